@@ -135,7 +135,7 @@ double ConvertNumber(std::string_view text, const NumberFormat& format) {
 }
 
 bool InRange(TScoreVariant variant, Slot slot, float value) {
-  return value >= 0 && value <= static_cast<float>(RulesOf(variant).slots[slot].upper);
+  return value >= 0 && value <= static_cast<float>(RulesOf(variant).bySlot[slot].upper);
 }
 
 }  // namespace scoring

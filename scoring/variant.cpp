@@ -27,33 +27,35 @@ constexpr std::string_view kWindText = "Maximale (3 uursgemiddelde) windsnelheid
 constexpr std::string_view kRainHoursText = "Aantal uurvakken met neerslag, overdag.";
 constexpr std::string_view kFogText = "Aantal uurvakken overdag met mist.";
 
+// Per slot F1 to F4: description, upper limit, input limit, cleared text,
+// deduction rows.
 constexpr VariantRules kNmb{
     .integerOnly = true,
-    .slots = {{
-        {"Gemiddelde bewolking (06, 10, 14, 18 UTC) in achtsten.", 8, 1, kNmbCloud},
-        {kWindText, 12, 2, kWindBft},
-        {kRainHoursText, 12, 2, kRainHours},
-        {kFogText, 12, 2, kFogHours},
+    .bySlot = {{
+        {"Gemiddelde bewolking (06, 10, 14, 18 UTC) in achtsten.", 8, 1, "0", kNmbCloud},
+        {kWindText, 12, 2, "0", kWindBft},
+        {kRainHoursText, 12, 2, "0", kRainHours},
+        {kFogText, 12, 2, "0", kFogHours},
     }},
 };
 
 constexpr VariantRules kWol{
     .integerOnly = false,
-    .slots = {{
-        {"Gemiddelde bewolking (in achtsten) overdag.", 8, 1, kWolCloud},
-        {"Maximale windsnelheid overdag in Bft.", 12, 2, kWindBft},
-        {"Neerslagduur in minuten, overdag.", 720, 3, kWolRainMinutes},
-        {kFogText, 12, 2, kWolFogHours},
+    .bySlot = {{
+        {"Gemiddelde bewolking (in achtsten) overdag.", 8, 1, "0", kWolCloud},
+        {"Maximale windsnelheid overdag in Bft.", 12, 2, "0", kWindBft},
+        {"Neerslagduur in minuten, overdag.", 720, 3, "0", kWolRainMinutes},
+        {kFogText, 12, 2, "0", kWolFogHours},
     }},
 };
 
 constexpr VariantRules kZon{
     .integerOnly = false,
-    .slots = {{
-        {"Zonneschijnduur in procenten (0-99)", 99, 2, kSunshinePercent},
-        {kWindText, 12, 2, kWindBft},
-        {kRainHoursText, 12, 2, kRainHours},
-        {kFogText, 12, 2, kFogHours},
+    .bySlot = {{
+        {"Zonneschijnduur in procenten (0-99)", 99, 2, "99", kSunshinePercent},
+        {kWindText, 12, 2, "0", kWindBft},
+        {kRainHoursText, 12, 2, "0", kRainHours},
+        {kFogText, 12, 2, "0", kFogHours},
     }},
 };
 
@@ -72,7 +74,7 @@ std::int32_t Score(TScoreVariant variant, const FieldValues& values) {
   const VariantRules& rules = RulesOf(variant);
   std::int32_t counter = kMaxScore;
   for (Slot slot : kSlots) {
-    for (const Deduction& row : rules.slots[slot].deductions) {
+    for (const Deduction& row : rules.bySlot[slot].deductions) {
       if (row.Applies(values[slot])) --counter;
     }
   }

@@ -38,12 +38,13 @@ struct SlotRule {
   std::string_view description;  // shown beside the field
   int upper;                      // allowed range is 0 to upper, both included
   int inputLimit;                 // most characters the user may type
+  std::string_view clearedText;   // what "Invoer wissen" writes; scores 10
   std::span<const Deduction> deductions;
 };
 
 struct VariantRules {
   bool integerOnly;  // fields must hold digits only
-  std::array<SlotRule, kSlots.size()> slots;
+  std::array<SlotRule, kSlots.size()> bySlot;
 };
 
 [[nodiscard]] const VariantRules& RulesOf(TScoreVariant variant);

@@ -120,5 +120,15 @@ TEST(VariantRules, only_the_nmb_variant_takes_integers_only) {
   EXPECT_FALSE(RulesOf(svZon).integerOnly);
 }
 
+TEST(VariantRules, cleared_texts_score_ten_in_every_variant) {
+  for (TScoreVariant variant : {svNMB, svWOL, svZon}) {
+    FieldValues values{};
+    for (Slot slot : kSlots) {
+      values[slot] = std::stof(std::string(RulesOf(variant).bySlot[slot].clearedText));
+    }
+    EXPECT_EQ(Score(variant, values), 10);
+  }
+}
+
 }  // namespace
 }  // namespace scoring

@@ -1,0 +1,12 @@
+#include <QApplication>
+
+#include "Main.h"
+
+int main(int argc, char* argv[]) {
+  // The layout is in device pixels and is not scaled for the screen.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  QApplication application(argc, argv);
+  TForm1 Form1;
+  Form1.show();
+  return QApplication::exec();
+}
