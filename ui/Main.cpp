@@ -173,9 +173,11 @@ void TForm1::SetResultText(std::string_view text) { DWuit->setText(FromUtf8(text
 
 void TForm1::ShowInfo(std::string_view text) {
   QMessageBox box(QMessageBox::NoIcon, ProgramTitle(), FromUtf8(text), QMessageBox::Ok, this);
+  box.setDefaultButton(QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
+  ReturnFromBox();
 }
 
 // The window's first activation coincides with its first show. Handling it
@@ -331,11 +333,19 @@ void TForm1::ReportError(const std::string& message) {
   reportingError_ = true;
   const int answer = box.exec();
   reportingError_ = false;
+  ReturnFromBox();
   if (answer != QMessageBox::Ok) std::_Exit(EXIT_SUCCESS);
 }
 
+// Once a box is closed the window, and in it the control that had the focus,
+// gets the focus back; not every window system reactivates it by itself.
+void TForm1::ReturnFromBox() {
+  if (isVisible()) activateWindow();
+}
+
+// The user's regional settings: Qt's default locale is the system locale.
 void TForm1::ReadNumberFormat() {
-  const QLocale system = QLocale::system();
-  numberFormat_ = scoring::NumberFormatFrom(system.decimalPoint().toStdString(),
-                                            system.groupSeparator().toStdString());
+  const QLocale user;
+  numberFormat_ = scoring::NumberFormatFrom(user.decimalPoint().toStdString(),
+                                            user.groupSeparator().toStdString());
 }

@@ -52,6 +52,7 @@ class TForm1 final : public QWidget, public scoring::TScorePanel {
   void ShowSelectorLook();
   void ShowDescriptions();
   void ReportError(const std::string& message);
+  void ReturnFromBox();
   void MoveFocusAlongTabOrder(bool forward);
   void ReadNumberFormat();
 

@@ -1,0 +1,55 @@
+// Closes every modal message box that opens while it lives and records what
+// each one said, so a test can drive the window through real message boxes.
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+struct ShownBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon;
+  QStringList buttons;
+  QString defaultButton;
+};
+
+class BoxCloser {
+ public:
+  enum class Answer { Enter, Escape };
+
+  explicit BoxCloser(Answer answer = Answer::Enter) : answer_(answer) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { CloseActiveBox(); });
+    timer_.start();
+  }
+
+  QStringList texts() const {
+    QStringList result;
+    for (const ShownBox& box : shown) result << box.text;
+    return result;
+  }
+
+  QList<ShownBox> shown;
+
+ private:
+  static QString Caption(const QAbstractButton* button) {
+    return button == nullptr ? QString() : button->text().remove(u'&');
+  }
+
+  void CloseActiveBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    ShownBox record{box->windowTitle(), box->text(), box->icon(), {}, Caption(box->defaultButton())};
+    for (const QAbstractButton* button : box->buttons()) record.buttons << Caption(button);
+    shown << record;
+    QTest::keyClick(box, answer_ == Answer::Enter ? Qt::Key_Return : Qt::Key_Escape);
+  }
+
+  Answer answer_;
+  QTimer timer_;
+};
