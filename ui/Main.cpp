@@ -180,13 +180,15 @@ void TForm1::ShowInfo(std::string_view text) {
   ReturnFromBox();
 }
 
-// The window's first activation coincides with its first show. Handling it
-// here, before the window is mapped, means the user never sees it off-centre
-// or with the placeholder captions.
+// The window is activated as soon as it is first shown (some X sessions
+// would leave a new window without the keyboard focus), and that first
+// activation is handled here, before the window is mapped, so the user never
+// sees it off-centre or with the placeholder captions.
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (activated_) return;
   activated_ = true;
+  activateWindow();
   FormActivate();
 }
 

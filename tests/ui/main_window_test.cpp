@@ -456,6 +456,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(DWuit()->text(), "10");
   }
 
+  void closing_the_window_runs_no_pass() {
+    BoxCloser boxes;
+    QTest::keyClicks(Find("Nbw"), "9");
+    QTRY_COMPARE(QApplication::focusWidget(), Find("Nbw"));
+    form_->close();
+    QTest::qWait(50);
+    QCOMPARE(boxes.texts(), QStringList({kOutOfRange}));
+  }
+
   void result_field_takes_no_typing() {
     Click("DWuit");
     QTest::keyClicks(DWuit(), "5");
