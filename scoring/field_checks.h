@@ -3,7 +3,6 @@
 // work byte by byte on the field's UTF-8 text; any non-ASCII byte is foreign.
 #pragma once
 
-#include <functional>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -14,9 +13,6 @@ namespace scoring {
 
 inline constexpr std::string_view kMsgIntegersOnly = "Alleen gehele getalen";
 inline constexpr std::string_view kMsgOutOfRange = "Invoer buiten toegestane grenzen";
-
-// Shows a message to the user and returns when it has been dismissed.
-using ShowMessage = std::function<void(std::string_view)>;
 
 // The user's regional number separators, one byte each.
 struct NumberFormat {
@@ -32,9 +28,18 @@ struct NumberFormat {
 [[nodiscard]] NumberFormat NumberFormatFrom(std::string_view decimalSeparator,
                                             std::string_view thousandsSeparator);
 
+[[nodiscard]] bool IsAllDigits(std::string_view text);
+
 // `GeheelGetal`: the text unchanged when every byte is one of "0123456789";
-// otherwise the empty text, after showing "Alleen gehele getalen" once.
-[[nodiscard]] std::string GeheelGetal(std::string_view text, const ShowMessage& showInfo);
+// otherwise the empty text, after showing "Alleen gehele getalen" once
+// through `showInfo(std::string_view)`, which returns when it is dismissed.
+// The result is a view of `text` (or empty).
+template <class ShowInfo>
+[[nodiscard]] std::string_view GeheelGetal(std::string_view text, ShowInfo&& showInfo) {
+  if (IsAllDigits(text)) return text;
+  showInfo(kMsgIntegersOnly);
+  return {};
+}
 
 // True when nothing remains after trimming bytes below 33 from both ends.
 [[nodiscard]] bool IsEmptyText(std::string_view text);

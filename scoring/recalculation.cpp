@@ -6,11 +6,12 @@ void BerekenClick(TScoreState& state, TScorePanel& panel, const NumberFormat& fo
   // A pass finishes in the variant it started in, even if a nested pass runs.
   const TScoreVariant variant = state.variant;
   const VariantRules& rules = RulesOf(variant);
-  const ShowMessage showInfo = [&panel](std::string_view text) { panel.ShowInfo(text); };
+  const auto showInfo = [&panel](std::string_view text) { panel.ShowInfo(text); };
 
   state.error = false;
   for (Slot slot : kSlots) {
-    std::string text = panel.FieldText(slot);
+    const std::string fieldText = panel.FieldText(slot);
+    std::string_view text = fieldText;
     if (rules.integerOnly) {
       text = GeheelGetal(text, showInfo);
       panel.SetFieldText(slot, text);

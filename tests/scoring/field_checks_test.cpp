@@ -4,8 +4,10 @@
 
 #include "case_name.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ class GeheelGetalFilter : public ::testing::TestWithParam<FilterCase> {};
 TEST_P(GeheelGetalFilter, keeps_digit_texts_and_empties_others_with_one_message) {
   const FilterCase& c = GetParam();
   std::vector<std::string> shown;
-  const std::string result =
+  const std::string_view result =
       GeheelGetal(c.text, [&](std::string_view text) { shown.emplace_back(text); });
   EXPECT_EQ(result, c.expected);
   EXPECT_EQ(shown, std::vector<std::string>(static_cast<std::size_t>(c.messages),
@@ -165,6 +167,30 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"second_comma", kCommaFormat, "1,5,"},
         RejectCase{"double_comma", kCommaFormat, "1,,5"}),
     CaseName{});
+
+// Short and long mantissas, small and large exponents: the conversion takes
+// exact short cuts for some of them, and must round as the library does.
+TEST(ConversionValues, agree_with_the_library_on_generated_numbers) {
+  std::mt19937 random(20261215);
+  const auto digits = [&](int most) {
+    std::string text(std::uniform_int_distribution<std::size_t>(0, static_cast<std::size_t>(most))(random), '0');
+    for (char& c : text) c = static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = (random() % 4 == 0) ? "-" : "";
+    text += digits(20);
+    if (random() % 2 == 0) text += "." + digits(20);
+    if (text.find_first_of("0123456789") == std::string::npos) text += "7";
+    if (random() % 3 == 0) text += (random() % 2 == 0 ? "e-" : "e") + digits(2) + "1";
+
+    double expected = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(end, text.data() + text.size()) << text;
+    if (error != std::errc{}) continue;
+    EXPECT_EQ(ConvertNumber(text, kPointFormat), expected) << text;
+  }
+}
 
 TEST(ConversionLimit, measures_the_255_bytes_after_trimming) {
   const std::string padded = "  " + std::string(255, '1') + "\t";
