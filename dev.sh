@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Dagwaarde's entry points on a Debian machine. Each one first installs what
+# is missing.
+#   ./dev.sh run     build and start the program
+#   ./dev.sh test    build and run every test: unit, window and end-to-end
+#                    tests, the core again under ASan and UBSan, and a
+#                    bounded fuzzing run
+#   ./dev.sh bench   build and run the benchmark, printing its ratios
+#   ./dev.sh fuzz [SECONDS]   fuzz the core for longer (default 600 s)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  cmake ninja-build g++ clang libclang-rt-14-dev
+  qt6-base-dev libgtest-dev libbenchmark-dev
+  fonts-crosextra-carlito
+  xvfb xauth xdotool python3 python3-xlib
+)
+
+install_missing() {
+  local missing=()
+  for package in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
+}
+
+configure_and_build() {  # DIR, then cmake options
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir"
+}
+
+build_release() {
+  configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DDAGWAARDE_WERROR=ON \
+    -DDAGWAARDE_BENCH=ON
+}
+
+# The core alone (no Qt) with clang, AddressSanitizer and UBSan, plus the
+# libFuzzer target.
+build_sanitized() {
+  CXX=clang++ configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DDAGWAARDE_UI=OFF -DDAGWAARDE_FUZZ=ON -DDAGWAARDE_WERROR=ON \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer"
+}
+
+fuzz() {  # SECONDS
+  local corpus=build/sanitize/fuzz-corpus
+  mkdir -p "$corpus" build/sanitize/fuzz-artifacts
+  build/sanitize/fuzz/pass_fuzzer -max_total_time="$1" -print_final_stats=1 \
+    -artifact_prefix=build/sanitize/fuzz-artifacts/ "$corpus" fuzz/seeds
+}
+
+run_tests() {
+  local log
+  log=$(mktemp)
+  build_release
+  ctest --test-dir build/release --output-on-failure -j 2 | tee "$log"
+  build_sanitized
+  ctest --test-dir build/sanitize --output-on-failure -j 2 | tee -a "$log"
+  fuzz "${FUZZ_SECONDS:-60}"
+  # A short benchmark run, so that it keeps building and running.
+  build/release/bench/scoring_bench --benchmark_repetitions=1 --benchmark_min_time=0.05
+  # One closing line over both test runs (the fuzzing run stops on failure).
+  local passed failed
+  passed=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | awk '{t += $6 - $1} END {print t}')
+  failed=$(grep -oE '[0-9]+ tests failed' "$log" | awk '{f += $1} END {print f}')
+  rm -f "$log"
+  echo "${passed} passed, ${failed} failed"
+}
+
+install_missing
+case "${1:-}" in
+  run)
+    build_release
+    exec build/release/app/dagwaarde
+    ;;
+  test) run_tests ;;
+  bench)
+    build_release
+    build/release/bench/scoring_bench
+    ;;
+  fuzz)
+    build_sanitized
+    fuzz "${2:-600}"
+    ;;
+  *)
+    echo "usage: $0 run|test|bench|fuzz [SECONDS]" >&2
+    exit 2
+    ;;
+esac
