@@ -15,6 +15,7 @@ PACKAGES=(
   qt6-base-dev libgtest-dev libbenchmark-dev
   fonts-crosextra-carlito
   xvfb xauth xdotool python3 python3-xlib
+  desktop-file-utils appstream dpkg-dev
 )
 
 install_missing() {

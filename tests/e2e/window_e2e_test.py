@@ -9,78 +9,36 @@ off the process (its exit status).
 Usage: window_e2e_test.py PATH_TO_DAGWAARDE
 """
 import os
-import subprocess
 import sys
 import time
 import unittest
 
-from Xlib import X, display, protocol
+from xsession import TIMEOUT, Program, XServer, wait_until
 
 PROGRAM = None
-SCREEN = (1680, 1050)
-MAIN_TITLE = "^Dagwaarde, Nimbusgilde$"
 BOX_TITLE = "^dagwaarde$"  # message boxes carry the program's file name
-TIMEOUT = 10.0
-
-
-def wait_until(condition, what):
-    deadline = time.monotonic() + TIMEOUT
-    while time.monotonic() < deadline:
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what)
-
-
-class XServer:
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
-             "-screen", "0", "%dx%dx24" % SCREEN],
-            pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            self.name = ":" + pipe.readline().strip()
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
 
 
 class WindowEndToEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server = XServer()
-        cls.env = dict(os.environ, DISPLAY=cls.server.name, QT_QPA_PLATFORM="xcb")
-        cls.env.pop("QT_ENABLE_HIGHDPI_SCALING", None)
+        cls.server = XServer(1680, 1050)
 
     @classmethod
     def tearDownClass(cls):
         cls.server.stop()
 
     def setUp(self):
-        self.program = subprocess.Popen([PROGRAM], env=self.env, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.stop_program)
-        self.window = wait_until(lambda: self.find(MAIN_TITLE), "the main window")
-        # The window is mapped before its first activation settles.
-        wait_until(lambda: self.xdotool("getwindowfocus") == self.window,
-                   "the main window to take the keyboard focus")
-
-    def stop_program(self):
-        if self.program.poll() is None:
-            self.program.kill()
-            self.program.wait()
+        program = Program(self.server, [PROGRAM])
+        self.addCleanup(program.stop)
+        self.program = program.process
+        self.window = program.window
 
     def xdotool(self, *args):
-        done = subprocess.run(["xdotool", *args], env=self.env,
-                              capture_output=True, text=True)
-        return done.stdout.strip() if done.returncode == 0 else ""
+        return self.server.xdotool(*args)
 
     def find(self, title):
-        found = self.xdotool("search", "--onlyvisible", "--name", title)
-        return found.splitlines()[0] if found else ""
+        return self.server.find(title)
 
     def box_shown(self):
         return self.find(BOX_TITLE)
@@ -89,7 +47,7 @@ class WindowEndToEnd(unittest.TestCase):
         wait_until(self.box_shown, "a message box")
         self.xdotool("key", key)
         wait_until(lambda: not self.box_shown(), "the message box to close")
-        wait_until(lambda: self.xdotool("getwindowfocus") == self.window,
+        wait_until(lambda: self.server.focused_window() == self.window,
                    "the main window to get the focus back")
 
     def expect_no_box(self):
@@ -111,18 +69,6 @@ class WindowEndToEnd(unittest.TestCase):
 
     def expect_exit_status_zero(self):
         self.assertEqual(self.program.wait(timeout=TIMEOUT), 0)
-
-    def close_window(self):
-        """Asks the window to close, as a window manager's close box does."""
-        connection = display.Display(self.server.name)
-        window = connection.create_resource_object("window", int(self.window))
-        protocols = connection.intern_atom("WM_PROTOCOLS")
-        delete = connection.intern_atom("WM_DELETE_WINDOW")
-        event = protocol.event.ClientMessage(
-            window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-        window.send_event(event)
-        connection.sync()
-        connection.close()
 
     # Control centres in the client area.
     NBW, WIND, MIST = (64, 98), (64, 154), (64, 258)
@@ -158,7 +104,7 @@ class WindowEndToEnd(unittest.TestCase):
     def test_closing_the_window_exits_with_status_zero_and_no_pass(self):
         self.type("9")
         self.expect_box_and_press("Escape")
-        self.close_window()  # Nbw has the focus and holds 9
+        self.server.close_window(self.window)  # Nbw has the focus and holds 9
         self.expect_exit_status_zero()
 
     def test_stop_exits_with_status_zero_despite_invalid_input(self):

@@ -1,0 +1,98 @@
+"""Installs the program the way users get it and starts it from its menu
+entry's command in Xvfb.
+
+- The install tree (cmake --install): program, desktop entry, metainfo and
+  icon in their places; the entry and the metainfo pass their validators.
+- The .deb made by cpack: in CI (as root) it is installed on the machine with
+  apt-get, which also proves its dependencies resolve; elsewhere it is
+  unpacked into a scratch root. Either way the installed program is started
+  from the entry's Exec command, shows its window and exits with status 0
+  when the window is closed.
+
+Usage: package_test.py BUILD_DIR
+"""
+import configparser
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from xsession import TIMEOUT, Program, XServer
+
+BUILD = None
+APP_ID = "nl.nimbusgilde.Dagwaarde"
+INSTALLED_FILES = [
+    "bin/dagwaarde",
+    "share/applications/%s.desktop" % APP_ID,
+    "share/metainfo/%s.metainfo.xml" % APP_ID,
+    "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
+]
+
+
+def run(*command, **options):
+    return subprocess.run(command, check=True, capture_output=True, text=True, **options)
+
+
+def desktop_entry(prefix):
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(os.path.join(prefix, "share/applications/%s.desktop" % APP_ID), encoding="utf-8")
+    return entry["Desktop Entry"]
+
+
+class Package(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="dagwaarde-package-")
+        self.addCleanup(shutil.rmtree, self.scratch)
+
+    def start_from_entry_and_close(self, prefix):
+        """Runs the entry's Exec command with the prefix's bin first on PATH."""
+        command = desktop_entry(prefix)["Exec"].split()
+        server = XServer()
+        try:
+            env = dict(server.env, PATH=os.path.join(prefix, "bin") + os.pathsep + os.environ["PATH"])
+            resolved = shutil.which(command[0], path=env["PATH"])
+            self.assertEqual(resolved, os.path.join(prefix, "bin", "dagwaarde"))
+            program = Program(server, command, env=env)
+            try:
+                server.close_window(program.window)
+                self.assertEqual(program.process.wait(timeout=TIMEOUT), 0)
+            finally:
+                program.stop()
+        finally:
+            server.stop()
+
+    def test_install_tree_holds_valid_desktop_files(self):
+        prefix = os.path.join(self.scratch, "usr")
+        run("cmake", "--install", BUILD, "--prefix", prefix)
+        for path in INSTALLED_FILES:
+            self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
+        run("desktop-file-validate", os.path.join(prefix, INSTALLED_FILES[1]))
+        run("appstreamcli", "validate", "--no-net", os.path.join(prefix, INSTALLED_FILES[2]))
+        entry = desktop_entry(prefix)
+        self.assertEqual(entry["Name"], "Dagwaarde")
+        self.assertEqual(entry["Icon"], APP_ID)
+
+    def test_debian_package_installs_and_starts(self):
+        run("cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", self.scratch,
+            cwd=self.scratch)
+        [package] = glob.glob(os.path.join(self.scratch, "*.deb"))
+        depends = run("dpkg-deb", "--field", package, "Depends").stdout
+        self.assertIn("libqt6widgets6", depends)
+        self.assertIn("fonts-crosextra-carlito", depends)
+        if os.environ.get("CI") == "true" and os.geteuid() == 0:
+            run("apt-get", "install", "-y", "--reinstall", "-o", "DPkg::Lock::Timeout=120", package,
+                env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+            self.start_from_entry_and_close("/usr")
+        else:
+            root = os.path.join(self.scratch, "root")
+            run("dpkg-deb", "--extract", package, root)
+            self.start_from_entry_and_close(os.path.join(root, "usr"))
+
+
+if __name__ == "__main__":
+    BUILD = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
