@@ -5,7 +5,8 @@
 #   ./dev.sh test    build and run every test: unit, window and end-to-end
 #                    tests, the core again under ASan and UBSan, and a
 #                    bounded fuzzing run
-#   ./dev.sh bench   build and run the benchmark, printing its ratios
+#   ./dev.sh bench [ROUNDS]   build and run the benchmarks (scoring speed,
+#                    start-up time and memory), printing their ratios
 #   ./dev.sh fuzz [SECONDS]   fuzz the core for longer (default 600 s)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -15,6 +16,7 @@ PACKAGES=(
   qt6-base-dev libgtest-dev libbenchmark-dev
   fonts-crosextra-carlito
   xvfb xauth xdotool python3 python3-xlib
+  dbus at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev
 )
 
@@ -31,6 +33,9 @@ install_missing() {
   "${sudo[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
 }
+
+# Debian's python3, which has the X and accessibility modules.
+python3_system() { /usr/bin/python3 "$@"; }
 
 configure_and_build() {  # DIR, then cmake options
   local dir=$1
@@ -67,8 +72,10 @@ run_tests() {
   build_sanitized
   ctest --test-dir build/sanitize --output-on-failure -j 2 | tee -a "$log"
   fuzz "${FUZZ_SECONDS:-60}"
-  # A short benchmark run, so that it keeps building and running.
+  # Short benchmark runs, so that they keep building and running.
   build/release/bench/scoring_bench --benchmark_repetitions=1 --benchmark_min_time=0.05
+  python3_system bench/startup_bench.py build/release/app/dagwaarde \
+    build/release/bench/baseline_window 2
   # One closing line over both test runs (the fuzzing run stops on failure).
   local passed failed
   passed=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | awk '{t += $6 - $1} END {print t}')
@@ -87,13 +94,15 @@ case "${1:-}" in
   bench)
     build_release
     build/release/bench/scoring_bench
+    python3_system bench/startup_bench.py build/release/app/dagwaarde \
+      build/release/bench/baseline_window "${2:-20}"
     ;;
   fuzz)
     build_sanitized
     fuzz "${2:-600}"
     ;;
   *)
-    echo "usage: $0 run|test|bench|fuzz [SECONDS]" >&2
+    echo "usage: $0 run | test | bench [ROUNDS] | fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,7 @@
 #include "Main.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QColor>
 #include <QFileInfo>
@@ -99,6 +101,13 @@ int CentredStart(int screenExtent, int windowExtent) {
   return static_cast<int>(std::lrint(screenExtent / 2.0 - windowExtent / 2.0));
 }
 
+// Assistive technology sees the form as a window (a plain QWidget would be
+// announced as a filler).
+QAccessibleInterface* AccessibleAsWindow(const QString& className, QObject* object) {
+  if (className != QLatin1String("TForm1") || !object->isWidgetType()) return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 bool IsArrowKey(int key) {
   return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
 }
@@ -132,6 +141,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   fields_ = {Nbw, Wind, Neerslag, Mist};
   descriptions_ = {Bewolking, Windsnelheid, Neerslagduur, Mistduur};
   selectors_ = {optNMB, optWOL, optZon};
+
+  // Each label names its field for assistive technology: the fields carry
+  // their current description, the result field "Dagwaarde".
+  for (Slot slot : scoring::kSlots) descriptions_[slot]->setBuddy(fields_[slot]);
+  Dagwaarde->setBuddy(DWuit);
+  static const bool accessibleAsWindow = [] {
+    QAccessible::installFactory(AccessibleAsWindow);
+    return true;
+  }();
+  Q_UNUSED(accessibleAsWindow);
 
   // The order in which the tab key (for the edits) and the arrow keys (on
   // selectors and buttons) move the focus.

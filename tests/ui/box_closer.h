@@ -2,6 +2,7 @@
 // each one said, so a test can drive the window through real message boxes.
 #pragma once
 
+#include <QAccessible>
 #include <QApplication>
 #include <QList>
 #include <QMessageBox>
@@ -16,6 +17,7 @@ struct ShownBox {
   QMessageBox::Icon icon;
   QStringList buttons;
   QString defaultButton;
+  QStringList accessibleNames;  // of the box and everything in it
 };
 
 class BoxCloser {
@@ -41,11 +43,18 @@ class BoxCloser {
     return button == nullptr ? QString() : button->text().remove(u'&');
   }
 
+  static void CollectAccessibleNames(QAccessibleInterface* node, QStringList& names) {
+    if (node == nullptr) return;
+    names << node->text(QAccessible::Name);
+    for (int i = 0; i < node->childCount(); ++i) CollectAccessibleNames(node->child(i), names);
+  }
+
   void CloseActiveBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
-    ShownBox record{box->windowTitle(), box->text(), box->icon(), {}, Caption(box->defaultButton())};
+    ShownBox record{box->windowTitle(), box->text(), box->icon(), {}, Caption(box->defaultButton()), {}};
     for (const QAbstractButton* button : box->buttons()) record.buttons << Caption(button);
+    CollectAccessibleNames(QAccessible::queryAccessibleInterface(box), record.accessibleNames);
     shown << record;
     QTest::keyClick(box, answer_ == Answer::Enter ? Qt::Key_Return : Qt::Key_Escape);
   }

@@ -77,6 +77,18 @@ class MainWindowTest : public QObject {
     QTest::keyClicks(Find(field), text);
   }
 
+  static QAccessibleInterface* Accessible(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+  }
+
+  QStringList FieldAccessibleNames() const {
+    QStringList names;
+    for (const char* field : {"Nbw", "Wind", "Neerslag", "Mist"}) {
+      names << Accessible(Find(field))->text(QAccessible::Name);
+    }
+    return names;
+  }
+
   static bool HasBackground(const QWidget* control, const QColor& colour) {
     return control->autoFillBackground() &&
            control->palette().color(control->backgroundRole()) == colour;
@@ -463,6 +475,43 @@ class MainWindowTest : public QObject {
     form_->close();
     QTest::qWait(50);
     QCOMPARE(boxes.texts(), QStringList({kOutOfRange}));
+  }
+
+  void fields_are_named_by_their_current_description() {
+    QCOMPARE(FieldAccessibleNames(), kNmbDescriptions);
+    Click("optWOL");
+    QCOMPARE(FieldAccessibleNames(), kWolDescriptions);
+  }
+
+  void result_field_is_named_dagwaarde_and_its_value_is_the_result() {
+    QAccessibleInterface* result = Accessible(DWuit());
+    QCOMPARE(result->text(QAccessible::Name), "Dagwaarde");
+    Type("Wind", "4");
+    QCOMPARE(result->text(QAccessible::Value), "8");
+  }
+
+  void window_selectors_and_buttons_are_named_by_their_captions() {
+    QCOMPARE(Accessible(form_.get())->role(), QAccessible::Window);
+    QCOMPARE(Accessible(form_.get())->text(QAccessible::Name), "Dagwaarde, Nimbusgilde");
+    const QList<QPair<QString, QString>> captions{{"optNMB", "NMB versie"},
+                                                  {"optWOL", "Weer Online versie"},
+                                                  {"optZon", "Zonneschijn versie"},
+                                                  {"cmdStop", "Stop"},
+                                                  {"Clear", "Invoer wissen"}};
+    for (const auto& [name, caption] : captions) {
+      QCOMPARE(Accessible(Find<QWidget>(name))->text(QAccessible::Name), caption);
+    }
+  }
+
+  void message_boxes_expose_their_text() {
+    BoxCloser boxes;
+    QTest::keyClicks(Find("Nbw"), "9");
+    QTRY_VERIFY(form_->isActiveWindow());
+    Click("optZon");
+    Type("Wind", "a");
+    QCOMPARE(boxes.shown.size(), 3);  // out of range on typing and on leaving Nbw; the error
+    QVERIFY(boxes.shown[0].accessibleNames.contains(kOutOfRange));
+    QVERIFY(boxes.shown[2].accessibleNames.contains(ErrorBody("\"a\" is an invalid float")));
   }
 
   void result_field_takes_no_typing() {
