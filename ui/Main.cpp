@@ -146,11 +146,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   // their current description, the result field "Dagwaarde".
   for (Slot slot : scoring::kSlots) descriptions_[slot]->setBuddy(fields_[slot]);
   Dagwaarde->setBuddy(DWuit);
-  static const bool accessibleAsWindow = [] {
-    QAccessible::installFactory(AccessibleAsWindow);
-    return true;
-  }();
-  Q_UNUSED(accessibleAsWindow);
+  [[maybe_unused]] static const bool factoryInstalled =
+      (QAccessible::installFactory(AccessibleAsWindow), true);
 
   // The order in which the tab key (for the edits) and the arrow keys (on
   // selectors and buttons) move the focus.

@@ -468,6 +468,18 @@ class MainWindowTest : public QObject {
     QCOMPARE(DWuit()->text(), "10");
   }
 
+  void later_activations_neither_recentre_nor_reset_the_variant() {
+    BoxCloser boxes;
+    Click("optWOL");
+    form_->move(10, 20);
+    Type("Neerslag", "a");  // the error report opens and closes
+    QTRY_VERIFY(form_->isActiveWindow());
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(form_->pos(), QPoint(10, 20));
+    QCOMPARE(form_->ScoreState().variant, scoring::TScoreVariant::svWOL);
+    QCOMPARE(Descriptions(), kWolDescriptions);
+  }
+
   void closing_the_window_runs_no_pass() {
     BoxCloser boxes;
     QTest::keyClicks(Find("Nbw"), "9");
