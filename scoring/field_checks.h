@@ -28,6 +28,7 @@ struct NumberFormat {
 [[nodiscard]] NumberFormat NumberFormatFrom(std::string_view decimalSeparator,
                                             std::string_view thousandsSeparator);
 
+// True when every byte is one of the ten ASCII digits (so also when empty).
 [[nodiscard]] bool IsAllDigits(std::string_view text);
 
 // `GeheelGetal`: the text unchanged when every byte is one of "0123456789";
