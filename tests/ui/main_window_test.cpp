@@ -349,6 +349,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(DWuit()->text(), "");
   }
 
+  void tab_after_a_switch_goes_to_the_first_field() {
+    Click("optWOL");
+    QTest::keyClick(form_.get(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Find("Nbw"));
+  }
+
   void clicking_the_checked_selector_does_nothing() {
     Click("optWOL");
     Type("Wind", "4");
