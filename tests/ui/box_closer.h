@@ -18,6 +18,7 @@ struct ShownBox {
   QStringList buttons;
   QString defaultButton;
   QStringList accessibleNames;  // of the box and everything in it
+  Qt::TextFormat textFormat;
 };
 
 class BoxCloser {
@@ -52,7 +53,8 @@ class BoxCloser {
   void CloseActiveBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
-    ShownBox record{box->windowTitle(), box->text(), box->icon(), {}, Caption(box->defaultButton()), {}};
+    ShownBox record{box->windowTitle(), box->text(), box->icon(), {},
+                    Caption(box->defaultButton()), {}, box->textFormat()};
     for (const QAbstractButton* button : box->buttons()) record.buttons << Caption(button);
     CollectAccessibleNames(QAccessible::queryAccessibleInterface(box), record.accessibleNames);
     shown << record;

@@ -270,6 +270,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.buttons, QStringList({"OK"}));
     QCOMPARE(box.defaultButton, "OK");
+    QCOMPARE(box.textFormat, Qt::PlainText);
     QCOMPARE(DWuit()->text(), "?");
     QTRY_COMPARE(QApplication::focusWidget(), Find("Nbw"));
   }
@@ -297,6 +298,7 @@ class MainWindowTest : public QObject {
     Type("Neerslag", "<b>");
     QCOMPARE(boxes.shown.size(), 3);  // "<", "<b" and "<b>" are each no number
     QCOMPARE(boxes.shown.back().text, ErrorBody("\"<b>\" is an invalid float"));
+    QCOMPARE(boxes.shown.back().textFormat, Qt::PlainText);
   }
 
   void switching_to_weer_online_resets_the_fields_with_passes_in_nmb() {
