@@ -84,9 +84,7 @@ class AccessibilityEndToEnd(unittest.TestCase):
     def test_result_follows_the_edits_and_names_follow_the_variant(self):
         self.server.xdotool("key", "Tab")  # leaving Nbw computes "10"
         wait_until(lambda: self.result() == "10", "the result 10")
-        x, y = (int(v) for v in self.server.xdotool(
-            "getwindowgeometry", self.window).splitlines()[1].split()[1].split(","))
-        self.server.xdotool("mousemove", str(x + OPT_WOL[0]), str(y + OPT_WOL[1]), "click", "1")
+        self.server.click(self.window, *OPT_WOL)
         wait_until(lambda: self.field_names() == WOL, "the Weer Online descriptions")
         self.assertEqual(self.result(), "")
 

@@ -55,17 +55,10 @@ class WindowEndToEnd(unittest.TestCase):
         self.assertEqual(self.box_shown(), "")
 
     def click(self, left, top):
-        """Clicks at a point of the window's client area."""
-        x, y = self.origin()
-        self.xdotool("mousemove", str(x + left), str(y + top), "click", "1")
+        self.server.click(self.window, left, top)
 
     def type(self, text):
         self.xdotool("type", "--delay", "50", text)
-
-    def origin(self):
-        lines = self.xdotool("getwindowgeometry", self.window).splitlines()
-        x, y = lines[1].split()[1].split(",")
-        return int(x), int(y)
 
     def expect_exit_status_zero(self):
         self.assertEqual(self.program.wait(timeout=TIMEOUT), 0)
@@ -77,7 +70,7 @@ class WindowEndToEnd(unittest.TestCase):
 
     def test_first_activation_centres_the_window_and_focuses_the_first_field(self):
         # 1680 / 2 - 732 / 2 = 474; 1050 / 2 - 353 / 2 = 348.5, even: 348.
-        self.assertEqual(self.origin(), (474, 348))
+        self.assertEqual(self.server.origin(self.window), (474, 348))
         self.assertIn("Geometry: 732x353", self.xdotool("getwindowgeometry", self.window))
         # "0" is selected in Nbw, so a typed 9 replaces it (limit 1): out of range.
         self.type("9")

@@ -45,6 +45,17 @@ class XServer:
     def focused_window(self):
         return self.xdotool("getwindowfocus")
 
+    def origin(self, window):
+        """The screen position of a window's top-left corner."""
+        lines = self.xdotool("getwindowgeometry", window).splitlines()
+        x, y = lines[1].split()[1].split(",")
+        return int(x), int(y)
+
+    def click(self, window, left, top):
+        """Clicks at a point of a window's client area."""
+        x, y = self.origin(window)
+        self.xdotool("mousemove", str(x + left), str(y + top), "click", "1")
+
     def close_window(self, window):
         """Asks a window to close, as a window manager's close box does."""
         connection = display.Display(self.name)
