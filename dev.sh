@@ -17,7 +17,7 @@ PACKAGES=(
   fonts-crosextra-carlito
   xvfb xauth xdotool python3 python3-xlib
   dbus at-spi2-core python3-pyatspi
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev file
 )
 
 install_missing() {

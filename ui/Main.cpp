@@ -308,8 +308,11 @@ void TForm1::ShowSelectorLook() {
     QRadioButton* const selector = selectors_[i];
     const bool active = i == static_cast<std::size_t>(state_.variant);
     // Disabling the focused selector would hand the focus to the next
-    // control; the window itself keeps it instead.
-    if (active && selector->hasFocus()) setFocus(Qt::OtherFocusReason);
+    // control; the window itself keeps it instead. Asked of the window's
+    // focus widget rather than hasFocus(): after a message box the window
+    // may not be active again yet, and its activation then restores the
+    // focus to whatever the window's focus widget is.
+    if (active && focusWidget() == selector) setFocus(Qt::OtherFocusReason);
     selector->setEnabled(!active);
     const QPalette::ColorRole role = selector->backgroundRole();
     QPalette palette = selector->palette();

@@ -32,7 +32,15 @@ INSTALLED_FILES = [
 ]
 
 
+def require_tools(*tools):
+    """Fails, naming them, when tools the test runs are not installed."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    if missing:
+        raise AssertionError("tool missing: " + ", ".join(missing))
+
+
 def run(*command, **options):
+    require_tools(command[0])
     return subprocess.run(command, check=True, capture_output=True, text=True, **options)
 
 
@@ -77,6 +85,9 @@ class Package(unittest.TestCase):
         self.assertEqual(entry["Icon"], APP_ID)
 
     def test_debian_package_installs_and_starts(self):
+        # cpack's DEB generator runs `file` to find the binaries whose library
+        # dependencies dpkg-shlibdeps reads.
+        require_tools("file", "dpkg-shlibdeps")
         run("cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", self.scratch,
             cwd=self.scratch)
         [package] = glob.glob(os.path.join(self.scratch, "*.deb"))

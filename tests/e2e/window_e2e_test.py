@@ -65,7 +65,7 @@ class WindowEndToEnd(unittest.TestCase):
 
     # Control centres in the client area.
     NBW, WIND, MIST = (64, 98), (64, 154), (64, 258)
-    OPT_ZON = (601, 32)
+    OPT_NMB, OPT_WOL, OPT_ZON = (85, 32), (347, 32), (601, 32)
     STOP = (658, 314)
 
     def test_first_activation_centres_the_window_and_focuses_the_first_field(self):
@@ -93,6 +93,23 @@ class WindowEndToEnd(unittest.TestCase):
         self.expect_box_and_press("Escape")
         self.click(*self.MIST)
         self.expect_box_and_press("Escape")
+
+    def test_a_switch_whose_pass_reports_an_error_leaves_no_field_focused(self):
+        self.click(*self.OPT_WOL)
+        self.click(*self.NBW)
+        self.type("5")
+        self.click(*self.WIND)
+        self.type("-")
+        self.expect_box_and_press("Return")
+        self.click(*self.OPT_NMB)  # the switch's first pass meets the "-" in Wind
+        self.expect_box_and_press("Return")
+        # The window itself has the focus: keys reach no field, so nothing
+        # is recalculated (in Nbw they would empty it and then type a 9,
+        # out of range).
+        time.sleep(0.3)
+        self.xdotool("key", "BackSpace")
+        self.type("9")
+        self.expect_no_box()
 
     def test_closing_the_window_exits_with_status_zero_and_no_pass(self):
         self.type("9")
