@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
-  qt6-base-dev libgtest-dev libbenchmark-dev
+  qt6-base-dev qt6-svg-dev libarchive-dev libgtest-dev libbenchmark-dev
   fonts-crosextra-carlito
   xvfb xauth xdotool python3 python3-xlib
   dbus at-spi2-core python3-pyatspi

@@ -1,0 +1,53 @@
+// The bytes of an hourly record: a file, or standard input for "-". A .zip
+// archive, recognised by its first bytes, is read through: its bytes are
+// those of the first file in it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct archive;
+
+namespace records {
+
+class ByteSource {
+ public:
+  // Throws InputError when the file cannot be opened or is a damaged .zip.
+  explicit ByteSource(const std::string& path);
+  ~ByteSource();
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+
+  // Fills the front of `into` and returns how many bytes it wrote; 0 at the
+  // end. Throws InputError on a read error or a damaged archive.
+  std::size_t Read(std::span<char> into);
+
+  // The name errors use: the path, or "(standaardinvoer)".
+  [[nodiscard]] const std::string& Name() const { return name_; }
+
+  // Share of the file read so far, 0 to 1; unknown for a pipe.
+  [[nodiscard]] std::optional<double> Progress() const;
+
+ private:
+  std::size_t ReadRaw(std::span<char> into);
+  void OpenArchive();
+  [[noreturn]] void ArchiveFailed();
+  static long long ReadForArchive(archive*, void* self, const void** block);
+
+  std::string name_;
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  std::uint64_t size_ = 0;  // 0: not a regular file
+  std::uint64_t rawRead_ = 0;
+  std::vector<char> peeked_;  // the first bytes, read to recognise an archive
+  std::size_t peekedUsed_ = 0;
+  archive* archive_ = nullptr;
+  std::vector<char> archiveBlock_;
+  std::string readError_;  // a read error met inside libarchive
+};
+
+}  // namespace records

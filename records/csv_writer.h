@@ -1,0 +1,34 @@
+// The day scores as CSV: a header line with Dutch column names, then one row
+// per station, day and variant.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "series.h"
+
+namespace records {
+
+// The variant's name on the command line and in the output.
+[[nodiscard]] std::string_view VariantCode(scoring::TScoreVariant variant);
+
+class CsvWriter {
+ public:
+  // Writes the header at once. Nothing is closed: the caller owns `out`.
+  explicit CsvWriter(std::FILE* out);
+  void Write(const DayScore& row);
+  // Throws std::runtime_error when anything failed to write.
+  void Flush();
+
+  static constexpr std::string_view kHeader =
+      "station,datum,versie,nbw,wind,neerslag,mist,dagwaarde,ontbreekt";
+
+ private:
+  void Field(std::string_view text);
+
+  std::FILE* out_;
+  std::string line_;
+};
+
+}  // namespace records

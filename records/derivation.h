@@ -1,0 +1,36 @@
+// From one day's hours to the four field texts of a variant, written as a
+// user would type them (plain digits), and the day's score through the same
+// pass the window runs after an edit.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "hour_record.h"
+#include "station_day.h"
+#include "variant.h"
+
+namespace records {
+
+struct DayFields {
+  std::array<std::string, 4> texts;  // by slot; empty where a value is missing
+  std::string missing;               // what is missing, e.g. "N uur 6 10; FH uur 7-9"
+};
+
+// `station` is null when the file's station table lacks the station; only
+// the sunshine variant needs it (for the day length).
+[[nodiscard]] DayFields DeriveFields(scoring::TScoreVariant variant, const StationDay& day,
+                                     const StationInfo* station);
+
+// The result text the window would show for the four texts typed in the
+// variant: "?" or "1" to "10"; empty when a text is empty.
+[[nodiscard]] std::string ScoreText(scoring::TScoreVariant variant,
+                                    const std::array<std::string, 4>& texts);
+
+// Beaufort force of a wind speed in 0.1 m/s.
+[[nodiscard]] int Beaufort(std::int64_t tenthsMetrePerSecond);
+
+// a / b rounded to the nearest whole number, halves up (b > 0).
+[[nodiscard]] std::int64_t RoundHalfUp(std::int64_t a, std::int64_t b);
+
+}  // namespace records

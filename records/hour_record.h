@@ -1,0 +1,48 @@
+// What the record reader hands on: one station's observations for one hour
+// block, with only the columns the day scores use, and the errors it raises.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace records {
+
+// The hourly columns the day scores are derived from.
+enum Column : std::uint8_t { N, FH, DR, RH, M, SQ };
+inline constexpr std::array<Column, 6> kColumns{N, FH, DR, RH, M, SQ};
+inline constexpr std::array<std::string_view, kColumns.size()> kColumnNames{"N",  "FH", "DR",
+                                                                            "RH", "M",  "SQ"};
+
+// An empty field, or a column the file does not have, is a missing value.
+using HourValues = std::array<std::optional<std::int32_t>, kColumns.size()>;
+
+struct HourRecord {
+  int station = 0;
+  std::chrono::sys_days date;
+  int hour = 0;  // block 1 to 24; block 7 runs from 06:00 to 07:00 UT
+  HourValues values;
+};
+
+// Where a station stands, from the file's station table.
+struct StationInfo {
+  double longitude = 0;  // degrees east
+  double latitude = 0;   // degrees north
+  std::string name;
+};
+
+// Bad input: says what is wrong and where (file, line and column, as far as
+// they apply).
+class InputError : public std::runtime_error {
+ public:
+  InputError(const std::string& file, std::size_t line, std::string_view column,
+             const std::string& what);
+  // An error already located.
+  explicit InputError(const std::string& located) : std::runtime_error(located) {}
+};
+
+}  // namespace records

@@ -1,0 +1,274 @@
+#include "hourly_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace records {
+namespace {
+
+using std::chrono::day;
+using std::chrono::month;
+using std::chrono::year;
+using std::chrono::year_month_day;
+
+struct Domain {
+  std::int32_t low;
+  std::int32_t high;
+};
+
+// The values each column can hold: N in eighths (9: sky invisible), FH in
+// 0.1 m/s, DR and SQ in 0.1 hour of a one-hour block (SQ -1: less than 0.05
+// hour), RH in 0.1 mm (-1: less than 0.05 mm), M a flag.
+constexpr std::int32_t kUnbounded = std::numeric_limits<std::int32_t>::max();
+constexpr std::array<Domain, kColumns.size()> kDomains{{
+    {0, 9},            // N
+    {0, kUnbounded},   // FH
+    {0, 10},           // DR
+    {-1, kUnbounded},  // RH
+    {0, 1},            // M
+    {-1, 10},          // SQ
+}};
+
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A header line without its comment mark and leading blanks.
+std::string_view HeaderText(std::string_view line) {
+  line = Trim(line);
+  if (!line.empty() && line.front() == '#') line.remove_prefix(1);
+  return Trim(line);
+}
+
+bool IsColumnLine(std::string_view text) { return text.starts_with("STN") && text.find(',') != std::string_view::npos && Trim(text.substr(0, text.find(','))) == "STN"; }
+
+template <class Number>
+bool TakeNumber(std::string_view& text, Number& value) {
+  text = Trim(text);
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || (end != text.data() + text.size() && !IsBlank(*end))) return false;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return true;
+}
+
+// "260:   5.180   52.100   1.90  De Bilt" (the text after any "#").
+std::optional<std::pair<int, StationInfo>> StationLine(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
+  const std::string_view number = text.substr(0, colon);
+  if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  int station = 0;
+  std::string_view rest = number;
+  if (!TakeNumber(rest, station)) return std::nullopt;
+  rest = text.substr(colon + 1);
+  StationInfo info;
+  double altitude = 0;
+  if (!TakeNumber(rest, info.longitude) || !TakeNumber(rest, info.latitude) ||
+      !TakeNumber(rest, altitude)) {
+    return std::nullopt;
+  }
+  if (info.latitude < -90 || info.latitude > 90 || info.longitude < -180 || info.longitude > 180) {
+    return std::nullopt;
+  }
+  info.name = std::string(Trim(rest));
+  return std::pair{station, std::move(info)};
+}
+
+std::string DateText(std::chrono::sys_days date) {
+  const year_month_day ymd{date};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+  return text;
+}
+
+}  // namespace
+
+HourlyReader::HourlyReader(ByteSource& source, std::span<const Column> required)
+    : source_(source), buffer_(kMaxLineLength) {
+  while (const std::optional<std::string_view> line = NextLine()) {
+    const std::string_view text = HeaderText(*line);
+    if (IsColumnLine(text)) {
+      ReadColumnLine(text, required);
+      return;
+    }
+    if (auto station = StationLine(text)) stations_.insert_or_assign(station->first, std::move(station->second));
+  }
+  lineNumber_ = 0;
+  Fail("", "geen kolomregel (STN,YYYYMMDD,HH,...) gevonden");
+}
+
+bool HourlyReader::HasColumn(Column column) const { return present_[column]; }
+
+void HourlyReader::Fail(std::string_view column, const std::string& what) const {
+  throw InputError(source_.Name(), lineNumber_, column, what);
+}
+
+void HourlyReader::FailField(signed char role, const std::string& what) const {
+  const auto at = std::find(roles_.begin(), roles_.end(), role);
+  Fail(fieldNames_[static_cast<std::size_t>(at - roles_.begin())], what);
+}
+
+std::optional<std::string_view> HourlyReader::NextLine() {
+  while (true) {
+    const char* const begin = buffer_.data() + begin_;
+    const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', end_ - begin_));
+    if (newline != nullptr || (atEnd_ && begin_ < end_)) {
+      const char* const lineEnd = newline != nullptr ? newline : buffer_.data() + end_;
+      std::string_view line(begin, static_cast<std::size_t>(lineEnd - begin));
+      begin_ = newline != nullptr ? static_cast<std::size_t>(newline + 1 - buffer_.data()) : end_;
+      ++lineNumber_;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      return line;
+    }
+    if (atEnd_) return std::nullopt;
+    if (begin_ > 0) {
+      std::memmove(buffer_.data(), begin, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    if (end_ == buffer_.size()) {
+      ++lineNumber_;
+      Fail("", "regel langer dan " + std::to_string(kMaxLineLength) + " tekens");
+    }
+    const std::size_t got = source_.Read(std::span(buffer_).subspan(end_));
+    if (got == 0) atEnd_ = true;
+    end_ += got;
+  }
+}
+
+void HourlyReader::ReadColumnLine(std::string_view text, std::span<const Column> required) {
+  while (true) {
+    const std::size_t comma = text.find(',');
+    const std::string_view name = Trim(text.substr(0, comma));
+    signed char role = kUnused;
+    if (name == "STN") role = kStation;
+    if (name == "YYYYMMDD") role = kDate;
+    if (name == "HH") role = kHour;
+    for (Column column : kColumns) {
+      if (name == kColumnNames[column]) role = static_cast<signed char>(column);
+    }
+    if (role != kUnused && std::find(roles_.begin(), roles_.end(), role) != roles_.end()) {
+      Fail(name, "komt twee keer voor in de kolomregel");
+    }
+    if (role >= 0) present_[static_cast<std::size_t>(role)] = true;
+    roles_.push_back(role);
+    fieldNames_.emplace_back(name);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  for (const std::string_view name : {"STN", "YYYYMMDD", "HH"}) {
+    if (std::find(fieldNames_.begin(), fieldNames_.end(), name) == fieldNames_.end()) {
+      Fail(name, "ontbreekt in de kolomregel");
+    }
+  }
+  for (Column column : required) {
+    if (!present_[column]) Fail(kColumnNames[column], "ontbreekt in de kolomregel");
+  }
+}
+
+std::optional<std::int32_t> HourlyReader::ParseInteger(std::string_view field,
+                                                       signed char role) const {
+  field = Trim(field);
+  if (field.empty()) return std::nullopt;
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (error != std::errc{} || end != field.data() + field.size()) {
+    FailField(role, "onleesbaar getal \"" + std::string(field) + "\"");
+  }
+  return value;
+}
+
+void HourlyReader::ParseDataLine(std::string_view line, HourRecord& record) const {
+  std::optional<std::int32_t> station;
+  std::optional<std::int32_t> date;
+  std::optional<std::int32_t> hour;
+  record.values = {};
+  std::size_t field = 0;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (true) {
+    const char* fieldEnd = p;
+    while (fieldEnd != end && *fieldEnd != ',') ++fieldEnd;
+    if (field < roles_.size()) {
+      const signed char role = roles_[field];
+      if (role != kUnused) {
+        const std::optional<std::int32_t> value =
+            ParseInteger({p, static_cast<std::size_t>(fieldEnd - p)}, role);
+        switch (role) {
+          case kStation: station = value; break;
+          case kDate: date = value; break;
+          case kHour: hour = value; break;
+          default: {
+            const Domain domain = kDomains[static_cast<std::size_t>(role)];
+            if (value && (*value < domain.low || *value > domain.high)) {
+              FailField(role, "waarde " + std::to_string(*value) + " ligt buiten " +
+                                  std::to_string(domain.low) + " tot " +
+                                  (domain.high == kUnbounded ? std::string("oneindig")
+                                                             : std::to_string(domain.high)));
+            }
+            record.values[static_cast<std::size_t>(role)] = value;
+          }
+        }
+      }
+    }
+    ++field;
+    if (fieldEnd == end) break;
+    p = fieldEnd + 1;
+  }
+  if (field != roles_.size()) {
+    Fail("", std::to_string(field) + " velden, de kolomregel noemt er " +
+                 std::to_string(roles_.size()));
+  }
+  if (!station) FailField(kStation, "geen stationsnummer");
+  if (!date) FailField(kDate, "geen datum");
+  if (!hour) FailField(kHour, "geen uur");
+  const year_month_day ymd{year{*date / 10000}, month{static_cast<unsigned>(*date / 100 % 100)},
+                           day{static_cast<unsigned>(*date % 100)}};
+  if (*date < 0 || !ymd.ok()) FailField(kDate, "ongeldige datum " + std::to_string(*date));
+  if (*hour < 1 || *hour > 24) FailField(kHour, "uur " + std::to_string(*hour) + " ligt niet tussen 1 en 24");
+  record.station = *station;
+  record.date = std::chrono::sys_days{ymd};
+  record.hour = *hour;
+}
+
+void HourlyReader::CheckOrder(const HourRecord& record) {
+  if (seenRecord_) {
+    const auto key = [](int station, std::chrono::sys_days date, int hour) {
+      return std::tuple{station, date, hour};
+    };
+    const auto previous = key(lastStation_, lastDate_, lastHour_);
+    const auto current = key(record.station, record.date, record.hour);
+    const std::string where = "station " + std::to_string(record.station) + ", datum " +
+                              DateText(record.date) + ", uur " + std::to_string(record.hour);
+    if (current == previous) Fail("", "regel herhaalt " + where);
+    if (current < previous) {
+      Fail("", "regel niet op volgorde: " + where + " na station " + std::to_string(lastStation_) +
+                   ", datum " + DateText(lastDate_) + ", uur " + std::to_string(lastHour_));
+    }
+  }
+  seenRecord_ = true;
+  lastStation_ = record.station;
+  lastDate_ = record.date;
+  lastHour_ = record.hour;
+}
+
+bool HourlyReader::Next(HourRecord& record) {
+  while (const std::optional<std::string_view> line = NextLine()) {
+    if (Trim(*line).empty() || Trim(*line).front() == '#') continue;
+    ParseDataLine(*line, record);
+    CheckOrder(record);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace records

@@ -1,0 +1,78 @@
+// Reads a KNMI hourly record ("uurgegevens") in one pass: the free-text
+// header with its station table and column line, then one HourRecord per
+// data line.
+//
+// Format:
+// - Header lines are free text, plain or after "#". A station table line is
+//   "STN: LON LAT ALT NAME" (e.g. "260:   5.180   52.100   1.90  De Bilt").
+//   The column line names the columns: "STN,YYYYMMDD,HH,..." (after "#" in
+//   newer files); columns are taken by name, in any order and any subset,
+//   and STN, YYYYMMDD and HH must be there.
+// - Data lines: comma-separated, space-padded integers, as many as the column
+//   line names; an empty field is a missing value. Blank lines and lines
+//   starting with "#" after the column line are skipped.
+// - Lines come sorted by station, date and hour, each (station, date, hour)
+//   once; HH is 1 to 24.
+// Every violation throws InputError naming the file, line and column.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_source.h"
+#include "hour_record.h"
+
+namespace records {
+
+class HourlyReader {
+ public:
+  // Reads the header. `required` are the columns the caller cannot do
+  // without; a column line lacking one of them is an error.
+  HourlyReader(ByteSource& source, std::span<const Column> required);
+
+  // The next data line; false at the end of the input.
+  bool Next(HourRecord& record);
+
+  [[nodiscard]] const std::map<int, StationInfo>& Stations() const { return stations_; }
+  [[nodiscard]] bool HasColumn(Column column) const;
+  [[nodiscard]] std::size_t LineNumber() const { return lineNumber_; }
+
+  static constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
+
+ private:
+  // What a field of a data line holds: one of ours, or something unused.
+  enum Role : signed char { kUnused = -1, kStation = -2, kDate = -3, kHour = -4 };
+
+  std::optional<std::string_view> NextLine();
+  void ReadColumnLine(std::string_view line, std::span<const Column> required);
+  [[noreturn]] void Fail(std::string_view column, const std::string& what) const;
+  [[noreturn]] void FailField(signed char role, const std::string& what) const;
+  std::optional<std::int32_t> ParseInteger(std::string_view field, signed char role) const;
+  void ParseDataLine(std::string_view line, HourRecord& record) const;
+  void CheckOrder(const HourRecord& record);
+
+  ByteSource& source_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // first unread byte of buffer_
+  std::size_t end_ = 0;    // end of the bytes in buffer_
+  bool atEnd_ = false;
+  std::size_t lineNumber_ = 0;
+
+  std::map<int, StationInfo> stations_;
+  std::vector<signed char> roles_;  // by field position
+  std::vector<std::string> fieldNames_;
+  std::array<bool, kColumns.size()> present_{};
+
+  bool seenRecord_ = false;
+  int lastStation_ = 0;
+  std::chrono::sys_days lastDate_;
+  int lastHour_ = 0;
+};
+
+}  // namespace records

@@ -1,0 +1,50 @@
+// Hours grouped into days: every calendar day of a station from its first to
+// its last record, within an optional period. A day's missing hour lines, and
+// whole days without any, leave their values missing.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "hour_record.h"
+
+namespace records {
+
+struct StationDay {
+  int station = 0;
+  std::chrono::sys_days date;
+  std::array<HourValues, 24> hours;  // hours[h - 1] is block h
+
+  [[nodiscard]] const std::optional<std::int32_t>& Value(Column column, int hour) const {
+    return hours[static_cast<std::size_t>(hour - 1)][column];
+  }
+};
+
+struct DayFilter {
+  std::optional<int> station;             // only this station
+  std::optional<std::chrono::sys_days> from;  // first day, included
+  std::optional<std::chrono::sys_days> to;    // last day, included
+};
+
+// Takes the records in the reader's order and hands each finished day on.
+class DayAssembler {
+ public:
+  using Emit = std::function<void(const StationDay&)>;
+  DayAssembler(const DayFilter& filter, Emit emit);
+
+  void Add(const HourRecord& record);
+  // Hands on the last day; call once after the last record.
+  void Finish();
+
+ private:
+  void StartDay(int station, std::chrono::sys_days date);
+
+  DayFilter filter_;
+  Emit emit_;
+  bool open_ = false;
+  StationDay day_;
+};
+
+}  // namespace records
