@@ -39,7 +39,7 @@ ByteSource::ByteSource(const std::string& path) {
   peeked_.resize(kZipMagic.size());
   std::size_t got = 0;
   while (got < peeked_.size()) {
-    const std::size_t n = ReadRaw(std::span(peeked_).subspan(got));
+    const std::size_t n = ReadFile(std::span(peeked_).subspan(got));
     if (n == 0) break;
     got += n;
   }
@@ -60,6 +60,10 @@ std::size_t ByteSource::ReadRaw(std::span<char> into) {
     peekedUsed_ += n;
     return n;
   }
+  return ReadFile(into);
+}
+
+std::size_t ByteSource::ReadFile(std::span<char> into) {
   while (true) {
     const ssize_t n = ::read(fd_, into.data(), into.size());
     if (n >= 0) {

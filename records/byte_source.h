@@ -33,7 +33,8 @@ class ByteSource {
   [[nodiscard]] std::optional<double> Progress() const;
 
  private:
-  std::size_t ReadRaw(std::span<char> into);
+  std::size_t ReadRaw(std::span<char> into);  // the peeked bytes first, then the file
+  std::size_t ReadFile(std::span<char> into);
   void OpenArchive();
   [[noreturn]] void ArchiveFailed();
   static long long ReadForArchive(archive*, void* self, const void** block);

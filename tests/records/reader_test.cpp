@@ -1,0 +1,253 @@
+#include "hourly_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "series.h"
+
+namespace records {
+namespace {
+
+using namespace std::chrono;
+
+// A scratch folder, removed with the test.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char pattern[] = "/tmp/dagwaarde-records-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(path_); }
+  [[nodiscard]] std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = path_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  [[nodiscard]] const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A .zip holding one file, written with libarchive.
+std::string Zipped(const std::string& name, const std::string& bytes) {
+  std::vector<char> out(bytes.size() + 4096);
+  std::size_t used = 0;
+  archive* zip = archive_write_new();
+  archive_write_set_format_zip(zip);
+  archive_write_open_memory(zip, out.data(), out.size(), &used);
+  archive_entry* entry = archive_entry_new();
+  archive_entry_set_pathname(entry, name.c_str());
+  archive_entry_set_filetype(entry, AE_IFREG);
+  archive_entry_set_perm(entry, 0644);
+  archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+  archive_write_header(zip, entry);
+  archive_write_data(zip, bytes.data(), bytes.size());
+  archive_entry_free(entry);
+  archive_write_close(zip);
+  archive_write_free(zip);
+  return {out.data(), used};
+}
+
+std::vector<HourRecord> ReadAll(const std::string& path, std::vector<Column> required = {N},
+                                std::map<int, StationInfo>* stations = nullptr) {
+  ByteSource source(path);
+  HourlyReader reader(source, required);
+  std::vector<HourRecord> records;
+  HourRecord record;
+  while (reader.Next(record)) records.push_back(record);
+  if (stations != nullptr) *stations = reader.Stations();
+  return records;
+}
+
+const std::string kNewHeader =
+    "# BRON: KONINKLIJK NEDERLANDS METEOROLOGISCH INSTITUUT (KNMI)\n"
+    "# \n"
+    "# STN         LON(east)   LAT(north)  ALT(m)      NAME\n"
+    "# 260:         5.180       52.100       1.90  De Bilt\n"
+    "# 380:         5.762       50.906     114.30  Maastricht\n"
+    "# \n"
+    "# YYYYMMDD = datum (YYYY=jaar,MM=maand,DD=dag)\n"
+    "# STN,YYYYMMDD,   HH,   FH,   DR,   RH,    N,    M,   SQ\n"
+    "# \n";
+
+const std::string kOldHeader =
+    "BRON: KONINKLIJK NEDERLANDS METEOROLOGISCH INSTITUUT (KNMI)\n"
+    "\n"
+    "STN      LON(east)   LAT(north)     ALT(m)  NAME\n"
+    "260:         5.180       52.100       1.90  De Bilt\n"
+    "\n"
+    "STN,YYYYMMDD,   HH,   FH,   DR,   RH,    N,    M,   SQ\n"
+    "\n";
+
+const std::string kTwoLines =
+    "  260,20240101,    1,   40,    0,   -1,    9,    0,     \n"
+    "  260,20240101,    2,   41,     ,    3,    8,    1,   -1\n";
+
+void ExpectTheTwoLines(const std::vector<HourRecord>& records) {
+  ASSERT_EQ(records.size(), 2U);
+  EXPECT_EQ(records[0].station, 260);
+  EXPECT_EQ(records[0].date, sys_days{2024y / January / 1});
+  EXPECT_EQ(records[1].hour, 2);
+  EXPECT_EQ(records[0].values, (HourValues{9, 40, 0, -1, 0, std::nullopt}));
+  EXPECT_EQ(records[1].values, (HourValues{8, 41, std::nullopt, 3, 1, -1}));
+}
+
+TEST(HourlyReader, reads_the_newer_header_with_comment_marks) {
+  ScratchFolder scratch;
+  std::map<int, StationInfo> stations;
+  ExpectTheTwoLines(ReadAll(scratch.Write("new.txt", kNewHeader + kTwoLines), {N}, &stations));
+  ASSERT_EQ(stations.size(), 2U);
+  EXPECT_EQ(stations[260].name, "De Bilt");
+  EXPECT_DOUBLE_EQ(stations[380].latitude, 50.906);
+  EXPECT_DOUBLE_EQ(stations[380].longitude, 5.762);
+}
+
+TEST(HourlyReader, reads_the_older_plain_header_and_windows_line_ends) {
+  ScratchFolder scratch;
+  std::string text;
+  for (char c : kOldHeader + kTwoLines) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  std::map<int, StationInfo> stations;
+  ExpectTheTwoLines(ReadAll(scratch.Write("old.txt", text), {N}, &stations));
+  EXPECT_EQ(stations.at(260).name, "De Bilt");
+}
+
+TEST(HourlyReader, takes_columns_by_name_in_any_order_and_subset) {
+  ScratchFolder scratch;
+  const std::string text =
+      "# STN,YYYYMMDD,   HH,    N,    T,   FH\n"
+      "  260,20240101,    1,    5,  -12,  100\n";
+  const auto records = ReadAll(scratch.Write("subset.txt", text), {N, FH});
+  ASSERT_EQ(records.size(), 1U);
+  EXPECT_EQ(records[0].values, (HourValues{5, 100, std::nullopt, std::nullopt, std::nullopt,
+                                           std::nullopt}));
+}
+
+TEST(HourlyReader, reads_through_a_zip_archive) {
+  ScratchFolder scratch;
+  const std::string path =
+      scratch.Write("uurgeg_260.zip", Zipped("uurgeg_260.txt", kNewHeader + kTwoLines));
+  ExpectTheTwoLines(ReadAll(path));
+}
+
+TEST(HourlyReader, a_last_line_without_line_end_counts) {
+  ScratchFolder scratch;
+  std::string text = kNewHeader + kTwoLines;
+  text.pop_back();
+  EXPECT_EQ(ReadAll(scratch.Write("cut.txt", text)).size(), 2U);
+}
+
+// Bad input: the error names the file, the line and the column.
+struct BadInputCase {
+  std::string name;
+  std::string text;  // after the header of kNewHeader (line 10 onwards)
+  std::string error;
+};
+
+class BadInputTest : public testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInputTest, is_reported_with_file_line_and_column) {
+  ScratchFolder scratch;
+  const std::string path = scratch.Write("bad.txt", kNewHeader + GetParam().text);
+  try {
+    ReadAll(path, {N, FH, DR, M});
+    FAIL() << "no error";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.what(), path + GetParam().error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadInputTest,
+    testing::Values(
+        BadInputCase{"unreadable_number", "  260,20240101,    1,   4x,    0,   -1,    9,    0,    0\n",
+                     ":10: kolom FH: onleesbaar getal \"4x\""},
+        BadInputCase{"number_beyond_32_bits",
+                     "  260,20240101,    1, 99999999999,    0,   -1,    9,    0,    0\n",
+                     ":10: kolom FH: onleesbaar getal \"99999999999\""},
+        BadInputCase{"inner_blank", "  260,20240101,    1,  4 0,    0,   -1,    9,    0,    0\n",
+                     ":10: kolom FH: onleesbaar getal \"4 0\""},
+        BadInputCase{"hour_zero", "  260,20240101,    0,   40,    0,   -1,    9,    0,    0\n",
+                     ":10: kolom HH: uur 0 ligt niet tussen 1 en 24"},
+        BadInputCase{"hour_25", "  260,20240101,   25,   40,    0,   -1,    9,    0,    0\n",
+                     ":10: kolom HH: uur 25 ligt niet tussen 1 en 24"},
+        BadInputCase{"no_hour", "  260,20240101,     ,   40,    0,   -1,    9,    0,    0\n",
+                     ":10: kolom HH: geen uur"},
+        BadInputCase{"impossible_date", "  260,20230229,    1,   40,    0,   -1,    9,    0,    0\n",
+                     ":10: kolom YYYYMMDD: ongeldige datum 20230229"},
+        BadInputCase{"cloud_cover_of_ten", "  260,20240101,    1,   40,    0,   -1,   10,    0,    0\n",
+                     ":10: kolom N: waarde 10 ligt buiten 0 tot 9"},
+        BadInputCase{"negative_wind", "  260,20240101,    1,   -4,    0,   -1,    9,    0,    0\n",
+                     ":10: kolom FH: waarde -4 ligt buiten 0 tot oneindig"},
+        BadInputCase{"too_few_fields", "  260,20240101,    1,   40,    0\n",
+                     ":10: 5 velden, de kolomregel noemt er 9"},
+        BadInputCase{"too_many_fields", "  260,20240101,    1,   40,    0,   -1,    9,    0,    0,  1\n",
+                     ":10: 10 velden, de kolomregel noemt er 9"},
+        BadInputCase{"line_repeated",
+                     "  260,20240101,    1,   40,    0,   -1,    9,    0,    0\n"
+                     "  260,20240101,    1,   40,    0,   -1,    9,    0,    0\n",
+                     ":11: regel herhaalt station 260, datum 20240101, uur 1"},
+        BadInputCase{"hour_out_of_order",
+                     "  260,20240101,    2,   40,    0,   -1,    9,    0,    0\n"
+                     "  260,20240101,    1,   40,    0,   -1,    9,    0,    0\n",
+                     ":11: regel niet op volgorde: station 260, datum 20240101, uur 1 na station "
+                     "260, datum 20240101, uur 2"},
+        BadInputCase{"station_out_of_order",
+                     "  380,20240101,    1,   40,    0,   -1,    9,    0,    0\n"
+                     "  260,20240102,    1,   40,    0,   -1,    9,    0,    0\n",
+                     ":11: regel niet op volgorde: station 260, datum 20240102, uur 1 na station "
+                     "380, datum 20240101, uur 1"}),
+    CaseName{});
+
+TEST(HourlyReader, a_needed_column_absent_is_one_error_at_the_column_line) {
+  ScratchFolder scratch;
+  const std::string path = scratch.Write("nosq.txt", "# STN,YYYYMMDD,   HH,    N\n");
+  try {
+    ReadAll(path, {N, SQ});
+    FAIL() << "no error";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.what(), path + ":1: kolom SQ: ontbreekt in de kolomregel");
+  }
+}
+
+TEST(HourlyReader, other_bad_files_are_errors_not_crashes) {
+  ScratchFolder scratch;
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string error;
+  } kCases[] = {
+      {"empty.txt", "", ": geen kolomregel (STN,YYYYMMDD,HH,...) gevonden"},
+      {"nostation.txt", "YYYYMMDD,HH,N\n", ": geen kolomregel (STN,YYYYMMDD,HH,...) gevonden"},
+      {"nohour.txt", "STN,YYYYMMDD,N\n", ":1: kolom HH: ontbreekt in de kolomregel"},
+      {"damaged.zip", Zipped("a.txt", kNewHeader + kTwoLines).substr(0, 60),
+       ": beschadigd zip-archief: "},
+      {"emptyzip.zip", std::string("PK\x03\x04", 4), ": beschadigd zip-archief: "},
+  };
+  for (const auto& bad : kCases) {
+    const std::string path = scratch.Write(bad.name, bad.bytes);
+    try {
+      ReadAll(path, {});
+      ADD_FAILURE() << bad.name << ": no error";
+    } catch (const InputError& error) {
+      EXPECT_EQ(std::string(error.what()).substr(0, path.size() + bad.error.size()),
+                path + bad.error)
+          << bad.name;
+    }
+  }
+  EXPECT_THROW(ReadAll(scratch.Path() + "/absent.txt"), InputError);
+}
+
+}  // namespace
+}  // namespace records
