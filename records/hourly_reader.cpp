@@ -46,7 +46,11 @@ std::string_view HeaderText(std::string_view line) {
   return Trim(line);
 }
 
-bool IsColumnLine(std::string_view text) { return text.starts_with("STN") && text.find(',') != std::string_view::npos && Trim(text.substr(0, text.find(','))) == "STN"; }
+// "STN,YYYYMMDD,..." (the station table's head "STN  LON(east) ..." has no comma).
+bool IsColumnLine(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  return comma != std::string_view::npos && Trim(text.substr(0, comma)) == "STN";
+}
 
 template <class Number>
 bool TakeNumber(std::string_view& text, Number& value) {
@@ -80,6 +84,19 @@ std::optional<std::pair<int, StationInfo>> StationLine(std::string_view text) {
   }
   info.name = std::string(Trim(rest));
   return std::pair{station, std::move(info)};
+}
+
+// Written so that the compiler counts many bytes at once: a byte-sized
+// counter cannot overflow within 255 bytes.
+std::size_t CountCommas(std::string_view line) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t end = std::min(line.size(), at + 255);
+    unsigned char partial = 0;
+    for (; at < end; ++at) partial = static_cast<unsigned char>(partial + (line[at] == ',' ? 1 : 0));
+    count += partial;
+  }
+  return count;
 }
 
 std::string DateText(std::chrono::sys_days date) {
@@ -160,6 +177,7 @@ void HourlyReader::ReadColumnLine(std::string_view text, std::span<const Column>
       Fail(name, "komt twee keer voor in de kolomregel");
     }
     if (role >= 0) present_[static_cast<std::size_t>(role)] = true;
+    if (role != kUnused) usedFields_.emplace_back(roles_.size(), role);
     roles_.push_back(role);
     fieldNames_.emplace_back(name);
     if (comma == std::string_view::npos) break;
@@ -175,85 +193,116 @@ void HourlyReader::ReadColumnLine(std::string_view text, std::span<const Column>
   }
 }
 
+// [blanks] [-] digits [blanks], or blanks only (missing); at most 32 bits.
 std::optional<std::int32_t> HourlyReader::ParseInteger(std::string_view field,
                                                        signed char role) const {
-  field = Trim(field);
-  if (field.empty()) return std::nullopt;
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (error != std::errc{} || end != field.data() + field.size()) {
-    FailField(role, "onleesbaar getal \"" + std::string(field) + "\"");
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  while (p != end && IsBlank(*p)) ++p;
+  if (p == end) return std::nullopt;
+  const char* const start = p;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  const char* const digits = p;
+  std::int64_t value = 0;
+  for (; p != end && static_cast<unsigned char>(*p - '0') < 10 && p - digits < 11; ++p) {
+    value = value * 10 + (*p - '0');
   }
-  return value;
+  const char* const digitsEnd = p;
+  while (p != end && IsBlank(*p)) ++p;
+  if (p != end || digitsEnd == digits ||
+      value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + (negative ? 1 : 0)) {
+    const std::string_view text = Trim({start, static_cast<std::size_t>(end - start)});
+    FailField(role, "onleesbaar getal \"" + std::string(text) + "\"");
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-void HourlyReader::ParseDataLine(std::string_view line, HourRecord& record) const {
+// Finds the commas of a line. Lines of one file mostly share their layout
+// (fixed-width fields), so the positions of the previous line are tried
+// first: same length, same number of commas and a comma at each of those
+// positions means they are exactly this line's commas.
+void HourlyReader::FindCommas(std::string_view line) {
+  const std::size_t count = CountCommas(line);
+  if (line.size() == commasLineLength_ && count == commas_.size() &&
+      std::all_of(commas_.begin(), commas_.end(),
+                  [line](std::size_t at) { return line[at] == ','; })) {
+    return;
+  }
+  commas_.clear();
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == ',') commas_.push_back(at);
+  }
+  commasLineLength_ = line.size();
+}
+
+void HourlyReader::ParseDataLine(std::string_view line, HourRecord& record) {
+  FindCommas(line);
+  if (commas_.size() + 1 != roles_.size()) {
+    Fail("", std::to_string(commas_.size() + 1) + " velden, de kolomregel noemt er " +
+                 std::to_string(roles_.size()));
+  }
   std::optional<std::int32_t> station;
   std::optional<std::int32_t> date;
   std::optional<std::int32_t> hour;
   record.values = {};
-  std::size_t field = 0;
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  while (true) {
-    const char* fieldEnd = p;
-    while (fieldEnd != end && *fieldEnd != ',') ++fieldEnd;
-    if (field < roles_.size()) {
-      const signed char role = roles_[field];
-      if (role != kUnused) {
-        const std::optional<std::int32_t> value =
-            ParseInteger({p, static_cast<std::size_t>(fieldEnd - p)}, role);
-        switch (role) {
-          case kStation: station = value; break;
-          case kDate: date = value; break;
-          case kHour: hour = value; break;
-          default: {
-            const Domain domain = kDomains[static_cast<std::size_t>(role)];
-            if (value && (*value < domain.low || *value > domain.high)) {
-              FailField(role, "waarde " + std::to_string(*value) + " ligt buiten " +
-                                  std::to_string(domain.low) + " tot " +
-                                  (domain.high == kUnbounded ? std::string("oneindig")
-                                                             : std::to_string(domain.high)));
-            }
-            record.values[static_cast<std::size_t>(role)] = value;
-          }
+  for (const auto& [field, role] : usedFields_) {
+    const std::size_t begin = field == 0 ? 0 : commas_[field - 1] + 1;
+    const std::size_t end = field == commas_.size() ? line.size() : commas_[field];
+    const std::string_view text = line.substr(begin, end - begin);
+    if (role == kStation || role == kDate) {
+      // Station and date repeat from line to line: read again only on change.
+      RepeatedField& repeated = role == kStation ? lastStationField_ : lastDateField_;
+      if (text != repeated.text) {
+        repeated.value = ParseInteger(text, role);
+        repeated.text = text;
+      }
+      (role == kStation ? station : date) = repeated.value;
+      continue;
+    }
+    const std::optional<std::int32_t> value = ParseInteger(text, role);
+    switch (role) {
+      case kHour: hour = value; break;
+      default: {
+        const Domain domain = kDomains[static_cast<std::size_t>(role)];
+        if (value && (*value < domain.low || *value > domain.high)) {
+          FailField(role, "waarde " + std::to_string(*value) + " ligt buiten " +
+                              std::to_string(domain.low) + " tot " +
+                              (domain.high == kUnbounded ? std::string("oneindig")
+                                                         : std::to_string(domain.high)));
         }
+        record.values[static_cast<std::size_t>(role)] = value;
       }
     }
-    ++field;
-    if (fieldEnd == end) break;
-    p = fieldEnd + 1;
-  }
-  if (field != roles_.size()) {
-    Fail("", std::to_string(field) + " velden, de kolomregel noemt er " +
-                 std::to_string(roles_.size()));
   }
   if (!station) FailField(kStation, "geen stationsnummer");
   if (!date) FailField(kDate, "geen datum");
   if (!hour) FailField(kHour, "geen uur");
-  const year_month_day ymd{year{*date / 10000}, month{static_cast<unsigned>(*date / 100 % 100)},
-                           day{static_cast<unsigned>(*date % 100)}};
-  if (*date < 0 || !ymd.ok()) FailField(kDate, "ongeldige datum " + std::to_string(*date));
-  if (*hour < 1 || *hour > 24) FailField(kHour, "uur " + std::to_string(*hour) + " ligt niet tussen 1 en 24");
+  if (*hour < 1 || *hour > 24) {
+    FailField(kHour, "uur " + std::to_string(*hour) + " ligt niet tussen 1 en 24");
+  }
+  // Lines of one day share the date: it is turned into days once.
+  if (*date != lastDateNumber_) {
+    const year_month_day ymd{year{*date / 10000}, month{static_cast<unsigned>(*date / 100 % 100)},
+                             day{static_cast<unsigned>(*date % 100)}};
+    if (*date < 0 || !ymd.ok()) FailField(kDate, "ongeldige datum " + std::to_string(*date));
+    lastDateNumber_ = *date;
+    lastDateDays_ = std::chrono::sys_days{ymd};
+  }
   record.station = *station;
-  record.date = std::chrono::sys_days{ymd};
+  record.date = lastDateDays_;
   record.hour = *hour;
 }
 
 void HourlyReader::CheckOrder(const HourRecord& record) {
-  if (seenRecord_) {
-    const auto key = [](int station, std::chrono::sys_days date, int hour) {
-      return std::tuple{station, date, hour};
-    };
-    const auto previous = key(lastStation_, lastDate_, lastHour_);
-    const auto current = key(record.station, record.date, record.hour);
+  const auto current = std::tuple{record.station, record.date, record.hour};
+  const auto previous = std::tuple{lastStation_, lastDate_, lastHour_};
+  if (seenRecord_ && current <= previous) {
     const std::string where = "station " + std::to_string(record.station) + ", datum " +
                               DateText(record.date) + ", uur " + std::to_string(record.hour);
     if (current == previous) Fail("", "regel herhaalt " + where);
-    if (current < previous) {
-      Fail("", "regel niet op volgorde: " + where + " na station " + std::to_string(lastStation_) +
-                   ", datum " + DateText(lastDate_) + ", uur " + std::to_string(lastHour_));
-    }
+    Fail("", "regel niet op volgorde: " + where + " na station " + std::to_string(lastStation_) +
+                 ", datum " + DateText(lastDate_) + ", uur " + std::to_string(lastHour_));
   }
   seenRecord_ = true;
   lastStation_ = record.station;

@@ -54,7 +54,8 @@ class HourlyReader {
   [[noreturn]] void Fail(std::string_view column, const std::string& what) const;
   [[noreturn]] void FailField(signed char role, const std::string& what) const;
   std::optional<std::int32_t> ParseInteger(std::string_view field, signed char role) const;
-  void ParseDataLine(std::string_view line, HourRecord& record) const;
+  void FindCommas(std::string_view line);
+  void ParseDataLine(std::string_view line, HourRecord& record);
   void CheckOrder(const HourRecord& record);
 
   ByteSource& source_;
@@ -67,12 +68,23 @@ class HourlyReader {
   std::map<int, StationInfo> stations_;
   std::vector<signed char> roles_;  // by field position
   std::vector<std::string> fieldNames_;
+  std::vector<std::pair<std::size_t, signed char>> usedFields_;  // position and role
+  std::vector<std::size_t> commas_;  // positions in the last line
+  std::size_t commasLineLength_ = 0;
   std::array<bool, kColumns.size()> present_{};
 
   bool seenRecord_ = false;
   int lastStation_ = 0;
   std::chrono::sys_days lastDate_;
   int lastHour_ = 0;
+  struct RepeatedField {
+    std::string text;
+    std::optional<std::int32_t> value;
+  };
+  RepeatedField lastStationField_;
+  RepeatedField lastDateField_;
+  std::int32_t lastDateNumber_ = -1;  // YYYYMMDD of the last line, and as days
+  std::chrono::sys_days lastDateDays_;
 };
 
 }  // namespace records
