@@ -110,7 +110,7 @@ std::string DateText(std::chrono::sys_days date) {
 }  // namespace
 
 HourlyReader::HourlyReader(ByteSource& source, std::span<const Column> required)
-    : source_(source), buffer_(kMaxLineLength) {
+    : source_(source), buffer_(new char[kMaxLineLength]) {
   while (const std::optional<std::string_view> line = NextLine()) {
     const std::string_view text = HeaderText(*line);
     if (IsColumnLine(text)) {
@@ -136,27 +136,27 @@ void HourlyReader::FailField(signed char role, const std::string& what) const {
 
 std::optional<std::string_view> HourlyReader::NextLine() {
   while (true) {
-    const char* const begin = buffer_.data() + begin_;
+    const char* const begin = buffer_.get() + begin_;
     const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', end_ - begin_));
     if (newline != nullptr || (atEnd_ && begin_ < end_)) {
-      const char* const lineEnd = newline != nullptr ? newline : buffer_.data() + end_;
+      const char* const lineEnd = newline != nullptr ? newline : buffer_.get() + end_;
       std::string_view line(begin, static_cast<std::size_t>(lineEnd - begin));
-      begin_ = newline != nullptr ? static_cast<std::size_t>(newline + 1 - buffer_.data()) : end_;
+      begin_ = newline != nullptr ? static_cast<std::size_t>(newline + 1 - buffer_.get()) : end_;
       ++lineNumber_;
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       return line;
     }
     if (atEnd_) return std::nullopt;
     if (begin_ > 0) {
-      std::memmove(buffer_.data(), begin, end_ - begin_);
+      std::memmove(buffer_.get(), begin, end_ - begin_);
       end_ -= begin_;
       begin_ = 0;
     }
-    if (end_ == buffer_.size()) {
+    if (end_ == kMaxLineLength) {
       ++lineNumber_;
       Fail("", "regel langer dan " + std::to_string(kMaxLineLength) + " tekens");
     }
-    const std::size_t got = source_.Read(std::span(buffer_).subspan(end_));
+    const std::size_t got = source_.Read({buffer_.get() + end_, kMaxLineLength - end_});
     if (got == 0) atEnd_ = true;
     end_ += got;
   }
@@ -193,13 +193,67 @@ void HourlyReader::ReadColumnLine(std::string_view text, std::span<const Column>
   }
 }
 
+namespace {
+
+// The common field, up to eight bytes of blanks then digits ("   40"),
+// read eight bytes at a time: the word ending at the field's last byte is
+// checked and converted without a branch per byte. Anything else (a sign,
+// trailing blanks, an empty field, a longer field) gives -1, and the
+// byte-wise reading decides.
+inline std::int64_t RightAlignedDigits(const char* fieldEnd, std::size_t length) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  if (length == 0 || length > 8) return -1;
+  std::uint64_t word = 0;
+  std::memcpy(&word, fieldEnd - 8, 8);  // little-endian: the field is the high bytes
+  const std::uint64_t fieldBytes = ~std::uint64_t{0} << (8 * (8 - length));
+  word = (word & fieldBytes) | (0x2020202020202020 & ~fieldBytes);
+  // 0x80 in each byte that is zero.
+  const auto zeroBytes = [](std::uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };
+  const std::uint64_t blanks = zeroBytes(word ^ (0x20 * kOnes));
+  const std::uint64_t highNibble3 = zeroBytes((word & (0xF0 * kOnes)) ^ (0x30 * kOnes));
+  const std::uint64_t lowNibbleAbove9 = (((word & (0x0F * kOnes)) + 0x06 * kOnes) & (0x10 * kOnes)) << 3;
+  const std::uint64_t digits = highNibble3 & ~lowNibbleAbove9;
+  // Every byte a blank or a digit, and the digits a non-empty run at the end.
+  if ((blanks | digits) != kHigh || digits == 0 || digits != (kHigh & (0 - (digits & (0 - digits))))) {
+    return -1;
+  }
+  // Blanks count as leading zeros; then pairs, fours and eight digits are
+  // combined by multiplication (10 * 256 + 1, 100 * 65536 + 1, ...).
+  std::uint64_t value = word & (0x0F * kOnes) & ((digits >> 7) * 0xFF);
+  value = (value * 2561) >> 8;
+  value = ((value & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+  value = ((value & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+  return static_cast<std::int64_t>(value);
+}
+
+}  // namespace
+
 // [blanks] [-] digits [blanks], or blanks only (missing); at most 32 bits.
-std::optional<std::int32_t> HourlyReader::ParseInteger(std::string_view field,
-                                                       signed char role) const {
+// False for a missing value. (Not an optional: returning one through memory
+// stalls the hottest loop of the reader.) The common field takes the inline
+// eight-byte path; the rest is read byte by byte.
+inline bool HourlyReader::ParseInteger(std::string_view field, signed char role,
+                                       std::int32_t& result) const {
+  const char* const fieldEnd = field.data() + field.size();
+  if (fieldEnd - buffer_.get() >= 8) {
+    const std::int64_t value = RightAlignedDigits(fieldEnd, field.size());
+    if (value >= 0) {
+      result = static_cast<std::int32_t>(value);
+      return true;
+    }
+  }
+  return ParseIntegerBytewise(field, role, result);
+}
+
+bool HourlyReader::ParseIntegerBytewise(std::string_view field, signed char role,
+                                        std::int32_t& result) const {
+  const char* const fieldEnd = field.data() + field.size();
   const char* p = field.data();
-  const char* const end = p + field.size();
+  const char* const end = fieldEnd;
   while (p != end && IsBlank(*p)) ++p;
-  if (p == end) return std::nullopt;
+  if (p == end) return false;
   const char* const start = p;
   const bool negative = *p == '-';
   if (negative) ++p;
@@ -215,7 +269,8 @@ std::optional<std::int32_t> HourlyReader::ParseInteger(std::string_view field,
     const std::string_view text = Trim({start, static_cast<std::size_t>(end - start)});
     FailField(role, "onleesbaar getal \"" + std::string(text) + "\"");
   }
-  return static_cast<std::int32_t>(negative ? -value : value);
+  result = static_cast<std::int32_t>(negative ? -value : value);
+  return true;
 }
 
 // Finds the commas of a line. Lines of one file mostly share their layout
@@ -250,29 +305,28 @@ void HourlyReader::ParseDataLine(std::string_view line, HourRecord& record) {
     const std::size_t begin = field == 0 ? 0 : commas_[field - 1] + 1;
     const std::size_t end = field == commas_.size() ? line.size() : commas_[field];
     const std::string_view text = line.substr(begin, end - begin);
+    std::int32_t value = 0;
     if (role == kStation || role == kDate) {
       // Station and date repeat from line to line: read again only on change.
       RepeatedField& repeated = role == kStation ? lastStationField_ : lastDateField_;
       if (text != repeated.text) {
-        repeated.value = ParseInteger(text, role);
+        repeated.value = ParseInteger(text, role, value) ? std::optional(value) : std::nullopt;
         repeated.text = text;
       }
       (role == kStation ? station : date) = repeated.value;
-      continue;
-    }
-    const std::optional<std::int32_t> value = ParseInteger(text, role);
-    switch (role) {
-      case kHour: hour = value; break;
-      default: {
-        const Domain domain = kDomains[static_cast<std::size_t>(role)];
-        if (value && (*value < domain.low || *value > domain.high)) {
-          FailField(role, "waarde " + std::to_string(*value) + " ligt buiten " +
-                              std::to_string(domain.low) + " tot " +
-                              (domain.high == kUnbounded ? std::string("oneindig")
-                                                         : std::to_string(domain.high)));
-        }
-        record.values[static_cast<std::size_t>(role)] = value;
+    } else if (!ParseInteger(text, role, value)) {
+      continue;  // missing
+    } else if (role == kHour) {
+      hour = value;
+    } else {
+      const Domain domain = kDomains[static_cast<std::size_t>(role)];
+      if (value < domain.low || value > domain.high) {
+        FailField(role, "waarde " + std::to_string(value) + " ligt buiten " +
+                            std::to_string(domain.low) + " tot " +
+                            (domain.high == kUnbounded ? std::string("oneindig")
+                                                       : std::to_string(domain.high)));
       }
+      record.values[static_cast<std::size_t>(role)] = value;
     }
   }
   if (!station) FailField(kStation, "geen stationsnummer");

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,13 +54,15 @@ class HourlyReader {
   void ReadColumnLine(std::string_view line, std::span<const Column> required);
   [[noreturn]] void Fail(std::string_view column, const std::string& what) const;
   [[noreturn]] void FailField(signed char role, const std::string& what) const;
-  std::optional<std::int32_t> ParseInteger(std::string_view field, signed char role) const;
+  bool ParseInteger(std::string_view field, signed char role, std::int32_t& result) const;
+  [[gnu::noinline]] bool ParseIntegerBytewise(std::string_view field, signed char role,
+                                              std::int32_t& result) const;
   void FindCommas(std::string_view line);
   void ParseDataLine(std::string_view line, HourRecord& record);
   void CheckOrder(const HourRecord& record);
 
   ByteSource& source_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // kMaxLineLength bytes, filled as read
   std::size_t begin_ = 0;  // first unread byte of buffer_
   std::size_t end_ = 0;    // end of the bytes in buffer_
   bool atEnd_ = false;

@@ -4,13 +4,12 @@
 
 #include "derivation.h"
 #include "hourly_reader.h"
+#include "record_pipe.h"
 
 namespace records {
 namespace {
 
 using scoring::TScoreVariant;
-
-constexpr std::size_t kLinesPerProgress = 4096;
 
 // The columns a variant cannot do without. RH only stands in for a missing
 // DR, so a file without it can still be scored.
@@ -59,11 +58,11 @@ std::map<int, StationInfo> ScoreSeries(ByteSource& source, const SeriesOptions& 
     }
   });
 
-  HourRecord record;
-  std::size_t lines = 0;
-  while (reader.Next(record)) {
-    days.Add(record);
-    if (++lines % kLinesPerProgress == 0 && progress) progress(source.Progress());
+  RecordPipe pipe(reader, source);
+  RecordPipe::Batch batch;
+  while (pipe.Next(batch)) {
+    for (const HourRecord& record : batch.records) days.Add(record);
+    if (progress) progress(batch.progress);
   }
   days.Finish();
   return stations;

@@ -34,8 +34,8 @@ struct SeriesOptions {
 // Called with each row, in the order of the record (station, date), the
 // variants of a day in the order asked.
 using RowSink = std::function<void(const DayScore&)>;
-// Called every few thousand lines with the share of the input read (unknown
-// for a pipe); may throw to stop the work.
+// Called every few thousand records with the share of the input read
+// (unknown for a pipe); may throw to stop the work.
 using ProgressSink = std::function<void(std::optional<double>)>;
 
 // Throws InputError on bad input. Returns the file's station table.
