@@ -109,9 +109,10 @@ std::string DateText(std::chrono::sys_days date) {
 
 }  // namespace
 
-HourlyReader::HourlyReader(ByteSource& source, std::span<const Column> required)
-    : source_(source), buffer_(new char[kMaxLineLength]) {
-  while (const std::optional<std::string_view> line = NextLine()) {
+HourlyReader::HourlyReader(LineReader& lines, std::span<const Column> required)
+    : lines_(lines), fileName_(lines.Source().Name()) {
+  while (const std::optional<std::string_view> line = lines_.Next()) {
+    lineNumber_ = lines_.LineNumber();
     const std::string_view text = HeaderText(*line);
     if (IsColumnLine(text)) {
       ReadColumnLine(text, required);
@@ -126,40 +127,12 @@ HourlyReader::HourlyReader(ByteSource& source, std::span<const Column> required)
 bool HourlyReader::HasColumn(Column column) const { return present_[column]; }
 
 void HourlyReader::Fail(std::string_view column, const std::string& what) const {
-  throw InputError(source_.Name(), lineNumber_, column, what);
+  throw InputError(fileName_, lineNumber_, column, what);
 }
 
 void HourlyReader::FailField(signed char role, const std::string& what) const {
   const auto at = std::find(roles_.begin(), roles_.end(), role);
   Fail(fieldNames_[static_cast<std::size_t>(at - roles_.begin())], what);
-}
-
-std::optional<std::string_view> HourlyReader::NextLine() {
-  while (true) {
-    const char* const begin = buffer_.get() + begin_;
-    const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', end_ - begin_));
-    if (newline != nullptr || (atEnd_ && begin_ < end_)) {
-      const char* const lineEnd = newline != nullptr ? newline : buffer_.get() + end_;
-      std::string_view line(begin, static_cast<std::size_t>(lineEnd - begin));
-      begin_ = newline != nullptr ? static_cast<std::size_t>(newline + 1 - buffer_.get()) : end_;
-      ++lineNumber_;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      return line;
-    }
-    if (atEnd_) return std::nullopt;
-    if (begin_ > 0) {
-      std::memmove(buffer_.get(), begin, end_ - begin_);
-      end_ -= begin_;
-      begin_ = 0;
-    }
-    if (end_ == kMaxLineLength) {
-      ++lineNumber_;
-      Fail("", "regel langer dan " + std::to_string(kMaxLineLength) + " tekens");
-    }
-    const std::size_t got = source_.Read({buffer_.get() + end_, kMaxLineLength - end_});
-    if (got == 0) atEnd_ = true;
-    end_ += got;
-  }
 }
 
 void HourlyReader::ReadColumnLine(std::string_view text, std::span<const Column> required) {
@@ -237,7 +210,7 @@ inline std::int64_t RightAlignedDigits(const char* fieldEnd, std::size_t length)
 inline bool HourlyReader::ParseInteger(std::string_view field, signed char role,
                                        std::int32_t& result) const {
   const char* const fieldEnd = field.data() + field.size();
-  if (fieldEnd - buffer_.get() >= 8) {
+  if (fieldEnd - line_.data() >= 8) {
     const std::int64_t value = RightAlignedDigits(fieldEnd, field.size());
     if (value >= 0) {
       result = static_cast<std::int32_t>(value);
@@ -364,11 +337,22 @@ void HourlyReader::CheckOrder(const HourRecord& record) {
   lastHour_ = record.hour;
 }
 
+bool HourlyReader::IsDataLine(std::string_view line) {
+  const std::string_view text = Trim(line);
+  return !text.empty() && text.front() != '#';
+}
+
+void HourlyReader::Parse(std::string_view line, std::size_t lineNumber, HourRecord& record) {
+  lineNumber_ = lineNumber;
+  line_ = line;
+  ParseDataLine(line, record);
+  CheckOrder(record);
+}
+
 bool HourlyReader::Next(HourRecord& record) {
-  while (const std::optional<std::string_view> line = NextLine()) {
-    if (Trim(*line).empty() || Trim(*line).front() == '#') continue;
-    ParseDataLine(*line, record);
-    CheckOrder(record);
+  while (const std::optional<std::string_view> line = lines_.Next()) {
+    if (!IsDataLine(*line)) continue;
+    Parse(*line, lines_.LineNumber(), record);
     return true;
   }
   return false;

@@ -26,31 +26,32 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_source.h"
+#include "line_reader.h"
 #include "hour_record.h"
 
 namespace records {
 
 class HourlyReader {
  public:
-  // Reads the header. `required` are the columns the caller cannot do
-  // without; a column line lacking one of them is an error.
-  HourlyReader(ByteSource& source, std::span<const Column> required);
+  // Reads the header from `lines`. `required` are the columns the caller
+  // cannot do without; a column line lacking one of them is an error.
+  HourlyReader(LineReader& lines, std::span<const Column> required);
 
-  // The next data line; false at the end of the input.
+  // The next data line of `lines`; false at the end of the input.
   bool Next(HourRecord& record);
+
+  // For lines split elsewhere (see RecordPipe): whether a line after the
+  // header holds data, and the reading of such a line, given in file order.
+  [[nodiscard]] static bool IsDataLine(std::string_view line);
+  void Parse(std::string_view line, std::size_t lineNumber, HourRecord& record);
 
   [[nodiscard]] const std::map<int, StationInfo>& Stations() const { return stations_; }
   [[nodiscard]] bool HasColumn(Column column) const;
-  [[nodiscard]] std::size_t LineNumber() const { return lineNumber_; }
-
-  static constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
 
  private:
   // What a field of a data line holds: one of ours, or something unused.
   enum Role : signed char { kUnused = -1, kStation = -2, kDate = -3, kHour = -4 };
 
-  std::optional<std::string_view> NextLine();
   void ReadColumnLine(std::string_view line, std::span<const Column> required);
   [[noreturn]] void Fail(std::string_view column, const std::string& what) const;
   [[noreturn]] void FailField(signed char role, const std::string& what) const;
@@ -61,12 +62,10 @@ class HourlyReader {
   void ParseDataLine(std::string_view line, HourRecord& record);
   void CheckOrder(const HourRecord& record);
 
-  ByteSource& source_;
-  std::unique_ptr<char[]> buffer_;  // kMaxLineLength bytes, filled as read
-  std::size_t begin_ = 0;  // first unread byte of buffer_
-  std::size_t end_ = 0;    // end of the bytes in buffer_
-  bool atEnd_ = false;
-  std::size_t lineNumber_ = 0;
+  LineReader& lines_;
+  std::string fileName_;
+  std::size_t lineNumber_ = 0;  // of the line being read, for errors
+  std::string_view line_;       // the line being read
 
   std::map<int, StationInfo> stations_;
   std::vector<signed char> roles_;  // by field position

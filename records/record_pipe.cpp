@@ -7,8 +7,8 @@ constexpr std::size_t kBatchesWaiting = 2;
 
 }  // namespace
 
-RecordPipe::RecordPipe(HourlyReader& reader, ByteSource& source)
-    : thread_([this, &reader, &source] { Read(reader, source); }) {}
+RecordPipe::RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view))
+    : thread_([this, &lines, isDataLine] { Split(lines, isDataLine); }) {}
 
 RecordPipe::~RecordPipe() {
   {
@@ -19,25 +19,40 @@ RecordPipe::~RecordPipe() {
   thread_.join();
 }
 
-void RecordPipe::Read(HourlyReader& reader, ByteSource& source) {
+RecordPipe::Batch RecordPipe::TakeSpareBatch() {
+  const std::lock_guard lock(mutex_);
+  Batch batch;
+  if (!spare_.empty()) {
+    batch = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  batch.bytes.reserve(kBatchBytes + LineReader::kMaxLineLength);
+  return batch;
+}
+
+void RecordPipe::Split(LineReader& lines, bool (*isDataLine)(std::string_view)) {
   bool last = false;
   while (!last) {
-    Batch batch;
-    batch.records.reserve(kBatchSize);
+    Batch batch = TakeSpareBatch();
     std::exception_ptr error;
     try {
-      // Each record is read straight into its place in the batch.
-      while (batch.records.size() < kBatchSize) {
-        if (!reader.Next(batch.records.emplace_back())) {
-          batch.records.pop_back();
+      while (batch.bytes.size() < kBatchBytes) {
+        const bool more = lines.NextLines(batch.bytes, [&](std::string_view text, std::size_t number) {
+          if (isDataLine(text)) {
+            batch.lines.push_back({static_cast<std::size_t>(text.data() - batch.bytes.data()),
+                                   text.size(), number});
+          }
+        });
+        if (!more) {
+          last = true;
           break;
         }
       }
-      batch.progress = source.Progress();
+      batch.progress = lines.Source().Progress();
     } catch (...) {
       error = std::current_exception();
+      last = true;
     }
-    last = error != nullptr || batch.records.size() < kBatchSize;
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return ready_.size() < kBatchesWaiting || stopping_; });
     if (stopping_) return;
@@ -55,6 +70,10 @@ bool RecordPipe::Next(Batch& batch) {
     if (error_) std::rethrow_exception(error_);
     return false;
   }
+  // The batch handed back is kept for reuse: its memory stays allocated.
+  batch.bytes.clear();
+  batch.lines.clear();
+  spare_.push_back(std::move(batch));
   batch = std::move(ready_.front());
   ready_.pop_front();
   changed_.notify_all();

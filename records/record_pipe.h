@@ -1,48 +1,64 @@
-// Reads hour records on a second thread, in batches, so that reading the
-// file and scoring its days overlap. At most two batches wait at a time, so
-// memory does not grow with the file.
+// Splits the record into lines on a second thread, in batches, so that
+// reading the file overlaps with parsing and scoring its lines. At most two
+// batches wait at a time, so memory does not grow with the file.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "byte_source.h"
-#include "hourly_reader.h"
+#include "line_reader.h"
 
 namespace records {
 
 class RecordPipe {
  public:
+  // The data lines of a stretch of the file, in order.
   struct Batch {
-    std::vector<HourRecord> records;
+    struct Line {
+      std::size_t offset;  // into bytes
+      std::size_t length;
+      std::size_t number;  // in the file
+    };
+    std::string bytes;
+    std::vector<Line> lines;
     std::optional<double> progress;  // share of the input read after it
+
+    [[nodiscard]] std::string_view Text(const Line& line) const {
+      return std::string_view(bytes).substr(line.offset, line.length);
+    }
   };
 
-  // Starts reading at once; `reader` and `source` belong to the reading
-  // thread until this is destroyed.
-  RecordPipe(HourlyReader& reader, ByteSource& source);
-  ~RecordPipe();  // stops the reading thread and waits for it
+  // Starts splitting at once; `lines` belongs to the splitting thread until
+  // this is destroyed. `isDataLine` picks the lines handed on.
+  RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view));
+  ~RecordPipe();  // stops the splitting thread and waits for it
   RecordPipe(const RecordPipe&) = delete;
   RecordPipe& operator=(const RecordPipe&) = delete;
 
-  // The next batch, in file order; false after the last. An error of the
-  // reader is thrown here once the records before it have been handed on.
+  // The next batch, in file order; false after the last. The batch passed in
+  // is taken back for reuse. An error met while splitting is thrown here
+  // once the lines before it have been handed on.
   bool Next(Batch& batch);
 
-  static constexpr std::size_t kBatchSize = 8192;
+  static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 
  private:
-  void Read(HourlyReader& reader, ByteSource& source);
+  void Split(LineReader& lines, bool (*isDataLine)(std::string_view));
+  Batch TakeSpareBatch();
 
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Batch> ready_;
-  bool finished_ = false;  // the reader handed on its last batch or failed
+  std::vector<Batch> spare_;  // handed back by the consumer, for reuse
+  bool finished_ = false;  // the last batch is handed on, or splitting failed
   bool stopping_ = false;  // the consumer went away
   std::exception_ptr error_;
   std::thread thread_;

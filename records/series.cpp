@@ -39,7 +39,8 @@ std::vector<Column> RequiredColumns(const std::vector<TScoreVariant>& variants) 
 std::map<int, StationInfo> ScoreSeries(ByteSource& source, const SeriesOptions& options,
                                        const RowSink& row, const ProgressSink& progress) {
   const std::vector<Column> required = RequiredColumns(options.variants);
-  HourlyReader reader(source, required);
+  LineReader lines(source);
+  HourlyReader reader(lines, required);
   const std::map<int, StationInfo>& stations = reader.Stations();
 
   DayScore score;
@@ -58,10 +59,14 @@ std::map<int, StationInfo> ScoreSeries(ByteSource& source, const SeriesOptions& 
     }
   });
 
-  RecordPipe pipe(reader, source);
+  RecordPipe pipe(lines, HourlyReader::IsDataLine);
   RecordPipe::Batch batch;
+  HourRecord record;
   while (pipe.Next(batch)) {
-    for (const HourRecord& record : batch.records) days.Add(record);
+    for (const RecordPipe::Batch::Line& line : batch.lines) {
+      reader.Parse(batch.Text(line), line.number, record);
+      days.Add(record);
+    }
     if (progress) progress(batch.progress);
   }
   days.Finish();

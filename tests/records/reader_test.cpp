@@ -60,7 +60,8 @@ std::string Zipped(const std::string& name, const std::string& bytes) {
 std::vector<HourRecord> ReadAll(const std::string& path, std::vector<Column> required = {N},
                                 std::map<int, StationInfo>* stations = nullptr) {
   ByteSource source(path);
-  HourlyReader reader(source, required);
+  LineReader lines(source);
+  HourlyReader reader(lines, required);
   std::vector<HourRecord> records;
   HourRecord record;
   while (reader.Next(record)) records.push_back(record);

@@ -1,0 +1,50 @@
+#include "line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "hour_record.h"
+
+namespace records {
+
+LineReader::LineReader(ByteSource& source)
+    : source_(source), buffer_(new char[kMaxLineLength]) {}
+
+bool LineReader::FillLine() {
+  while (true) {
+    if (std::memchr(buffer_.get() + begin_, '\n', end_ - begin_) != nullptr ||
+        (atEnd_ && begin_ < end_)) {
+      return true;
+    }
+    if (atEnd_) return false;
+    if (begin_ > 0) {
+      std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    if (end_ == kMaxLineLength) {
+      throw InputError(source_.Name(), lineNumber_ + 1, "",
+                       "regel langer dan " + std::to_string(kMaxLineLength) + " tekens");
+    }
+    // Read in chunks that stay in the processor's cache until split.
+    const std::size_t got =
+        source_.Read({buffer_.get() + end_, std::min(kMaxLineLength - end_, kReadChunk)});
+    if (got == 0) atEnd_ = true;
+    end_ += got;
+  }
+}
+
+std::optional<std::string_view> LineReader::Next() {
+  if (!FillLine()) return std::nullopt;
+  const char* const begin = buffer_.get() + begin_;
+  const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', end_ - begin_));
+  const char* const lineEnd = newline != nullptr ? newline : buffer_.get() + end_;
+  std::string_view line(begin, static_cast<std::size_t>(lineEnd - begin));
+  begin_ = newline != nullptr ? static_cast<std::size_t>(newline + 1 - buffer_.get()) : end_;
+  ++lineNumber_;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace records
