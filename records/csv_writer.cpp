@@ -32,13 +32,26 @@ void CsvWriter::Field(std::string_view text) {
   line_ += '"';
 }
 
+// YYYY-MM-DD; the years of the records have four digits.
+void CsvWriter::AppendDate(std::chrono::sys_days date) {
+  const std::chrono::year_month_day ymd{date};
+  const auto digits = [this](unsigned value, int count) {
+    char text[4];
+    for (int i = count - 1; i >= 0; --i, value /= 10) text[i] = static_cast<char>('0' + value % 10);
+    line_.append(text, static_cast<std::size_t>(count));
+  };
+  digits(static_cast<unsigned>(static_cast<int>(ymd.year())) % 10000, 4);
+  line_ += '-';
+  digits(static_cast<unsigned>(ymd.month()), 2);
+  line_ += '-';
+  digits(static_cast<unsigned>(ymd.day()), 2);
+}
+
 void CsvWriter::Write(const DayScore& row) {
-  const std::chrono::year_month_day ymd{row.date};
-  char date[16];
-  std::snprintf(date, sizeof date, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
   line_ = std::to_string(row.station);
-  line_.append(",").append(date).append(",");
+  line_ += ',';
+  AppendDate(row.date);
+  line_ += ',';
   line_.append(VariantCode(row.variant));
   for (const std::string& text : row.texts) {
     line_ += ',';

@@ -2,6 +2,7 @@
 // per station, day and variant.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ class CsvWriter {
 
  private:
   void Field(std::string_view text);
+  void AppendDate(std::chrono::sys_days date);
 
   std::FILE* out_;
   std::string line_;

@@ -150,7 +150,10 @@ void HourlyReader::ReadColumnLine(std::string_view text, std::span<const Column>
       Fail(name, "komt twee keer voor in de kolomregel");
     }
     if (role >= 0) present_[static_cast<std::size_t>(role)] = true;
-    if (role != kUnused) usedFields_.emplace_back(roles_.size(), role);
+    if (role >= 0) valueFields_.emplace_back(roles_.size(), static_cast<Column>(role));
+    if (role == kStation) stationField_ = roles_.size();
+    if (role == kDate) dateField_ = roles_.size();
+    if (role == kHour) hourField_ = roles_.size();
     roles_.push_back(role);
     fieldNames_.emplace_back(name);
     if (comma == std::string_view::npos) break;
@@ -264,43 +267,52 @@ void HourlyReader::FindCommas(std::string_view line) {
   commasLineLength_ = line.size();
 }
 
+std::string_view HourlyReader::FieldText(std::string_view line, std::size_t field) const {
+  const std::size_t begin = field == 0 ? 0 : commas_[field - 1] + 1;
+  const std::size_t end = field == commas_.size() ? line.size() : commas_[field];
+  return line.substr(begin, end - begin);
+}
+
+// Station and date repeat from line to line: read again only on change.
+std::optional<std::int32_t> HourlyReader::RepeatedField::Read(const HourlyReader& reader,
+                                                              std::string_view text,
+                                                              signed char role) {
+  const bool same = text.size() == length &&
+                    std::equal(text.begin(), text.end(), bytes.begin());
+  if (!same) {
+    std::int32_t number = 0;
+    value = reader.ParseInteger(text, role, number) ? std::optional(number) : std::nullopt;
+    length = text.size() <= bytes.size() ? text.size() : bytes.size() + 1;  // too long: never same
+    std::copy_n(text.begin(), std::min(text.size(), bytes.size()), bytes.begin());
+  }
+  return value;
+}
+
 void HourlyReader::ParseDataLine(std::string_view line, HourRecord& record) {
   FindCommas(line);
   if (commas_.size() + 1 != roles_.size()) {
     Fail("", std::to_string(commas_.size() + 1) + " velden, de kolomregel noemt er " +
                  std::to_string(roles_.size()));
   }
-  std::optional<std::int32_t> station;
-  std::optional<std::int32_t> date;
-  std::optional<std::int32_t> hour;
+  const std::optional<std::int32_t> station =
+      lastStationField_.Read(*this, FieldText(line, stationField_), kStation);
+  const std::optional<std::int32_t> date =
+      lastDateField_.Read(*this, FieldText(line, dateField_), kDate);
+  std::int32_t value = 0;
+  const std::optional<std::int32_t> hour =
+      ParseInteger(FieldText(line, hourField_), kHour, value) ? std::optional(value) : std::nullopt;
   record.values = {};
-  for (const auto& [field, role] : usedFields_) {
-    const std::size_t begin = field == 0 ? 0 : commas_[field - 1] + 1;
-    const std::size_t end = field == commas_.size() ? line.size() : commas_[field];
-    const std::string_view text = line.substr(begin, end - begin);
-    std::int32_t value = 0;
-    if (role == kStation || role == kDate) {
-      // Station and date repeat from line to line: read again only on change.
-      RepeatedField& repeated = role == kStation ? lastStationField_ : lastDateField_;
-      if (text != repeated.text) {
-        repeated.value = ParseInteger(text, role, value) ? std::optional(value) : std::nullopt;
-        repeated.text = text;
-      }
-      (role == kStation ? station : date) = repeated.value;
-    } else if (!ParseInteger(text, role, value)) {
-      continue;  // missing
-    } else if (role == kHour) {
-      hour = value;
-    } else {
-      const Domain domain = kDomains[static_cast<std::size_t>(role)];
-      if (value < domain.low || value > domain.high) {
-        FailField(role, "waarde " + std::to_string(value) + " ligt buiten " +
-                            std::to_string(domain.low) + " tot " +
-                            (domain.high == kUnbounded ? std::string("oneindig")
-                                                       : std::to_string(domain.high)));
-      }
-      record.values[static_cast<std::size_t>(role)] = value;
+  for (const auto& [field, column] : valueFields_) {
+    if (!ParseInteger(FieldText(line, field), static_cast<signed char>(column), value)) continue;
+    const Domain domain = kDomains[column];
+    if (value < domain.low || value > domain.high) {
+      FailField(static_cast<signed char>(column),
+                "waarde " + std::to_string(value) + " ligt buiten " + std::to_string(domain.low) +
+                    " tot " +
+                    (domain.high == kUnbounded ? std::string("oneindig")
+                                               : std::to_string(domain.high)));
     }
+    record.values[column] = value;
   }
   if (!station) FailField(kStation, "geen stationsnummer");
   if (!date) FailField(kDate, "geen datum");
@@ -312,7 +324,9 @@ void HourlyReader::ParseDataLine(std::string_view line, HourRecord& record) {
   if (*date != lastDateNumber_) {
     const year_month_day ymd{year{*date / 10000}, month{static_cast<unsigned>(*date / 100 % 100)},
                              day{static_cast<unsigned>(*date % 100)}};
-    if (*date < 0 || !ymd.ok()) FailField(kDate, "ongeldige datum " + std::to_string(*date));
+    if (*date < 10000101 || *date > 99991231 || !ymd.ok()) {
+      FailField(kDate, "ongeldige datum " + std::to_string(*date));
+    }
     lastDateNumber_ = *date;
     lastDateDays_ = std::chrono::sys_days{ymd};
   }

@@ -59,6 +59,7 @@ class HourlyReader {
   [[gnu::noinline]] bool ParseIntegerBytewise(std::string_view field, signed char role,
                                               std::int32_t& result) const;
   void FindCommas(std::string_view line);
+  [[nodiscard]] std::string_view FieldText(std::string_view line, std::size_t field) const;
   void ParseDataLine(std::string_view line, HourRecord& record);
   void CheckOrder(const HourRecord& record);
 
@@ -70,7 +71,11 @@ class HourlyReader {
   std::map<int, StationInfo> stations_;
   std::vector<signed char> roles_;  // by field position
   std::vector<std::string> fieldNames_;
-  std::vector<std::pair<std::size_t, signed char>> usedFields_;  // position and role
+  // Positions of the fields read.
+  std::size_t stationField_ = 0;
+  std::size_t dateField_ = 0;
+  std::size_t hourField_ = 0;
+  std::vector<std::pair<std::size_t, Column>> valueFields_;
   std::vector<std::size_t> commas_;  // positions in the last line
   std::size_t commasLineLength_ = 0;
   std::array<bool, kColumns.size()> present_{};
@@ -79,8 +84,12 @@ class HourlyReader {
   int lastStation_ = 0;
   std::chrono::sys_days lastDate_;
   int lastHour_ = 0;
+  // A field that mostly repeats the previous line's: its text and value.
   struct RepeatedField {
-    std::string text;
+    std::optional<std::int32_t> Read(const HourlyReader& reader, std::string_view text,
+                                     signed char role);
+    std::array<char, 16> bytes{};
+    std::size_t length = bytes.size() + 1;  // nothing read yet
     std::optional<std::int32_t> value;
   };
   RepeatedField lastStationField_;

@@ -187,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                      ":10: kolom HH: geen uur"},
         BadInputCase{"impossible_date", "  260,20230229,    1,   40,    0,   -1,    9,    0,    0\n",
                      ":10: kolom YYYYMMDD: ongeldige datum 20230229"},
+        BadInputCase{"date_of_nine_digits", "  260,120240101,    1,   40,    0,   -1,    9,    0,    0\n",
+                     ":10: kolom YYYYMMDD: ongeldige datum 120240101"},
         BadInputCase{"cloud_cover_of_ten", "  260,20240101,    1,   40,    0,   -1,   10,    0,    0\n",
                      ":10: kolom N: waarde 10 ligt buiten 0 tot 9"},
         BadInputCase{"negative_wind", "  260,20240101,    1,   -4,    0,   -1,    9,    0,    0\n",
