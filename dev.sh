@@ -3,11 +3,12 @@
 # is missing.
 #   ./dev.sh run     build and start the program
 #   ./dev.sh test    build and run every test: unit, window and end-to-end
-#                    tests, the core again under ASan and UBSan, and a
-#                    bounded fuzzing run
+#                    tests, the libraries again under ASan and UBSan, and
+#                    bounded fuzzing runs
 #   ./dev.sh bench [ROUNDS]   build and run the benchmarks (scoring speed,
-#                    start-up time and memory), printing their ratios
-#   ./dev.sh fuzz [SECONDS]   fuzz the core for longer (default 600 s)
+#                    start-up time and memory, dagwaarde-reeks against wc -l),
+#                    printing their ratios
+#   ./dev.sh fuzz [SECONDS]   fuzz each target for longer (default 600 s)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -49,19 +50,22 @@ build_release() {
     -DDAGWAARDE_BENCH=ON
 }
 
-# The core alone (no Qt) with clang, AddressSanitizer and UBSan, plus the
-# libFuzzer target.
+# The libraries without Qt (the core and the records reader) with clang,
+# AddressSanitizer and UBSan, plus the libFuzzer targets.
 build_sanitized() {
   CXX=clang++ configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDAGWAARDE_UI=OFF -DDAGWAARDE_FUZZ=ON -DDAGWAARDE_WERROR=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer"
 }
 
-fuzz() {  # SECONDS
-  local corpus=build/sanitize/fuzz-corpus
-  mkdir -p "$corpus" build/sanitize/fuzz-artifacts
-  build/sanitize/fuzz/pass_fuzzer -max_total_time="$1" -print_final_stats=1 \
-    -artifact_prefix=build/sanitize/fuzz-artifacts/ "$corpus" fuzz/seeds
+fuzz() {  # SECONDS, for each target
+  local target
+  for target in pass records; do
+    local corpus=build/sanitize/fuzz-corpus/$target
+    mkdir -p "$corpus" build/sanitize/fuzz-artifacts
+    build/sanitize/fuzz/${target}_fuzzer -max_total_time="$1" -print_final_stats=1 \
+      -artifact_prefix=build/sanitize/fuzz-artifacts/ "$corpus" fuzz/${target}_seeds
+  done
 }
 
 run_tests() {
@@ -76,6 +80,7 @@ run_tests() {
   build/release/bench/scoring_bench --benchmark_repetitions=1 --benchmark_min_time=0.05
   python3_system bench/startup_bench.py build/release/app/dagwaarde \
     build/release/bench/baseline_window 2
+  python3_system bench/series_bench.py build/release/app/dagwaarde-reeks 2 5
   # One closing line over both test runs (the fuzzing run stops on failure).
   local passed failed
   passed=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | awk '{t += $6 - $1} END {print t}')
@@ -96,6 +101,7 @@ case "${1:-}" in
     build/release/bench/scoring_bench
     python3_system bench/startup_bench.py build/release/app/dagwaarde \
       build/release/bench/baseline_window "${2:-20}"
+    python3_system bench/series_bench.py build/release/app/dagwaarde-reeks "${2:-15}"
     ;;
   fuzz)
     build_sanitized

@@ -24,15 +24,17 @@ constexpr std::size_t kArchiveBlock = 1 << 16;
 ByteSource::ByteSource(const std::string& path) {
   if (path == "-") {
     name_ = "(standaardinvoer)";
-    fd_ = STDIN_FILENO;
+    file_.fd = STDIN_FILENO;
   } else {
     name_ = path;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw InputError(name_, 0, "", std::string("kan niet openen: ") + std::strerror(errno));
-    ownsFd_ = true;
+    file_.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file_.fd < 0) {
+      throw InputError(name_, 0, "", std::string("kan niet openen: ") + std::strerror(errno));
+    }
+    file_.owned = true;
   }
   struct stat status {};
-  if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
+  if (::fstat(file_.fd, &status) == 0 && S_ISREG(status.st_mode)) {
     size_ = static_cast<std::uint64_t>(status.st_size);
   }
 
@@ -48,10 +50,13 @@ ByteSource::ByteSource(const std::string& path) {
   if (std::string_view(peeked_.data(), peeked_.size()) == kZipMagic) OpenArchive();
 }
 
-ByteSource::~ByteSource() {
-  if (archive_ != nullptr) archive_read_free(archive_);
-  if (ownsFd_) ::close(fd_);
+ByteSource::~ByteSource() = default;
+
+ByteSource::File::~File() {
+  if (owned) ::close(fd);
 }
+
+void ByteSource::ArchiveFree::operator()(archive* a) const { archive_read_free(a); }
 
 std::size_t ByteSource::ReadRaw(std::span<char> into) {
   if (peekedUsed_ < peeked_.size()) {
@@ -65,7 +70,7 @@ std::size_t ByteSource::ReadRaw(std::span<char> into) {
 
 std::size_t ByteSource::ReadFile(std::span<char> into) {
   while (true) {
-    const ssize_t n = ::read(fd_, into.data(), into.size());
+    const ssize_t n = ::read(file_.fd, into.data(), into.size());
     if (n >= 0) {
       rawRead_ += static_cast<std::uint64_t>(n);
       return static_cast<std::size_t>(n);
@@ -92,10 +97,10 @@ long long ByteSource::ReadForArchive(archive* a, void* self, const void** block)
 
 void ByteSource::OpenArchive() {
   archiveBlock_.resize(kArchiveBlock);
-  archive_ = archive_read_new();
+  archive_.reset(archive_read_new());
   if (archive_ == nullptr) throw InputError(name_, 0, "", "geen geheugen voor het zip-archief");
-  archive_read_support_format_zip(archive_);
-  if (archive_read_open(archive_, this, nullptr,
+  archive_read_support_format_zip(archive_.get());
+  if (archive_read_open(archive_.get(), this, nullptr,
                         [](archive* a, void* self, const void** block) -> la_ssize_t {
                           return static_cast<la_ssize_t>(ReadForArchive(a, self, block));
                         },
@@ -104,7 +109,7 @@ void ByteSource::OpenArchive() {
   }
   archive_entry* entry = nullptr;
   while (true) {
-    const int status = archive_read_next_header(archive_, &entry);
+    const int status = archive_read_next_header(archive_.get(), &entry);
     if (status == ARCHIVE_EOF) throw InputError(name_, 0, "", "het zip-archief bevat geen bestand");
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) ArchiveFailed();
     if (archive_entry_filetype(entry) == AE_IFREG) return;
@@ -113,14 +118,14 @@ void ByteSource::OpenArchive() {
 
 void ByteSource::ArchiveFailed() {
   if (!readError_.empty()) throw InputError(readError_);
-  const char* why = archive_error_string(archive_);
+  const char* why = archive_error_string(archive_.get());
   throw InputError(name_, 0, "",
                    std::string("beschadigd zip-archief: ") + (why != nullptr ? why : "onbekende fout"));
 }
 
 std::size_t ByteSource::Read(std::span<char> into) {
   if (archive_ == nullptr) return ReadRaw(into);
-  const la_ssize_t n = archive_read_data(archive_, into.data(), into.size());
+  const la_ssize_t n = archive_read_data(archive_.get(), into.data(), into.size());
   if (n < 0) ArchiveFailed();
   return static_cast<std::size_t>(n);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,14 +40,27 @@ class ByteSource {
   [[noreturn]] void ArchiveFailed();
   static long long ReadForArchive(archive*, void* self, const void** block);
 
+  // Closes the file it opened (not standard input), also when the
+  // constructor fails half way.
+  struct File {
+    int fd = -1;
+    bool owned = false;
+    File() = default;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+  };
+  struct ArchiveFree {
+    void operator()(archive* a) const;
+  };
+
   std::string name_;
-  int fd_ = -1;
-  bool ownsFd_ = false;
+  File file_;
   std::uint64_t size_ = 0;  // 0: not a regular file
   std::uint64_t rawRead_ = 0;
   std::vector<char> peeked_;  // the first bytes, read to recognise an archive
   std::size_t peekedUsed_ = 0;
-  archive* archive_ = nullptr;
+  std::unique_ptr<archive, ArchiveFree> archive_;
   std::vector<char> archiveBlock_;
   std::string readError_;  // a read error met inside libarchive
 };
