@@ -13,9 +13,15 @@ std::string_view VariantCode(scoring::TScoreVariant variant) {
   return kCodes[static_cast<std::size_t>(variant)];
 }
 
-CsvWriter::CsvWriter(std::FILE* out) : out_(out) {
-  line_.assign(kHeader).push_back('\n');
-  std::fwrite(line_.data(), 1, line_.size(), out_);
+CsvWriter::CsvWriter(std::FILE* out) : out_(out) {}
+
+// Written with the first row (or at the end), so that input rejected at its
+// start leaves no output at all.
+void CsvWriter::WriteHeader() {
+  if (headerWritten_) return;
+  headerWritten_ = true;
+  std::fwrite(kHeader.data(), 1, kHeader.size(), out_);
+  std::fputc('\n', out_);
 }
 
 // Quoted only where the text holds a comma, a quote or a line break.
@@ -48,6 +54,7 @@ void CsvWriter::AppendDate(std::chrono::sys_days date) {
 }
 
 void CsvWriter::Write(const DayScore& row) {
+  WriteHeader();
   line_ = std::to_string(row.station);
   line_ += ',';
   AppendDate(row.date);
@@ -66,6 +73,7 @@ void CsvWriter::Write(const DayScore& row) {
 }
 
 void CsvWriter::Flush() {
+  WriteHeader();
   if (std::fflush(out_) != 0 || std::ferror(out_) != 0) {
     throw std::runtime_error(std::string("schrijven mislukt: ") + std::strerror(errno));
   }

@@ -16,20 +16,23 @@ namespace records {
 
 class CsvWriter {
  public:
-  // Writes the header at once. Nothing is closed: the caller owns `out`.
+  // Nothing is closed: the caller owns `out`.
   explicit CsvWriter(std::FILE* out);
   void Write(const DayScore& row);
-  // Throws std::runtime_error when anything failed to write.
+  // Writes the header if no row did; throws std::runtime_error when
+  // anything failed to write.
   void Flush();
 
   static constexpr std::string_view kHeader =
       "station,datum,versie,nbw,wind,neerslag,mist,dagwaarde,ontbreekt";
 
  private:
+  void WriteHeader();
   void Field(std::string_view text);
   void AppendDate(std::chrono::sys_days date);
 
   std::FILE* out_;
+  bool headerWritten_ = false;
   std::string line_;
 };
 

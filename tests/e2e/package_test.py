@@ -24,10 +24,13 @@ from xsession import TIMEOUT, Program, XServer
 
 BUILD = None
 APP_ID = "nl.nimbusgilde.Dagwaarde"
+DESKTOP_ENTRY = "share/applications/%s.desktop" % APP_ID
+METAINFO = "share/metainfo/%s.metainfo.xml" % APP_ID
 INSTALLED_FILES = [
     "bin/dagwaarde",
-    "share/applications/%s.desktop" % APP_ID,
-    "share/metainfo/%s.metainfo.xml" % APP_ID,
+    "bin/dagwaarde-reeks",
+    DESKTOP_ENTRY,
+    METAINFO,
     "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
 ]
 
@@ -47,7 +50,7 @@ def run(*command, **options):
 def desktop_entry(prefix):
     entry = configparser.ConfigParser(interpolation=None)
     entry.optionxform = str
-    entry.read(os.path.join(prefix, "share/applications/%s.desktop" % APP_ID), encoding="utf-8")
+    entry.read(os.path.join(prefix, DESKTOP_ENTRY), encoding="utf-8")
     return entry["Desktop Entry"]
 
 
@@ -64,6 +67,9 @@ class Package(unittest.TestCase):
             env = dict(server.env, PATH=os.path.join(prefix, "bin") + os.pathsep + os.environ["PATH"])
             resolved = shutil.which(command[0], path=env["PATH"])
             self.assertEqual(resolved, os.path.join(prefix, "bin", "dagwaarde"))
+            # The record program is installed beside it and runs.
+            reeks = run(os.path.join(prefix, "bin", "dagwaarde-reeks"), "--help", env=env)
+            self.assertIn("Gebruik:", reeks.stdout)
             program = Program(server, command, env=env)
             try:
                 server.close_window(program.window)
@@ -78,8 +84,8 @@ class Package(unittest.TestCase):
         run("cmake", "--install", BUILD, "--prefix", prefix)
         for path in INSTALLED_FILES:
             self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
-        run("desktop-file-validate", os.path.join(prefix, INSTALLED_FILES[1]))
-        run("appstreamcli", "validate", "--no-net", os.path.join(prefix, INSTALLED_FILES[2]))
+        run("desktop-file-validate", os.path.join(prefix, DESKTOP_ENTRY))
+        run("appstreamcli", "validate", "--no-net", os.path.join(prefix, METAINFO))
         entry = desktop_entry(prefix)
         self.assertEqual(entry["Name"], "Dagwaarde")
         self.assertEqual(entry["Icon"], APP_ID)

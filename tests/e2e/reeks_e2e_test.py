@@ -1,0 +1,196 @@
+"""End-to-end tests of dagwaarde-reeks, the program, on small hourly records
+made here: the rows it writes for every variant, the input forms (plain,
+.zip, standard input), the options, the errors and exit statuses, and the
+output file written whole or not at all, also when interrupted.
+
+Usage: reeks_e2e_test.py PATH_TO_DAGWAARDE_REEKS
+"""
+import io
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zipfile
+
+PROGRAM = None
+HEADER = ("# BRON: KONINKLIJK NEDERLANDS METEOROLOGISCH INSTITUUT (KNMI)\n"
+          "# STN         LON(east)   LAT(north)  ALT(m)      NAME\n"
+          "# 260:         5.180       52.100       1.90  De Bilt\n"
+          "# 380:         5.762       50.906     114.30  Maastricht\n"
+          "# \n"
+          "# STN,YYYYMMDD,   HH,   FH,   DR,   RH,    N,    M,   SQ\n")
+
+
+def hour_line(station, date, hour, wind, rain, amount, cloud, fog, sun):
+    return "%5d,%s,%5d,%5s,%5s,%5s,%5s,%5s,%5s\n" % (
+        station, date, hour, wind, rain, amount, cloud, fog, sun)
+
+
+def make_record():
+    """De Bilt on 21 June 2024 (a whole day) and 22 June (cut off after block
+    8); Maastricht on 21 June, whose block 12 lacks its wind."""
+    lines = []
+    for hour in range(1, 25):
+        cloud = 4 if hour < 12 else 8
+        rain = 5 if hour in (13, 14) else 0
+        lines.append(hour_line(260, "20240621", hour, 60, rain, 1, cloud, int(hour == 7),
+                               10 if 8 <= hour <= 15 else 0))
+    for hour in range(1, 9):
+        lines.append(hour_line(260, "20240622", hour, 60, 0, 0, 4, 0, 0))
+    for hour in range(1, 25):
+        lines.append(hour_line(380, "20240621", hour, "" if hour == 12 else 20, "", -1 if hour == 9 else 0,
+                               0, 0, 5))
+    return HEADER + "".join(lines)
+
+
+EXPECTED_ALL = (
+    "station,datum,versie,nbw,wind,neerslag,mist,dagwaarde,ontbreekt\n"
+    # NMB: cloud (4+4+8+8)/4 = 6, wind 60 = Bft 4, rain in 2 blocks, fog 1.
+    "260,2024-06-21,nmb,6,4,2,1,5,\n"
+    # Weer Online: cloud 76/12 = 6.3, rain 10 tenths = 60 minutes.
+    "260,2024-06-21,wol,6,4,60,1,4,\n"
+    # Sunshine: 8 hours of a 16.8-hour day = 48%.
+    "260,2024-06-21,zon,48,4,2,1,6,\n"
+    "260,2024-06-22,nmb,,,,,,N uur 10 14 18; FH uur 9-18; DR en RH uur 9-18; M uur 9-18\n"
+    "260,2024-06-22,wol,,,,,,N uur 9-18; FH uur 9-18; DR uur 9-18; M uur 9-18\n"
+    "260,2024-06-22,zon,,,,,,SQ uur 9-24; FH uur 9-18; DR en RH uur 9-18; M uur 9-18\n"
+    # Maastricht: no DR at all; RH -1 (a trace) in block 9 counts as rain.
+    "380,2024-06-21,nmb,0,,1,0,,FH uur 12\n"
+    "380,2024-06-21,wol,0,,,0,,FH uur 12; DR uur 7-18\n"
+    "380,2024-06-21,zon,73,,1,0,,FH uur 12\n")
+
+
+def only(rows, keep):
+    """The header and the rows for which keep(row) holds."""
+    lines = rows.splitlines(keepends=True)
+    return lines[0] + "".join(line for line in lines[1:] if keep(line))
+
+
+def of_variant(variant):
+    return only(EXPECTED_ALL, lambda row: row.split(",")[2] == variant)
+
+
+def starting(prefix):
+    return only(EXPECTED_ALL, lambda row: row.startswith(prefix))
+
+
+class ReeksEndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="dagwaarde-reeks-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.record = self.write("uurgeg.txt", make_record())
+
+    def write(self, name, text):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as out:
+            out.write(text.encode("latin-1") if isinstance(text, str) else text)
+        return path
+
+    def run_program(self, *args, stdin=None):
+        return subprocess.run([PROGRAM, *args], input=stdin, capture_output=True, timeout=30)
+
+    def expect_rows(self, done, expected):
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertEqual(done.stdout.decode("utf-8"), expected)
+
+    def test_scores_every_day_in_each_variant(self):
+        self.expect_rows(self.run_program("--versie", "alle", self.record), EXPECTED_ALL)
+        for variant in ["nmb", "wol", "zon"]:
+            with self.subTest(variant=variant):
+                self.expect_rows(self.run_program("--versie", variant, self.record),
+                                 of_variant(variant))
+        self.expect_rows(self.run_program(self.record), of_variant("nmb"))  # the default
+
+    def test_reads_a_zip_and_standard_input_alike(self):
+        archive = io.BytesIO()
+        with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as zipped:
+            zipped.writestr("uurgeg_260_2021-2030.txt", make_record())
+        zipped_path = self.write("uurgeg.zip", archive.getvalue())
+        self.expect_rows(self.run_program("--versie", "alle", zipped_path), EXPECTED_ALL)
+        self.expect_rows(self.run_program("--versie", "alle", "-", stdin=make_record().encode()),
+                         EXPECTED_ALL)
+        self.expect_rows(self.run_program("--versie", "alle", "-", stdin=archive.getvalue()),
+                         EXPECTED_ALL)
+
+    def test_station_and_period_select_rows(self):
+        self.expect_rows(self.run_program("--versie", "alle", "--station", "380", self.record),
+                         starting("380,"))
+        self.expect_rows(self.run_program("--versie", "alle", "--van", "2024-06-22", self.record),
+                         starting("260,2024-06-22"))
+        self.expect_rows(self.run_program("--versie", "alle", "--tot", "2024-06-21", self.record),
+                         only(EXPECTED_ALL, lambda row: ",2024-06-21," in row))
+
+    def test_output_file_is_written_whole(self):
+        output = self.write("dagen.csv", "earlier\n")
+        done = self.run_program("--versie", "alle", "-o", output, self.record)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertEqual(done.stdout, b"")
+        with open(output, encoding="utf-8") as written:
+            self.assertEqual(written.read(), EXPECTED_ALL)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["dagen.csv", "uurgeg.txt"])
+
+    def test_bad_input_fails_clearly_and_leaves_the_earlier_output(self):
+        lines = make_record().splitlines(keepends=True)
+        lines[10] = lines[10].replace("   60,", "   6x,", 1)  # line 11: hour 5 of 21 June
+        bad = self.write("bad.txt", "".join(lines))
+        output = self.write("dagen.csv", "earlier\n")
+        done = self.run_program("-o", output, bad)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr.decode("utf-8"),
+                         "dagwaarde-reeks: %s:11: kolom FH: onleesbaar getal \"6x\"\n" % bad)
+        with open(output) as kept:
+            self.assertEqual(kept.read(), "earlier\n")
+        self.assertEqual(sorted(os.listdir(self.folder)), ["bad.txt", "dagen.csv", "uurgeg.txt"])
+
+    def test_errors_and_exit_statuses(self):
+        cases = [
+            (["--versie", "alle", os.path.join(self.folder, "absent.txt")], 1,
+             "kan niet openen: No such file or directory"),
+            (["--versie", "zomer", self.record], 2, "onbekende versie 'zomer'"),
+            (["--van", "2024-02-30", self.record], 2, "ongeldige datum '2024-02-30'"),
+            (["--tijd", self.record], 2, "Onbekende optie 'tijd'."),
+            ([], 2, "geef precies één invoerbestand"),
+            (["-", "--versie", "nmb"], 1, "geen kolomregel"),
+        ]
+        for args, status, message in cases:
+            with self.subTest(args=args):
+                done = self.run_program(*args, stdin=b"")
+                self.assertEqual(done.returncode, status)
+                self.assertIn(message, done.stderr.decode("utf-8"))
+                self.assertEqual(done.stdout, b"")
+
+    def test_help_is_dutch(self):
+        done = self.run_program("--help")
+        self.assertEqual(done.returncode, 0)
+        text = done.stdout.decode("utf-8")
+        for part in ["Gebruik:", "Opties:", "Argumenten:", "--versie <versie>", "--van <datum>",
+                     "--tot <datum>", "--station <nummer>", "-o, --uitvoer <bestand>"]:
+            self.assertIn(part, text)
+
+    def test_an_interruption_leaves_the_earlier_output_and_no_litter(self):
+        output = self.write("dagen.csv", "earlier\n")
+        process = subprocess.Popen([PROGRAM, "-o", output, "-"], stdin=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        record = make_record()
+        process.stdin.write(record[:len(record) // 2].encode())
+        process.stdin.flush()
+        deadline = time.monotonic() + 10
+        while len(os.listdir(self.folder)) < 3 and time.monotonic() < deadline:
+            time.sleep(0.01)  # until the temporary file beside the output exists
+        self.assertEqual(len(os.listdir(self.folder)), 3)
+        process.send_signal(signal.SIGINT)
+        self.assertEqual(process.wait(timeout=10), 128 + signal.SIGINT)
+        process.stdin.close()
+        process.stderr.close()
+        with open(output) as kept:
+            self.assertEqual(kept.read(), "earlier\n")
+        self.assertEqual(sorted(os.listdir(self.folder)), ["dagen.csv", "uurgeg.txt"])
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
