@@ -5,18 +5,27 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QTranslator>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <exception>
+#include <fcntl.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "atomic_file.h"
 #include "csv_writer.h"
@@ -82,17 +91,86 @@ std::vector<TScoreVariant> Variants(const QString& name) {
 }
 
 // An interruption leaves no half-written output: the signal handler removes
-// the temporary file (unlink is safe there) and ends the program.
+// the temporary file and stops the picture's drawer (unlink and kill are
+// safe there), then ends the program.
 char gTemporaryPath[4096];
+volatile std::sig_atomic_t gDrawer = 0;
 
 extern "C" void RemoveTemporaryAndExit(int signal) {
   if (gTemporaryPath[0] != '\0') ::unlink(gTemporaryPath);
+  if (gDrawer > 0) ::kill(gDrawer, SIGTERM);
   ::_exit(128 + signal);
 }
 
 void CleanUpOnSignals(const std::string& temporaryPath) {
   std::snprintf(gTemporaryPath, sizeof gTemporaryPath, "%s", temporaryPath.c_str());
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, RemoveTemporaryAndExit);
+}
+
+// The scores a picture needs, kept compact while the rows stream by.
+struct PictureRow {
+  int station;
+  std::chrono::sys_days date;
+  TScoreVariant variant;
+  std::string score;
+};
+
+// The drawing program lives beside this one in the build tree, and in
+// libexec once installed; it is never looked up on PATH.
+QString DrawerPath() {
+  const QString here = QCoreApplication::applicationDirPath();
+  for (const QString& candidate : {here + QStringLiteral("/" KALENDER_FROM_BIN "/dagwaarde-kalender"),
+                                   here + QStringLiteral("/dagwaarde-kalender")}) {
+    if (::access(QFile::encodeName(candidate).constData(), X_OK) == 0) return candidate;
+  }
+  throw std::runtime_error("dagwaarde-kalender, dat het plaatje tekent, is niet gevonden");
+}
+
+// Hands the scores to the drawing program and waits for it.
+void DrawPicture(const QString& path, const std::vector<PictureRow>& rows,
+                 const std::map<int, records::StationInfo>& stations) {
+  if (rows.empty()) throw std::runtime_error("geen dagen om te tekenen");
+  if (std::any_of(rows.begin(), rows.end(),
+                  [&](const PictureRow& row) { return row.station != rows.front().station; })) {
+    throw std::runtime_error("een plaatje toont één station; kies er een met --station");
+  }
+  const auto station = stations.find(rows.front().station);
+  const std::string drawer = QFile::encodeName(DrawerPath()).toStdString();
+  const std::string output = QFile::encodeName(path).toStdString();
+  const std::string count = std::to_string(rows.size());
+  const std::string name = station == stations.end() ? "" : station->second.name;
+  std::vector<char*> argv{const_cast<char*>(drawer.c_str()), const_cast<char*>(output.c_str()),
+                          const_cast<char*>("--rijen"), const_cast<char*>(count.c_str()),
+                          const_cast<char*>("--naam"), const_cast<char*>(name.c_str()), nullptr};
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("kan dagwaarde-kalender niet starten");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe[0], STDIN_FILENO);
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, drawer.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe[0]);
+  if (spawned != 0) {
+    ::close(pipe[1]);
+    throw std::runtime_error("kan dagwaarde-kalender niet starten");
+  }
+  gDrawer = child;
+  std::FILE* to = ::fdopen(pipe[1], "w");
+  std::fputs("station,datum,versie,dagwaarde\n", to);
+  for (const PictureRow& row : rows) {
+    const std::chrono::year_month_day ymd{row.date};
+    std::fprintf(to, "%d,%04d-%02u-%02u,%s,%s\n", row.station, static_cast<int>(ymd.year()),
+                 static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                 std::string(records::VariantCode(row.variant)).c_str(), row.score.c_str());
+  }
+  std::fclose(to);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  gDrawer = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("het plaatje is niet gemaakt");  // the drawer said why
+  }
 }
 
 // A progress line on a terminal, once the work has taken a while.
@@ -149,7 +227,12 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("Schrijf de CSV in dit bestand (heel of niet) in "
                                                  "plaats van op standaarduitvoer."),
                                   QStringLiteral("bestand"));
-  parser.addOptions({help, variant, from, to, station, output});
+  const QCommandLineOption picture(
+      QStringLiteral("plaatje"),
+      QStringLiteral("Teken ook een kalender van de dagwaarden in dit bestand (.png of .svg), "
+                     "van één station."),
+      QStringLiteral("bestand"));
+  parser.addOptions({help, variant, from, to, station, output, picture});
   parser.addPositionalArgument(
       QStringLiteral("bestand"),
       QStringLiteral("Uurgegevens van het KNMI (.txt of .zip), of - voor standaardinvoer."));
@@ -173,6 +256,14 @@ int main(int argc, char* argv[]) {
     if (!ok) UsageError(QStringLiteral("ongeldig stationsnummer '%1'").arg(parser.value(station)));
   }
 
+  if (parser.isSet(picture)) {
+    const QString suffix = QFileInfo(parser.value(picture)).suffix().toLower();
+    if (suffix != u"png" && suffix != u"svg") {
+      UsageError(QStringLiteral("een plaatje is een .png of .svg, niet '%1'").arg(parser.value(picture)));
+    }
+  }
+
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RemoveTemporaryAndExit);
   try {
     records::ByteSource source(parser.positionalArguments().front().toStdString());
     std::unique_ptr<records::AtomicFile> file;
@@ -186,11 +277,18 @@ int main(int argc, char* argv[]) {
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
     records::CsvWriter csv(out);
     ProgressLine progress;
-    records::ScoreSeries(
-        source, options, [&csv](const records::DayScore& row) { csv.Write(row); },
+    std::vector<PictureRow> pictureRows;
+    const bool drawing = parser.isSet(picture);
+    const std::map<int, records::StationInfo> stations = records::ScoreSeries(
+        source, options,
+        [&](const records::DayScore& row) {
+          csv.Write(row);
+          if (drawing) pictureRows.push_back({row.station, row.date, row.variant, row.score});
+        },
         [&progress](std::optional<double> share) { progress(share); });
     csv.Flush();
     if (file) file->Commit();
+    if (drawing) DrawPicture(parser.value(picture), pictureRows, stations);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "dagwaarde-reeks: %s\n", error.what());
     return kExitBadInput;

@@ -22,6 +22,9 @@ import unittest
 
 from xsession import TIMEOUT, Program, XServer
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from make_hourly_record import write_record  # noqa: E402
+
 BUILD = None
 APP_ID = "nl.nimbusgilde.Dagwaarde"
 DESKTOP_ENTRY = "share/applications/%s.desktop" % APP_ID
@@ -29,6 +32,7 @@ METAINFO = "share/metainfo/%s.metainfo.xml" % APP_ID
 INSTALLED_FILES = [
     "bin/dagwaarde",
     "bin/dagwaarde-reeks",
+    "libexec/dagwaarde/dagwaarde-kalender",
     DESKTOP_ENTRY,
     METAINFO,
     "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
@@ -67,9 +71,13 @@ class Package(unittest.TestCase):
             env = dict(server.env, PATH=os.path.join(prefix, "bin") + os.pathsep + os.environ["PATH"])
             resolved = shutil.which(command[0], path=env["PATH"])
             self.assertEqual(resolved, os.path.join(prefix, "bin", "dagwaarde"))
-            # The record program is installed beside it and runs.
-            reeks = run(os.path.join(prefix, "bin", "dagwaarde-reeks"), "--help", env=env)
-            self.assertIn("Gebruik:", reeks.stdout)
+            # The record program is installed beside it and draws its pictures.
+            record = os.path.join(self.scratch, "uurgeg.txt")
+            write_record(record, 2020, 1)
+            picture = os.path.join(self.scratch, "kalender.png")
+            run(os.path.join(prefix, "bin", "dagwaarde-reeks"), "--versie", "alle", "--plaatje",
+                picture, "-o", os.path.join(self.scratch, "dagen.csv"), record, env=env)
+            self.assertTrue(os.path.getsize(picture) > 0)
             program = Program(server, command, env=env)
             try:
                 server.close_window(program.window)

@@ -7,6 +7,8 @@ Usage: reeks_e2e_test.py PATH_TO_DAGWAARDE_REEKS
 """
 import io
 import os
+import struct
+import xml.dom.minidom
 import shutil
 import signal
 import subprocess
@@ -170,6 +172,51 @@ class ReeksEndToEnd(unittest.TestCase):
         for part in ["Gebruik:", "Opties:", "Argumenten:", "--versie <versie>", "--van <datum>",
                      "--tot <datum>", "--station <nummer>", "-o, --uitvoer <bestand>"]:
             self.assertIn(part, text)
+
+    def png_size(self, path):
+        with open(path, "rb") as png:
+            head = png.read(24)
+        self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
+        return struct.unpack(">II", head[16:24])
+
+    def test_draws_the_calendar_for_every_variant_setting(self):
+        heights = {}
+        for variant in ["nmb", "wol", "zon", "alle"]:
+            with self.subTest(variant=variant):
+                png = os.path.join(self.folder, variant + ".png")
+                done = self.run_program("--versie", variant, "--station", "260", "--plaatje", png,
+                                        self.record)
+                self.assertEqual(done.returncode, 0, done.stderr.decode())
+                self.assertEqual(done.stderr, b"")
+                self.assertEqual(done.stdout.decode(), starting("260,") if variant == "alle"
+                                 else only(of_variant(variant), lambda r: r.startswith("260,")))
+                width, heights[variant] = self.png_size(png)
+                self.assertLessEqual(max(width, heights[variant]), 4000)
+        self.assertEqual(heights["nmb"], heights["zon"])
+        self.assertGreater(heights["alle"], 2 * heights["nmb"])  # three calendars
+
+    def test_draws_an_svg_titled_with_station_variant_and_period(self):
+        svg = os.path.join(self.folder, "kalender.svg")
+        done = self.run_program("--versie", "wol", "--station", "260", "--plaatje", svg,
+                                self.record)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        title = xml.dom.minidom.parse(svg).getElementsByTagName("title")[0].firstChild.data
+        self.assertEqual(title, "Dagwaarde, station 260 De Bilt, Weer Online versie, "
+                                "21 jun 2024 t/m 22 jun 2024")
+
+    def test_a_picture_it_cannot_draw_is_an_error(self):
+        png = os.path.join(self.folder, "kalender.png")
+        several = self.run_program("--plaatje", png, self.record)
+        self.assertEqual(several.returncode, 1)
+        self.assertIn("kies er een met --station", several.stderr.decode("utf-8"))
+        wrong = self.run_program("--plaatje", os.path.join(self.folder, "kalender.bmp"),
+                                 self.record)
+        self.assertEqual(wrong.returncode, 2)
+        self.assertIn(".png of .svg", wrong.stderr.decode("utf-8"))
+        bad = self.write("bad.txt", make_record().replace("20240622,    3", "20240622,   33"))
+        done = self.run_program("--station", "260", "--plaatje", png, bad)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["bad.txt", "uurgeg.txt"])
 
     def test_an_interruption_leaves_the_earlier_output_and_no_litter(self):
         output = self.write("dagen.csv", "earlier\n")

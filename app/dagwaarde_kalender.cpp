@@ -1,0 +1,136 @@
+// dagwaarde-kalender: draws the calendar picture of day scores. Started by
+// dagwaarde-reeks --plaatje, which hands it the scores on standard input, so
+// that only drawing pulls in Qt's graphics libraries:
+//
+//   dagwaarde-kalender BESTAND --rijen N [--naam NAAM]
+//   standard input: "station,datum,versie,dagwaarde", then N rows such as
+//   "260,2024-06-21,nmb,7" (an empty score: a value was missing).
+//
+// It writes the picture (PNG or SVG by BESTAND's extension) only when all N
+// rows arrived; exit status 0, or 1 with the reason on standard error.
+#include <QCommandLineParser>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "calendar_picture.h"
+
+namespace {
+
+using calendar::CalendarData;
+using scoring::TScoreVariant;
+
+[[noreturn]] void Fail(const QString& what) {
+  std::fprintf(stderr, "dagwaarde-kalender: %s\n", what.toLocal8Bit().constData());
+  std::exit(EXIT_FAILURE);
+}
+
+struct Row {
+  int station;
+  QDate date;
+  TScoreVariant variant;
+  signed char score;
+};
+
+std::optional<TScoreVariant> VariantOf(QStringView code) {
+  if (code == u"nmb") return TScoreVariant::svNMB;
+  if (code == u"wol") return TScoreVariant::svWOL;
+  if (code == u"zon") return TScoreVariant::svZon;
+  return std::nullopt;
+}
+
+std::optional<signed char> ScoreOf(QStringView text) {
+  if (text.isEmpty()) return calendar::kMissing;
+  if (text == u"?") return calendar::kUnknown;
+  bool ok = false;
+  const int score = text.toInt(&ok);
+  if (!ok || score < 1 || score > 10) return std::nullopt;
+  return static_cast<signed char>(score);
+}
+
+std::vector<Row> ReadRows(qsizetype expected) {
+  QFile input;
+  if (!input.open(stdin, QIODevice::ReadOnly)) Fail(QStringLiteral("kan de invoer niet lezen"));
+  const QList<QByteArray> lines = input.readAll().split('\n');
+  if (lines.isEmpty() || lines.front() != "station,datum,versie,dagwaarde") {
+    Fail(QStringLiteral("onverwachte invoer"));
+  }
+  std::vector<Row> rows;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    if (lines[i].isEmpty()) continue;
+    const QList<QByteArray> fields = lines[i].split(',');
+    bool stationOk = false;
+    const int station = fields.value(0).toInt(&stationOk);
+    const QDate date = QDate::fromString(QString::fromLatin1(fields.value(1)), Qt::ISODate);
+    const auto variant = VariantOf(QString::fromLatin1(fields.value(2)));
+    const auto score = ScoreOf(QString::fromLatin1(fields.value(3)));
+    if (fields.size() != 4 || !stationOk || !date.isValid() || !variant || !score) {
+      Fail(QStringLiteral("onleesbare regel %1").arg(i + 1));
+    }
+    rows.push_back({station, date, *variant, *score});
+  }
+  if (static_cast<qsizetype>(rows.size()) != expected) {
+    Fail(QStringLiteral("%1 rijen ontvangen, %2 verwacht").arg(rows.size()).arg(expected));
+  }
+  return rows;
+}
+
+CalendarData Gather(const std::vector<Row>& rows, const QString& name) {
+  CalendarData data;
+  if (rows.empty()) Fail(QStringLiteral("geen dagen om te tekenen"));
+  data.station = rows.front().station;
+  data.stationName = name;
+  data.first = rows.front().date;
+  data.last = rows.front().date;
+  for (const Row& row : rows) {
+    if (row.station != data.station) {
+      Fail(QStringLiteral("een plaatje toont één station; kies er een met --station"));
+    }
+    data.first = std::min(data.first, row.date);
+    data.last = std::max(data.last, row.date);
+    const bool known = std::any_of(data.variants.begin(), data.variants.end(),
+                                   [&](const auto& v) { return v.variant == row.variant; });
+    if (!known) data.variants.push_back({row.variant, {}});
+  }
+  const auto days = static_cast<std::size_t>(data.first.daysTo(data.last) + 1);
+  for (calendar::VariantScores& scores : data.variants) scores.byDay.assign(days, calendar::kNoRow);
+  for (const Row& row : rows) {
+    auto scores = std::find_if(data.variants.begin(), data.variants.end(),
+                               [&](const auto& v) { return v.variant == row.variant; });
+    scores->byDay[static_cast<std::size_t>(data.first.daysTo(row.date))] = row.score;
+  }
+  return data;
+}
+
+}  // namespace
+
+// Qt's remark that a desktop session's runtime folder is unset means
+// nothing here (no window is shown) and would only confuse.
+void QuietAboutRuntimeFolder(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message) {
+  if (message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR")) return;
+  std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
+int main(int argc, char* argv[]) {
+  // Drawing needs no screen: the offscreen platform, unless one was chosen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QuietAboutRuntimeFolder);
+  QGuiApplication application(argc, argv);
+  QCommandLineParser parser;
+  const QCommandLineOption rowCount(QStringLiteral("rijen"), QString(), QStringLiteral("n"));
+  const QCommandLineOption name(QStringLiteral("naam"), QString(), QStringLiteral("naam"));
+  parser.addOptions({rowCount, name});
+  parser.addPositionalArgument(QStringLiteral("bestand"), QString());
+  if (!parser.parse(QGuiApplication::arguments()) || parser.positionalArguments().size() != 1 ||
+      !parser.isSet(rowCount)) {
+    Fail(QStringLiteral("gebruik: dagwaarde-kalender BESTAND --rijen N [--naam NAAM]"));
+  }
+  const CalendarData data = Gather(ReadRows(parser.value(rowCount).toLongLong()), parser.value(name));
+  const QString error = calendar::Save(data, parser.positionalArguments().front());
+  if (!error.isEmpty()) Fail(error);
+  return EXIT_SUCCESS;
+}

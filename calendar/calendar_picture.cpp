@@ -1,0 +1,282 @@
+#include "calendar_picture.h"
+
+#include <QColor>
+#include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+namespace calendar {
+namespace {
+
+using scoring::TScoreVariant;
+
+constexpr int kMargin = 24;
+constexpr int kTitleHeight = 34;
+constexpr int kLegendHeight = 24;
+constexpr int kCaptionHeight = 24;
+constexpr int kMonthLabelHeight = 16;
+constexpr int kBlockGap = 28;
+constexpr int kYearLabelWidth = 44;
+constexpr int kMinCalendarHeight = 160;  // room for the month bars
+constexpr int kBarLabelHeight = 18;      // month names under the bars
+constexpr int kBarPitch = 32;
+constexpr int kMaxCellHeight = 40;
+constexpr int kCellWidth = 5;
+constexpr int kLabelPixels = 12;
+
+constexpr std::array<const char*, 12> kMonths{"jan", "feb", "mrt", "apr", "mei", "jun",
+                                              "jul", "aug", "sep", "okt", "nov", "dec"};
+// First column of each month in a year of 366 days.
+constexpr std::array<int, 12> kMonthColumn{0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+
+// The variants as the window's selectors name them.
+QString Caption(TScoreVariant variant) {
+  constexpr std::array<const char*, 3> kCaptions{"NMB versie", "Weer Online versie",
+                                                 "Zonneschijn versie"};
+  return QString::fromUtf8(kCaptions[static_cast<std::size_t>(variant)]);
+}
+
+// Scores 1 (bad) to 10 (good) on viridis, which stays ordered for every
+// kind of colour vision; a day without a score is a neutral grey.
+constexpr std::array<QRgb, 10> kScoreColours{0x440154, 0x482878, 0x3e4989, 0x31688e, 0x26828e,
+                                             0x1f9e89, 0x35b779, 0x6ece58, 0xb5de2b, 0xfde725};
+constexpr QRgb kMissingColour = 0xbdbdbd;
+constexpr QRgb kUnknownColour = 0x000000;
+
+int YearsShown(const CalendarData& data) { return data.last.year() - data.first.year() + 1; }
+
+// Day columns keep 29 February's place, so that months line up.
+int Column(QDate date) {
+  return kMonthColumn[static_cast<std::size_t>(date.month() - 1)] + date.day() - 1;
+}
+
+QFont Font(int pixels, bool bold = false) {
+  QFont font(QStringLiteral("Sans"));
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+QString DateText(QDate date) {
+  return QStringLiteral("%1 %2 %3")
+      .arg(date.day())
+      .arg(QString::fromLatin1(kMonths[static_cast<std::size_t>(date.month() - 1)]))
+      .arg(date.year());
+}
+
+QString Title(const CalendarData& data) {
+  QString station = QStringLiteral("station %1").arg(data.station);
+  if (!data.stationName.isEmpty()) station += u' ' + data.stationName;
+  const QString variants = data.variants.size() == 1 ? Caption(data.variants.front().variant)
+                                                     : QStringLiteral("alle versies");
+  return QStringLiteral("Dagwaarde, %1, %2, %3 t/m %4")
+      .arg(station, variants, DateText(data.first), DateText(data.last));
+}
+
+QString MeanText(double mean) {
+  return QString::number(mean, 'f', 1).replace(u'.', u',');
+}
+
+}  // namespace
+
+QColor CellColour(signed char value) {
+  if (value == kUnknown) return QColor::fromRgb(kUnknownColour);
+  if (value >= 1 && value <= 10) return QColor::fromRgb(kScoreColours[static_cast<std::size_t>(value - 1)]);
+  return QColor::fromRgb(kMissingColour);
+}
+
+std::array<std::optional<double>, 12> MonthMeans(const CalendarData& data,
+                                                  const VariantScores& scores) {
+  std::array<int, 12> sum{};
+  std::array<int, 12> count{};
+  for (std::size_t i = 0; i < scores.byDay.size(); ++i) {
+    const signed char score = scores.byDay[i];
+    if (score < 1) continue;
+    const auto month = static_cast<std::size_t>(data.first.addDays(static_cast<qint64>(i)).month() - 1);
+    sum[month] += score;
+    ++count[month];
+  }
+  std::array<std::optional<double>, 12> means;
+  for (std::size_t month = 0; month < means.size(); ++month) {
+    if (count[month] > 0) means[month] = static_cast<double>(sum[month]) / count[month];
+  }
+  return means;
+}
+
+CalendarLayout::CalendarLayout(const CalendarData& data) : data_(data) {
+  const int years = std::max(1, YearsShown(data));
+  const int variants = std::max<int>(1, static_cast<int>(data.variants.size()));
+  legendTop_ = kMargin + kTitleHeight;
+  blocksTop_ = legendTop_ + kLegendHeight + kBlockGap;
+  const int fixedPerBlock = kCaptionHeight + kMonthLabelHeight + kBarLabelHeight + kBlockGap;
+  const int roomForRows = kMaxSide - blocksTop_ - kMargin - variants * fixedPerBlock;
+  cellHeight_ = std::clamp(roomForRows / (variants * years), 1, kMaxCellHeight);
+  for (int step : {1, 2, 5, 10, 20, 50, 100}) {
+    yearLabelStep_ = step;
+    if (step * cellHeight_ >= kLabelPixels + 2) break;
+  }
+  blockHeight_ = fixedPerBlock + std::max(years * cellHeight_, kMinCalendarHeight);
+  calendarLeft_ = kMargin + kYearLabelWidth;
+  barsLeft_ = calendarLeft_ + 366 * kCellWidth + 48;
+  size_ = QSize(barsLeft_ + 12 * kBarPitch + kMargin, blocksTop_ + variants * blockHeight_ + kMargin);
+  cellWidth_ = kCellWidth;
+}
+
+QRect CalendarLayout::Cell(std::size_t variantIndex, QDate date) const {
+  const int top = blocksTop_ + static_cast<int>(variantIndex) * blockHeight_ + kCaptionHeight +
+                  kMonthLabelHeight + (date.year() - data_.first.year()) * cellHeight_;
+  return {calendarLeft_ + Column(date) * cellWidth_, top, cellWidth_, cellHeight_};
+}
+
+QRect CalendarLayout::LegendSwatch(signed char score) const {
+  constexpr int kSwatch = 16;
+  const int left = kMargin + 90;
+  if (score >= 1 && score <= 10) return {left + (score - 1) * 40, legendTop_, kSwatch, kSwatch};
+  if (score == kMissing) return {left + 10 * 40 + 16, legendTop_, kSwatch, kSwatch};
+  return {left + 10 * 40 + 170, legendTop_, kSwatch, kSwatch};
+}
+
+QRect CalendarLayout::MonthBar(std::size_t variantIndex, int month) const {
+  const int years = std::max(1, YearsShown(data_));
+  const int top = blocksTop_ + static_cast<int>(variantIndex) * blockHeight_ + kCaptionHeight +
+                  kMonthLabelHeight + 16;  // room for the value above a full bar
+  const int height = std::max(years * cellHeight_, kMinCalendarHeight) - 16;
+  return {barsLeft_ + (month - 1) * kBarPitch + 4, top, kBarPitch - 8, height};
+}
+
+void Draw(QPainter& painter, const CalendarData& data) {
+  const CalendarLayout layout(data);
+  painter.fillRect(QRect(QPoint(), layout.Size()), Qt::white);
+  painter.setPen(Qt::black);
+
+  painter.setFont(Font(20, true));
+  painter.drawText(QRect(kMargin, kMargin, layout.Size().width() - 2 * kMargin, kTitleHeight),
+                   Qt::AlignLeft | Qt::AlignTop, Title(data));
+
+  // The legend: the ten scores, a day without a score and, if any, "?".
+  bool anyUnknown = false;
+  for (const VariantScores& scores : data.variants) {
+    anyUnknown = anyUnknown || std::find(scores.byDay.begin(), scores.byDay.end(), kUnknown) !=
+                                   scores.byDay.end();
+  }
+  painter.setFont(Font(kLabelPixels));
+  const int legendBaseline = layout.legendTop_ + 13;
+  painter.drawText(kMargin, legendBaseline, QStringLiteral("Dagwaarde:"));
+  std::vector<signed char> legend{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, kMissing};
+  if (anyUnknown) legend.push_back(kUnknown);
+  for (signed char value : legend) {
+    const QRect swatch = layout.LegendSwatch(value);
+    painter.fillRect(swatch, CellColour(value));
+    const QString label = value >= 1 ? QString::number(value)
+                          : value == kMissing ? QStringLiteral("ontbrekende waarden")
+                                              : QStringLiteral("? (buiten bereik)");
+    painter.drawText(swatch.right() + 5, legendBaseline, label);
+  }
+
+  const int years = YearsShown(data);
+  for (std::size_t v = 0; v < data.variants.size(); ++v) {
+    const VariantScores& scores = data.variants[v];
+    const int blockTop = layout.blocksTop_ + static_cast<int>(v) * layout.blockHeight_;
+    const int calendarTop = blockTop + kCaptionHeight + kMonthLabelHeight;
+
+    painter.setFont(Font(15, true));
+    painter.drawText(layout.calendarLeft_, blockTop + 16, Caption(scores.variant));
+    painter.drawText(layout.barsLeft_, blockTop + 16, QStringLiteral("Gemiddelde per maand"));
+
+    painter.setFont(Font(kLabelPixels));
+    for (std::size_t month = 0; month < kMonths.size(); ++month) {
+      painter.drawText(layout.calendarLeft_ + kMonthColumn[month] * layout.cellWidth_,
+                       calendarTop - 4, QString::fromLatin1(kMonths[month]));
+    }
+    for (int row = 0; row < years; row += layout.yearLabelStep_) {
+      const int top = calendarTop + row * layout.cellHeight_;
+      painter.drawText(QRect(kMargin, top, kYearLabelWidth - 6, kLabelPixels + 4),
+                       Qt::AlignRight | Qt::AlignTop, QString::number(data.first.year() + row));
+    }
+
+    // Cells, a run of equal colour in a row as one rectangle (keeps the SVG
+    // small).
+    QDate runStart;
+    signed char runValue = kNoRow;
+    const auto flush = [&](QDate runEnd) {
+      if (runValue == kNoRow || !runStart.isValid()) return;
+      const QRect first = layout.Cell(v, runStart);
+      const QRect last = layout.Cell(v, runEnd);
+      painter.fillRect(first.united(last), CellColour(runValue));
+    };
+    QDate previous;
+    for (std::size_t i = 0; i < scores.byDay.size(); ++i) {
+      const QDate date = data.first.addDays(static_cast<qint64>(i));
+      const signed char value = scores.byDay[i];
+      const bool continues = value == runValue && previous.isValid() &&
+                             date.year() == previous.year();
+      if (!continues) {
+        flush(previous);
+        runStart = date;
+        runValue = value;
+      }
+      previous = date;
+    }
+    flush(previous);
+
+    // The month means as bars with their values.
+    const std::array<std::optional<double>, 12> means = MonthMeans(data, scores);
+    for (int month = 1; month <= 12; ++month) {
+      const QRect full = layout.MonthBar(v, month);
+      painter.setPen(QColor(0x80, 0x80, 0x80));
+      painter.drawLine(full.left() - 2, full.bottom(), full.right() + 2, full.bottom());
+      painter.setPen(Qt::black);
+      painter.drawText(QRect(full.left() - 4, full.bottom() + 2, full.width() + 8, kBarLabelHeight),
+                       Qt::AlignHCenter | Qt::AlignTop,
+                       QString::fromLatin1(kMonths[static_cast<std::size_t>(month - 1)]));
+      const std::optional<double> mean = means[static_cast<std::size_t>(month - 1)];
+      if (!mean) continue;
+      const int height = static_cast<int>(std::lround(*mean / 10 * full.height()));
+      const QRect bar(full.left(), full.bottom() - height + 1, full.width(), height);
+      painter.fillRect(bar, CellColour(static_cast<signed char>(std::clamp<long>(std::lround(*mean), 1, 10))));
+      painter.drawText(QRect(full.left() - 6, bar.top() - 16, full.width() + 12, 15),
+                       Qt::AlignHCenter | Qt::AlignBottom, MeanText(*mean));
+    }
+  }
+}
+
+QString Save(const CalendarData& data, const QString& path) {
+  const CalendarLayout layout(data);
+  const int years = YearsShown(data);
+  if (years * static_cast<int>(data.variants.size()) > CalendarLayout::kMaxSide / 2) {
+    return QStringLiteral("de periode is te lang voor één plaatje (%1 jaar)").arg(years);
+  }
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  if (suffix == u"png") {
+    QImage image(layout.Size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    Draw(painter, data);
+    painter.end();
+    if (!image.save(&file, "PNG")) return QStringLiteral("het PNG-bestand kon niet worden gemaakt");
+  } else if (suffix == u"svg") {
+    QSvgGenerator generator;
+    generator.setOutputDevice(&file);
+    generator.setSize(layout.Size());
+    generator.setViewBox(QRect(QPoint(), layout.Size()));
+    generator.setTitle(Title(data));
+    generator.setDescription(QStringLiteral("Dagwaarde per dag en gemiddelde per maand"));
+    QPainter painter(&generator);
+    Draw(painter, data);
+    painter.end();
+  } else {
+    return QStringLiteral("onbekend soort plaatje '%1' (kies .png of .svg)").arg(path);
+  }
+  if (!file.commit()) return file.errorString();
+  return {};
+}
+
+}  // namespace calendar

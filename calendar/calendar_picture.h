@@ -1,0 +1,83 @@
+// The calendar of day scores: one row of day cells per year, coloured by
+// score, with month names, year labels, a legend, and beside each calendar
+// the mean score per calendar month. One calendar per variant, one above
+// the other. Drawn with QPainter, so the same drawing makes a PNG or an SVG.
+#pragma once
+
+#include <QDate>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "variant.h"
+
+class QPainter;
+
+namespace calendar {
+
+// A day's cell: no row at all (outside the period), a day without a score
+// (a value missing), "?" (out of range), or a score 1 to 10.
+inline constexpr signed char kNoRow = -2;
+inline constexpr signed char kUnknown = -1;
+inline constexpr signed char kMissing = 0;
+
+struct VariantScores {
+  scoring::TScoreVariant variant = scoring::TScoreVariant::svNMB;
+  std::vector<signed char> byDay;  // from the period's first day on
+};
+
+struct CalendarData {
+  int station = 0;
+  QString stationName;  // may be empty
+  QDate first;          // the period shown
+  QDate last;
+  std::vector<VariantScores> variants;  // in the order drawn
+};
+
+// The mean score of each calendar month over all years, of the days that
+// have a score (1 to 10); nullopt for a month without any.
+[[nodiscard]] std::array<std::optional<double>, 12> MonthMeans(const CalendarData& data,
+                                                                const VariantScores& scores);
+
+// Where everything goes; sizes adapt to the number of years and variants so
+// that the picture stays within kMaxSide pixels on a side.
+class CalendarLayout {
+ public:
+  explicit CalendarLayout(const CalendarData& data);
+
+  [[nodiscard]] QSize Size() const { return size_; }
+  [[nodiscard]] QRect Cell(std::size_t variantIndex, QDate date) const;
+  [[nodiscard]] QRect LegendSwatch(signed char score) const;  // 1 to 10, kMissing, kUnknown
+  [[nodiscard]] QRect MonthBar(std::size_t variantIndex, int month) const;  // full height, 1 to 12
+
+  static constexpr int kMaxSide = 4000;
+
+ private:
+  friend void Draw(QPainter& painter, const CalendarData& data);
+
+  const CalendarData& data_;
+  QSize size_;
+  int cellWidth_ = 4;
+  int cellHeight_ = 12;
+  int yearLabelStep_ = 1;
+  int calendarLeft_ = 0;
+  int legendTop_ = 0;
+  int blocksTop_ = 0;
+  int blockHeight_ = 0;  // one variant's calendar and bars, with its caption
+  int barsLeft_ = 0;
+};
+
+// The colour of a cell's value (a score, kMissing or kUnknown).
+[[nodiscard]] QColor CellColour(signed char value);
+
+void Draw(QPainter& painter, const CalendarData& data);
+
+// Writes the picture whole or not at all; PNG or SVG by the name's
+// extension. Returns an error text, empty on success.
+[[nodiscard]] QString Save(const CalendarData& data, const QString& path);
+
+}  // namespace calendar

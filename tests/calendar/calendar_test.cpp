@@ -1,0 +1,183 @@
+// The calendar picture: its size as the period grows, the colours of known
+// days' cells and of a day without a score, the legend, the month means, and
+// the files it writes.
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include "calendar_picture.h"
+
+using calendar::CalendarData;
+using calendar::CalendarLayout;
+using calendar::CellColour;
+using calendar::kMissing;
+using calendar::kNoRow;
+using calendar::kUnknown;
+using scoring::TScoreVariant;
+
+namespace {
+
+// Scores for the days from `first` on, one variant per list.
+CalendarData Data(QDate first, std::vector<std::vector<signed char>> scores,
+                  std::vector<TScoreVariant> variants = {TScoreVariant::svNMB}) {
+  CalendarData data;
+  data.station = 260;
+  data.stationName = QStringLiteral("De Bilt");
+  data.first = first;
+  data.last = first.addDays(static_cast<qint64>(scores.front().size()) - 1);
+  for (std::size_t v = 0; v < scores.size(); ++v) data.variants.push_back({variants[v], scores[v]});
+  return data;
+}
+
+// A year from 1 January on with scores 1 to 10 going round, the second day
+// of February without a score.
+CalendarData YearOfScores(int year, std::vector<TScoreVariant> variants) {
+  const QDate first(year, 1, 1);
+  std::vector<signed char> scores(static_cast<std::size_t>(first.daysInYear()));
+  for (std::size_t i = 0; i < scores.size(); ++i) scores[i] = static_cast<signed char>(i % 10 + 1);
+  scores[32] = kMissing;
+  return Data(first, std::vector(variants.size(), scores), variants);
+}
+
+QColor PixelAt(const QImage& image, const QRect& rect) { return image.pixelColor(rect.center()); }
+
+}  // namespace
+
+class CalendarTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void month_means_average_scored_days_over_all_years() {
+    // January: 10 (2023), 5 and 6 (2024); the missing day and "?" do not
+    // count. February: no score at all. March: 3.
+    std::vector<signed char> scores(static_cast<std::size_t>(QDate(2023, 1, 1).daysTo(QDate(2024, 3, 1)) + 1), kNoRow);
+    const QDate first(2023, 1, 1);
+    const auto at = [&](QDate date) -> signed char& {
+      return scores[static_cast<std::size_t>(first.daysTo(date))];
+    };
+    at(QDate(2023, 1, 1)) = 10;
+    at(QDate(2023, 1, 2)) = kMissing;
+    at(QDate(2024, 1, 1)) = 5;
+    at(QDate(2024, 1, 31)) = 6;
+    at(QDate(2024, 1, 15)) = kUnknown;
+    at(QDate(2024, 2, 10)) = kMissing;
+    at(QDate(2024, 3, 1)) = 3;
+    const CalendarData data = Data(first, {scores});
+    const auto means = calendar::MonthMeans(data, data.variants.front());
+    QCOMPARE(means[0].value(), 7.0);
+    QVERIFY(!means[1].has_value());
+    QCOMPARE(means[2].value(), 3.0);
+    QVERIFY(!means[11].has_value());
+  }
+
+  void png_shows_each_day_in_its_colour_and_the_legend() {
+    const CalendarData data =
+        YearOfScores(2024, {TScoreVariant::svNMB, TScoreVariant::svWOL, TScoreVariant::svZon});
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kalender.png"));
+    QCOMPARE(calendar::Save(data, path), QString());
+    const QImage image(path);
+    const CalendarLayout layout(data);
+    QCOMPARE(image.size(), layout.Size());
+    for (std::size_t v = 0; v < data.variants.size(); ++v) {
+      QCOMPARE(PixelAt(image, layout.Cell(v, QDate(2024, 1, 1))), CellColour(1));
+      QCOMPARE(PixelAt(image, layout.Cell(v, QDate(2024, 1, 10))), CellColour(10));
+      QCOMPARE(PixelAt(image, layout.Cell(v, QDate(2024, 2, 2))), CellColour(kMissing));
+      QCOMPARE(PixelAt(image, layout.Cell(v, QDate(2024, 12, 31))), CellColour(366 % 10));
+    }
+    for (signed char score = 1; score <= 10; ++score) {
+      QCOMPARE(PixelAt(image, layout.LegendSwatch(score)), CellColour(score));
+    }
+    QCOMPARE(PixelAt(image, layout.LegendSwatch(kMissing)), CellColour(kMissing));
+    QCOMPARE(PixelAt(image, layout.LegendSwatch(kUnknown)), QColor(Qt::white));  // none here
+  }
+
+  void every_value_has_its_own_colour() {
+    std::vector<QRgb> seen;
+    for (int value : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, int{kMissing}, int{kUnknown}}) {
+      const QRgb colour = CellColour(static_cast<signed char>(value)).rgb();
+      QVERIFY2(std::find(seen.begin(), seen.end(), colour) == seen.end(), "a colour used twice");
+      seen.push_back(colour);
+    }
+  }
+
+  void a_question_mark_gets_its_own_look_and_legend() {
+    std::vector<signed char> scores{5, kUnknown, 7};
+    const CalendarData data = Data(QDate(2024, 5, 1), {scores});
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("vraag.png"));
+    QCOMPARE(calendar::Save(data, path), QString());
+    const QImage image(path);
+    const CalendarLayout layout(data);
+    QCOMPARE(PixelAt(image, layout.Cell(0, QDate(2024, 5, 2))), CellColour(kUnknown));
+    QCOMPARE(PixelAt(image, layout.LegendSwatch(kUnknown)), CellColour(kUnknown));
+  }
+
+  void size_adapts_and_stays_within_bounds_data() {
+    QTest::addColumn<int>("years");
+    QTest::addColumn<int>("variants");
+    QTest::newRow("one month") << 0 << 1;
+    QTest::newRow("one year") << 1 << 1;
+    QTest::newRow("75 years, all variants") << 75 << 3;
+    QTest::newRow("300 years") << 300 << 1;
+  }
+  void size_adapts_and_stays_within_bounds() {
+    QFETCH(int, years);
+    QFETCH(int, variants);
+    const QDate first(1951, 1, 1);
+    const QDate last = years == 0 ? QDate(1951, 1, 31) : QDate(1950 + years, 12, 31);
+    std::vector<signed char> scores(static_cast<std::size_t>(first.daysTo(last) + 1), 6);
+    const std::vector<TScoreVariant> all{TScoreVariant::svNMB, TScoreVariant::svWOL,
+                                         TScoreVariant::svZon};
+    const CalendarData data =
+        Data(first, std::vector(static_cast<std::size_t>(variants), scores),
+             std::vector(all.begin(), all.begin() + variants));
+    const CalendarLayout layout(data);
+    QVERIFY(layout.Size().width() <= CalendarLayout::kMaxSide);
+    QVERIFY(layout.Size().height() <= CalendarLayout::kMaxSide);
+    // Rows never overlap: the last year's cells lie below the first's.
+    const QRect firstCell = layout.Cell(static_cast<std::size_t>(variants - 1), first);
+    const QRect lastCell = layout.Cell(static_cast<std::size_t>(variants - 1), last);
+    QVERIFY(years < 2 || lastCell.top() > firstCell.bottom());
+    QVERIFY(lastCell.bottom() < layout.Size().height());
+  }
+
+  void svg_is_well_formed_with_the_title_in_it() {
+    const CalendarData data = YearOfScores(2024, {TScoreVariant::svZon});
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kalender.svg"));
+    QCOMPARE(calendar::Save(data, path), QString());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray svg = file.readAll();
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd()) xml.readNext();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    const QString title = QStringLiteral(
+        "Dagwaarde, station 260 De Bilt, Zonneschijn versie, 1 jan 2024 t/m 31 dec 2024");
+    QVERIFY(svg.contains("<title>" + title.toUtf8() + "</title>"));
+    QVERIFY(svg.contains(">" + title.toUtf8() + "</text>"));
+  }
+
+  void files_it_cannot_make_are_errors_and_leave_no_file() {
+    const CalendarData data = YearOfScores(2024, {TScoreVariant::svNMB});
+    QTemporaryDir folder;
+    QVERIFY(calendar::Save(data, folder.filePath(QStringLiteral("kalender.gif"))).contains(u".png"));
+    QVERIFY(!calendar::Save(data, folder.filePath(QStringLiteral("absent/kalender.png"))).isEmpty());
+    const CalendarData tooLong = Data(QDate(1000, 1, 1), {std::vector<signed char>(
+        static_cast<std::size_t>(QDate(1000, 1, 1).daysTo(QDate(3999, 12, 31)) + 1), 5)});
+    QVERIFY(calendar::Save(tooLong, folder.filePath(QStringLiteral("lang.png"))).contains(u"te lang"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+  }
+};
+
+int main(int argc, char* argv[]) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  CalendarTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "calendar_test.moc"
