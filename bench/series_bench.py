@@ -63,6 +63,8 @@ def main():
             peaks["year"].append(run([program, "--versie", "alle", one_year])[1])
 
     floor = statistics.median(times["wc -l"])
+    if rounds < 5 or years < 70:
+        print("(a short run: it shows the benchmark works; its ratios are not the measurement)")
     print("%d years, %d lines, %d rounds, medians:" % (years, lines, rounds))
     print("  %-28s %7.1f ms" % ("wc -l", floor * 1e3))
     for variant in VARIANTS:

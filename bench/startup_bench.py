@@ -89,6 +89,8 @@ def main():
     def median(name, index):
         return statistics.median(result[index] for result in results[name])
 
+    if rounds < 5:
+        print("(a short run: it shows the benchmark works; its ratios are not the measurement)")
     print("%d rounds, medians (start-up: process start to window mapped):" % rounds)
     for name in commands:
         print("  %-10s start-up %6.1f ms, peak memory %7d kB"

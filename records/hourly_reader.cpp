@@ -124,8 +124,6 @@ HourlyReader::HourlyReader(LineReader& lines, std::span<const Column> required)
   Fail("", "geen kolomregel (STN,YYYYMMDD,HH,...) gevonden");
 }
 
-bool HourlyReader::HasColumn(Column column) const { return present_[column]; }
-
 void HourlyReader::Fail(std::string_view column, const std::string& what) const {
   throw InputError(fileName_, lineNumber_, column, what);
 }

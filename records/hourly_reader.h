@@ -46,7 +46,6 @@ class HourlyReader {
   void Parse(std::string_view line, std::size_t lineNumber, HourRecord& record);
 
   [[nodiscard]] const std::map<int, StationInfo>& Stations() const { return stations_; }
-  [[nodiscard]] bool HasColumn(Column column) const;
 
  private:
   // What a field of a data line holds: one of ours, or something unused.

@@ -1,6 +1,7 @@
 #include "series.h"
 
 #include <algorithm>
+#include <array>
 
 #include "derivation.h"
 #include "hourly_reader.h"
@@ -11,23 +12,18 @@ namespace {
 
 using scoring::TScoreVariant;
 
-// The columns a variant cannot do without. RH only stands in for a missing
-// DR, so a file without it can still be scored.
-std::vector<Column> ColumnsOf(TScoreVariant variant) {
-  switch (variant) {
-    case TScoreVariant::svNMB: return {N, FH, DR, M};
-    case TScoreVariant::svWOL: return {N, FH, DR, M};
-    case TScoreVariant::svZon: return {SQ, FH, DR, M};
-  }
-  return {};
-}
-
-}  // namespace
+// The columns each variant cannot do without, by TScoreVariant. RH only
+// stands in for a missing DR, so a file without it can still be scored.
+constexpr std::array<std::array<Column, 4>, 3> kNeededColumns{{
+    {N, FH, DR, M},   // svNMB
+    {N, FH, DR, M},   // svWOL
+    {SQ, FH, DR, M},  // svZon
+}};
 
 std::vector<Column> RequiredColumns(const std::vector<TScoreVariant>& variants) {
   std::vector<Column> columns;
   for (TScoreVariant variant : variants) {
-    for (Column column : ColumnsOf(variant)) {
+    for (Column column : kNeededColumns[static_cast<std::size_t>(variant)]) {
       if (std::find(columns.begin(), columns.end(), column) == columns.end()) {
         columns.push_back(column);
       }
@@ -35,6 +31,8 @@ std::vector<Column> RequiredColumns(const std::vector<TScoreVariant>& variants) 
   }
   return columns;
 }
+
+}  // namespace
 
 std::map<int, StationInfo> ScoreSeries(ByteSource& source, const SeriesOptions& options,
                                        const RowSink& row, const ProgressSink& progress) {

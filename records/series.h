@@ -42,8 +42,4 @@ using ProgressSink = std::function<void(std::optional<double>)>;
 std::map<int, StationInfo> ScoreSeries(ByteSource& source, const SeriesOptions& options,
                                        const RowSink& row, const ProgressSink& progress = {});
 
-// The columns a set of variants needs from the file.
-[[nodiscard]] std::vector<Column> RequiredColumns(
-    const std::vector<scoring::TScoreVariant>& variants);
-
 }  // namespace records
