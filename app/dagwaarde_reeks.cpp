@@ -9,18 +9,18 @@
 #include <QFileInfo>
 #include <QTranslator>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <exception>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <optional>
