@@ -7,8 +7,8 @@ constexpr std::size_t kBatchesWaiting = 2;
 
 }  // namespace
 
-RecordPipe::RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view))
-    : thread_([this, &lines, isDataLine] { Split(lines, isDataLine); }) {}
+RecordPipe::RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view), LineParser parser)
+    : parser_(std::move(parser)), thread_([this, &lines, isDataLine] { Split(lines, isDataLine); }) {}
 
 RecordPipe::~RecordPipe() {
   {
@@ -30,8 +30,23 @@ RecordPipe::Batch RecordPipe::TakeSpareBatch() {
   return batch;
 }
 
+void RecordPipe::Parse(Batch& batch) {
+  batch.parsed = true;
+  batch.records.resize(batch.lines.size());
+  for (std::size_t i = 0; i < batch.lines.size(); ++i) {
+    try {
+      parser_.Parse(batch.Text(batch.lines[i]), batch.lines[i].number, batch.records[i]);
+    } catch (const InputError&) {
+      batch.records.resize(i);
+      batch.parseError = std::current_exception();
+      return;
+    }
+  }
+}
+
 void RecordPipe::Split(LineReader& lines, bool (*isDataLine)(std::string_view)) {
   bool last = false;
+  bool parseHere = false;
   while (!last) {
     Batch batch = TakeSpareBatch();
     std::exception_ptr error;
@@ -49,6 +64,8 @@ void RecordPipe::Split(LineReader& lines, bool (*isDataLine)(std::string_view)) 
         }
       }
       batch.progress = lines.Source().Progress();
+      parseHere = !parseHere;
+      if (parseHere) Parse(batch);
     } catch (...) {
       error = std::current_exception();
       last = true;
@@ -73,6 +90,9 @@ bool RecordPipe::Next(Batch& batch) {
   // The batch handed back is kept for reuse: its memory stays allocated.
   batch.bytes.clear();
   batch.lines.clear();
+  batch.parsed = false;
+  batch.records.clear();
+  batch.parseError = nullptr;
   spare_.push_back(std::move(batch));
   batch = std::move(ready_.front());
   ready_.pop_front();

@@ -1,6 +1,7 @@
 // Splits the record into lines on a second thread, in batches, so that
-// reading the file overlaps with parsing and scoring its lines. At most two
-// batches wait at a time, so memory does not grow with the file.
+// reading the file overlaps with parsing and scoring its lines; that thread
+// also parses every other batch, which evens the work of the two. At most
+// two batches wait at a time, so memory does not grow with the file.
 #pragma once
 
 #include <condition_variable>
@@ -14,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "hour_record.h"
+#include "line_parser.h"
 #include "line_reader.h"
 
 namespace records {
@@ -30,6 +33,11 @@ class RecordPipe {
     std::string bytes;
     std::vector<Line> lines;
     std::optional<double> progress;  // share of the input read after it
+    // Parsed already: records[i] is lines[i], up to a line that failed,
+    // whose error follows the records.
+    bool parsed = false;
+    std::vector<HourRecord> records;
+    std::exception_ptr parseError;
 
     [[nodiscard]] std::string_view Text(const Line& line) const {
       return std::string_view(bytes).substr(line.offset, line.length);
@@ -37,8 +45,9 @@ class RecordPipe {
   };
 
   // Starts splitting at once; `lines` belongs to the splitting thread until
-  // this is destroyed. `isDataLine` picks the lines handed on.
-  RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view));
+  // this is destroyed. `isDataLine` picks the lines handed on; `parser`
+  // reads those of the batches parsed there.
+  RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view), LineParser parser);
   ~RecordPipe();  // stops the splitting thread and waits for it
   RecordPipe(const RecordPipe&) = delete;
   RecordPipe& operator=(const RecordPipe&) = delete;
@@ -52,6 +61,7 @@ class RecordPipe {
 
  private:
   void Split(LineReader& lines, bool (*isDataLine)(std::string_view));
+  void Parse(Batch& batch);
   Batch TakeSpareBatch();
 
   std::mutex mutex_;
@@ -61,6 +71,7 @@ class RecordPipe {
   bool finished_ = false;  // the last batch is handed on, or splitting failed
   bool stopping_ = false;  // the consumer went away
   std::exception_ptr error_;
+  LineParser parser_;
   std::thread thread_;
 };
 

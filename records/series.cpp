@@ -57,13 +57,25 @@ std::map<int, StationInfo> ScoreSeries(ByteSource& source, const SeriesOptions& 
     }
   });
 
-  RecordPipe pipe(lines, HourlyReader::IsDataLine);
+  // Batches come parsed or as lines; either way every record is checked
+  // for order and grouped into days here, in file order.
+  LineParser parser = reader.Parser();
+  RecordPipe pipe(lines, HourlyReader::IsDataLine, reader.Parser());
   RecordPipe::Batch batch;
   HourRecord record;
   while (pipe.Next(batch)) {
-    for (const RecordPipe::Batch::Line& line : batch.lines) {
-      reader.Parse(batch.Text(line), line.number, record);
-      days.Add(record);
+    if (batch.parsed) {
+      for (std::size_t i = 0; i < batch.records.size(); ++i) {
+        reader.CheckOrder(batch.records[i], batch.lines[i].number);
+        days.Add(batch.records[i]);
+      }
+      if (batch.parseError) std::rethrow_exception(batch.parseError);
+    } else {
+      for (const RecordPipe::Batch::Line& line : batch.lines) {
+        parser.Parse(batch.Text(line), line.number, record);
+        reader.CheckOrder(record, line.number);
+        days.Add(record);
+      }
     }
     if (progress) progress(batch.progress);
   }
