@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "atomic_file.h"
+#include "hour_record.h"
 #include "csv_writer.h"
 #include "day_fixture.h"
 #include "sun.h"
@@ -206,6 +207,68 @@ TEST(ScoreSeries, scores_every_day_in_every_variant_asked_for) {
                       "wol:,,,,,N uur 9-18; FH uur 9-18; DR uur 9-18; M uur 9-18",
                       "zon:,,,,,SQ uur 9-24; FH uur 9-18; DR en RH uur 9-18; M uur 9-18",
                   }));
+}
+
+// Records long enough for several batches, so that some are parsed on the
+// reading thread: the first fault in the file is the one reported, at its
+// line, after the rows of the days before it.
+TEST(ScoreSeries, reports_the_first_fault_of_a_long_record_at_its_line) {
+  constexpr int kDays = 3000;  // 72,000 lines, about 4 MB: several batches
+  const struct {
+    const char* name;
+    int badLine;   // replaced by a faulty one
+    int swapLine;  // swapped with the line after it (out of order); 0: none
+    std::string error;
+    std::size_t rows;  // days handed on before the fault
+  } kCases[] = {
+      // Line 60002 is hour 1 of day 2500: days 0 to 2498 are complete.
+      {"unreadable_number_late", 60002, 0, ":60002: kolom FH: onleesbaar getal \"x\"", 2499},
+      // Line 30002 is hour 24 of day 1249.
+      {"unreadable_number_middle", 30002, 0, ":30002: kolom FH: onleesbaar getal \"x\"", 1249},
+      // Line 1002 is hour 17 of day 41.
+      {"unreadable_number_early", 1002, 0, ":1002: kolom FH: onleesbaar getal \"x\"", 41},
+      // Hour 24 of day 1249 (3 June 1953) comes after hour 1 of day 1250.
+      {"out_of_order_before_a_bad_number", 60002, 30001,
+       ":30002: regel niet op volgorde: station 260, datum 19530603, uur 24 na station 260, "
+       "datum 19530604, uur 1",
+       1250},
+  };
+  for (const auto& fault : kCases) {
+    char pattern[] = "/tmp/dagwaarde-long-XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    const std::string path = folder + "/uurgeg.txt";
+    std::vector<std::string> lines{"# STN,YYYYMMDD,HH,FH,DR,N,M"};
+    for (sys_days date = sys_days{1950y / January / 1}; lines.size() <= kDays * 24; date += kDay) {
+      const year_month_day ymd{date};
+      for (int hour = 1; hour <= 24; ++hour) {
+        char line[64];
+        std::snprintf(line, sizeof line, "  260,%04d%02u%02u,%5d,   40,    0,    4,    0",
+                      static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                      static_cast<unsigned>(ymd.day()), hour);
+        lines.emplace_back(line);
+      }
+    }
+    lines[static_cast<std::size_t>(fault.badLine - 1)].replace(21, 5, "    x");  // FH
+    if (fault.swapLine > 0) {
+      std::swap(lines[static_cast<std::size_t>(fault.swapLine - 1)],
+                lines[static_cast<std::size_t>(fault.swapLine)]);
+    }
+    {
+      std::ofstream file(path);
+      for (const std::string& line : lines) file << line << '\n';
+    }
+    std::size_t rows = 0;
+    std::string error;
+    try {
+      ByteSource source(path);
+      ScoreSeries(source, {}, [&rows](const DayScore&) { ++rows; });
+    } catch (const InputError& e) {
+      error = e.what();
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(error, path + fault.error) << fault.name;
+    EXPECT_EQ(rows, fault.rows) << fault.name;
+  }
 }
 
 }  // namespace
