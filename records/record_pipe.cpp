@@ -3,7 +3,7 @@
 namespace records {
 namespace {
 
-constexpr std::size_t kBatchesWaiting = 2;
+constexpr std::size_t kBatchesWaiting = 1;
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Splits the record into lines on a second thread, in batches, so that
 // reading the file overlaps with parsing and scoring its lines; that thread
 // also parses every other batch, which evens the work of the two. At most
-// two batches wait at a time, so memory does not grow with the file.
+// one batch waits at a time, so memory does not grow with the file.
 #pragma once
 
 #include <condition_variable>
