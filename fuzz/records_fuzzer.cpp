@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
   records::SeriesOptions options;
   options.variants = {TScoreVariant::svNMB, TScoreVariant::svWOL, TScoreVariant::svZon};
+  // Days between two records are all reported, so a date mutated centuries
+  // ahead means millions of rows; within a window of the record's era the
+  // fuzzer keeps its pace and still meets every gap and cut-off.
+  using namespace std::chrono;
+  options.filter.from = sys_days{1950y / January / 1};
+  options.filter.to = sys_days{2030y / December / 31};
   records::DayScore previous;
   bool first = true;
   try {
