@@ -125,13 +125,12 @@ CalendarLayout::CalendarLayout(const CalendarData& data) : data_(data) {
   calendarLeft_ = kMargin + kYearLabelWidth;
   barsLeft_ = calendarLeft_ + 366 * kCellWidth + 48;
   size_ = QSize(barsLeft_ + 12 * kBarPitch + kMargin, blocksTop_ + variants * blockHeight_ + kMargin);
-  cellWidth_ = kCellWidth;
 }
 
 QRect CalendarLayout::Cell(std::size_t variantIndex, QDate date) const {
   const int top = blocksTop_ + static_cast<int>(variantIndex) * blockHeight_ + kCaptionHeight +
                   kMonthLabelHeight + (date.year() - data_.first.year()) * cellHeight_;
-  return {calendarLeft_ + Column(date) * cellWidth_, top, cellWidth_, cellHeight_};
+  return {calendarLeft_ + Column(date) * kCellWidth, top, kCellWidth, cellHeight_};
 }
 
 QRect CalendarLayout::LegendSwatch(signed char score) const {
@@ -191,7 +190,7 @@ void Draw(QPainter& painter, const CalendarData& data) {
 
     painter.setFont(Font(kLabelPixels));
     for (std::size_t month = 0; month < kMonths.size(); ++month) {
-      painter.drawText(layout.calendarLeft_ + kMonthColumn[month] * layout.cellWidth_,
+      painter.drawText(layout.calendarLeft_ + kMonthColumn[month] * kCellWidth,
                        calendarTop - 4, QString::fromLatin1(kMonths[month]));
     }
     for (int row = 0; row < years; row += layout.yearLabelStep_) {

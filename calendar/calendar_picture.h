@@ -61,7 +61,6 @@ class CalendarLayout {
 
   const CalendarData& data_;
   QSize size_;
-  int cellWidth_ = 4;
   int cellHeight_ = 12;
   int yearLabelStep_ = 1;
   int calendarLeft_ = 0;

@@ -1,7 +1,6 @@
 #include "line_parser.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <limits>
 
