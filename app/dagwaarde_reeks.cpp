@@ -198,6 +198,20 @@ class ProgressLine {
   std::chrono::steady_clock::time_point last_{};
 };
 
+// One closing line on the values that were skipped as unusable.
+void ReportFlaws(const records::SeriesResult& result) {
+  if (result.flawCount == 0) return;
+  std::string line = std::to_string(result.flawCount) +
+                     (result.flawCount == 1 ? " ongeldige waarde" : " ongeldige waarden") +
+                     " niet gebruikt (--streng stopt erbij)";
+  const char* separator = result.flawCount > result.firstFlaws.size() ? ", de eerste: " : ": ";
+  for (const std::string& flaw : result.firstFlaws) {
+    line += separator + flaw;
+    separator = "; ";
+  }
+  std::fprintf(stderr, "dagwaarde-reeks: %s\n", line.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -232,24 +246,37 @@ int main(int argc, char* argv[]) {
       QStringLiteral("Teken ook een kalender van de dagwaarden in dit bestand (.png of .svg), "
                      "van één station."),
       QStringLiteral("bestand"));
-  parser.addOptions({help, variant, from, to, station, output, picture});
+  const QCommandLineOption strict(
+      QStringLiteral("streng"),
+      QStringLiteral("Stop bij de eerste ongeldige waarde (buiten haar bereik of onleesbaar) in "
+                     "plaats van alleen de velden die haar nodig hebben leeg te laten."));
+  parser.addOptions({help, variant, from, to, station, output, picture, strict});
   parser.addPositionalArgument(
       QStringLiteral("bestand"),
-      QStringLiteral("Uurgegevens van het KNMI (.txt of .zip), of - voor standaardinvoer."));
+      QStringLiteral("Uurgegevens van het KNMI (.txt of .zip), of - voor standaardinvoer; "
+                     "meer bestanden (bv. de tientallen jaren van een station) worden als één "
+                     "reeks gelezen."),
+      QStringLiteral("bestand..."));
 
   if (!parser.parse(QCoreApplication::arguments())) UsageError(parser.errorText());
   if (parser.isSet(help)) {
     std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
     return EXIT_SUCCESS;
   }
-  if (parser.positionalArguments().size() != 1) {
-    UsageError(QStringLiteral("geef precies één invoerbestand (of -)"));
+  std::vector<std::string> inputs;
+  for (const QString& input : parser.positionalArguments()) {
+    inputs.push_back(input == u"-" ? std::string("-") : QFile::encodeName(input).toStdString());
+  }
+  if (inputs.empty()) UsageError(QStringLiteral("geef een of meer invoerbestanden (of -)"));
+  if (std::count(inputs.begin(), inputs.end(), "-") > 1) {
+    UsageError(QStringLiteral("standaardinvoer (-) kan maar één keer worden gelezen"));
   }
 
   records::SeriesOptions options;
   options.variants = Variants(parser.value(variant));
   options.filter.from = DateOption(parser, from);
   options.filter.to = DateOption(parser, to);
+  options.strict = parser.isSet(strict);
   if (parser.isSet(station)) {
     bool ok = false;
     options.filter.station = parser.value(station).toInt(&ok);
@@ -265,7 +292,6 @@ int main(int argc, char* argv[]) {
 
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RemoveTemporaryAndExit);
   try {
-    records::ByteSource source(parser.positionalArguments().front().toStdString());
     std::unique_ptr<records::AtomicFile> file;
     std::FILE* out = stdout;
     if (parser.isSet(output)) {
@@ -279,8 +305,8 @@ int main(int argc, char* argv[]) {
     ProgressLine progress;
     std::vector<PictureRow> pictureRows;
     const bool drawing = parser.isSet(picture);
-    const std::map<int, records::StationInfo> stations = records::ScoreSeries(
-        source, options,
+    const records::SeriesResult result = records::ScoreSeries(
+        inputs, options,
         [&](const records::DayScore& row) {
           csv.Write(row);
           if (drawing) pictureRows.push_back({row.station, row.date, row.variant, row.score});
@@ -288,7 +314,8 @@ int main(int argc, char* argv[]) {
         [&progress](std::optional<double> share) { progress(share); });
     csv.Flush();
     if (file) file->Commit();
-    if (drawing) DrawPicture(parser.value(picture), pictureRows, stations);
+    if (drawing) DrawPicture(parser.value(picture), pictureRows, result.stations);
+    ReportFlaws(result);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "dagwaarde-reeks: %s\n", error.what());
     return kExitBadInput;

@@ -70,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   records::DayScore previous;
   bool first = true;
   try {
-    records::ByteSource source(path);
-    records::ScoreSeries(source, options, [&](const records::DayScore& row) {
+    records::ScoreSeries({path}, options, [&](const records::DayScore& row) {
       CheckRow(row, first ? nullptr : &previous);
       previous = row;
       first = false;

@@ -24,18 +24,21 @@ constexpr int kMaxPercentage = 99;
 constexpr std::array<std::int64_t, 12> kBeaufortUpper{2,   15,  33,  54,  79,  107,
                                                       138, 171, 207, 244, 284, 326};
 
-// Collects, per quantity, the hours whose value a field needed but lacked.
+// Collects, per quantity, the hours whose value a field needed but lacked,
+// and apart from them those whose value the file has but is unusable.
 class MissingHours {
  public:
-  void Add(std::string_view what, int hour) {
-    auto entry = std::find_if(entries_.begin(), entries_.end(),
-                              [&](const Entry& e) { return e.what == what; });
-    if (entry == entries_.end()) entry = entries_.insert(entries_.end(), Entry{what, 0});
+  void Add(std::string_view what, int hour, bool unusable = false) {
+    auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+      return e.what == what && e.unusable == unusable;
+    });
+    if (entry == entries_.end()) entry = entries_.insert(entries_.end(), Entry{what, unusable, 0});
     entry->hours |= std::uint32_t{1} << hour;
   }
   void AddNote(std::string_view note) { notes_.emplace_back(note); }
 
-  // "N uur 6 10; FH uur 7-9": hours in order, runs of three or more joined.
+  // "N uur 6 10; FH uur 7-9; N uur 14 ongeldig": hours in order, runs of
+  // three or more joined.
   [[nodiscard]] std::string Text() const {
     std::string text;
     const auto separate = [&text] { if (!text.empty()) text += "; "; };
@@ -52,6 +55,7 @@ class MissingHours {
           hour = last;
         }
       }
+      if (entry.unusable) text += " ongeldig";
     }
     for (const std::string& note : notes_) {
       separate();
@@ -63,6 +67,7 @@ class MissingHours {
  private:
   struct Entry {
     std::string_view what;
+    bool unusable;
     std::uint32_t hours;
   };
   static bool Has(const Entry& entry, int hour) { return (entry.hours >> hour & 1U) != 0; }
@@ -71,8 +76,8 @@ class MissingHours {
   std::vector<std::string> notes_;
 };
 
-// Reads the values a field needs; any missing one is recorded and makes
-// the field missing.
+// Reads the values a field needs; any missing or unusable one is recorded
+// and makes the field missing.
 class DayView {
  public:
   DayView(const StationDay& day, const StationInfo* station, MissingHours& missing)
@@ -87,9 +92,8 @@ class DayView {
 
   std::optional<std::int64_t> Get(Column column, int hour) {
     const std::optional<std::int32_t>& value = day_.Value(column, hour);
-    if (!value) {
-      missing_.Add(kColumnNames[column], hour);
-      complete_ = false;
+    if (!value || *value == kUnusable) {
+      LacksValue(kColumnNames[column], hour, value.has_value());
       return std::nullopt;
     }
     return *value;
@@ -99,12 +103,16 @@ class DayView {
     const auto value = Get(N, hour);
     return value ? std::optional(std::min<std::int64_t>(*value, 8)) : std::nullopt;
   }
-  // Precipitation in the block: DR above 0, or, where DR is missing, RH not 0.
+  // Precipitation in the block: DR above 0, or, where DR is missing, RH not
+  // 0. An unusable DR is not replaced: the block stays unknown.
   std::optional<bool> Precipitation(int hour) {
-    if (const auto& duration = day_.Value(DR, hour)) return *duration > 0;
-    if (const auto& amount = day_.Value(RH, hour)) return *amount != 0;
-    missing_.Add("DR en RH", hour);
-    complete_ = false;
+    if (day_.Value(DR, hour)) {
+      const auto duration = Get(DR, hour);
+      return duration ? std::optional(*duration > 0) : std::nullopt;
+    }
+    const std::optional<std::int32_t>& amount = day_.Value(RH, hour);
+    if (amount && *amount != kUnusable) return *amount != 0;
+    LacksValue(amount ? "RH" : "DR en RH", hour, amount.has_value());
     return std::nullopt;
   }
   // Starts a field: true from here while every value it read was present.
@@ -112,6 +120,11 @@ class DayView {
   [[nodiscard]] bool Complete() const { return complete_; }
 
  private:
+  void LacksValue(std::string_view what, int hour, bool unusable) {
+    missing_.Add(what, hour, unusable);
+    complete_ = false;
+  }
+
   const StationDay& day_;
   const StationInfo* station_;
   MissingHours& missing_;

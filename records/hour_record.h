@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,20 @@ inline constexpr std::array<std::string_view, kColumns.size()> kColumnNames{"N",
 
 // An empty field, or a column the file does not have, is a missing value.
 using HourValues = std::array<std::optional<std::int32_t>, kColumns.size()>;
+
+// A value the file has but that cannot be used (outside its column's range,
+// or not a number): present, but never read as a number.
+inline constexpr std::int32_t kUnusable = std::numeric_limits<std::int32_t>::min();
+
+// Such a value, where it stands: line, column and what is wrong with it
+// ("waarde 88 ligt buiten 0 tot 9"), and the station and day of its line.
+struct ValueFlaw {
+  std::size_t line = 0;
+  Column column = N;
+  std::string what;
+  int station = 0;
+  std::chrono::sys_days date;
+};
 
 struct HourRecord {
   int station = 0;

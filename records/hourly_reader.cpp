@@ -31,18 +31,18 @@ bool TakeNumber(std::string_view& text, Number& value) {
   return true;
 }
 
-// "260:   5.180   52.100   1.90  De Bilt" (the text after any "#").
+// "260:   5.180   52.100   1.90  De Bilt" or "375   5.707   51.659   22.00
+// Volkel" (the text after any "#").
 std::optional<std::pair<int, StationInfo>> StationLine(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
-  const std::string_view number = text.substr(0, colon);
-  if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
+  const std::size_t digits = static_cast<std::size_t>(
+      std::find_if(text.begin(), text.end(), [](char c) { return c < '0' || c > '9'; }) -
+      text.begin());
+  if (digits == 0 || digits > 9) return std::nullopt;
+  std::string_view rest = text.substr(digits);
+  if (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
+  if (!rest.empty() && !IsBlank(rest.front())) return std::nullopt;
   int station = 0;
-  std::string_view rest = number;
-  if (!TakeNumber(rest, station)) return std::nullopt;
-  rest = text.substr(colon + 1);
+  std::from_chars(text.data(), text.data() + digits, station);
   StationInfo info;
   double altitude = 0;
   if (!TakeNumber(rest, info.longitude) || !TakeNumber(rest, info.latitude) ||
@@ -66,11 +66,13 @@ std::string DateText(std::chrono::sys_days date) {
 
 }  // namespace
 
-HourlyReader::HourlyReader(LineReader& lines, std::span<const Column> required) : lines_(lines) {
+HourlyReader::HourlyReader(LineReader& lines, std::span<const Column> read,
+                           std::span<const Column> required, bool strict)
+    : lines_(lines) {
   while (const std::optional<std::string_view> line = lines_.Next()) {
     const std::string_view text = HeaderText(*line);
     if (IsColumnLine(text)) {
-      parser_.emplace(lines_.Source().Name(), lines_.LineNumber(), text, required);
+      parser_.emplace(lines_.Source().Name(), lines_.LineNumber(), text, read, required, strict);
       return;
     }
     if (auto station = StationLine(text)) {
@@ -96,6 +98,18 @@ void HourlyReader::CheckOrder(const HourRecord& record, std::size_t lineNumber) 
   lastStation_ = record.station;
   lastDate_ = record.date;
   lastHour_ = record.hour;
+}
+
+std::optional<std::pair<int, std::chrono::sys_days>> HourlyReader::PeekFirst() {
+  while (const std::optional<std::string_view> line = lines_.Next()) {
+    if (!IsDataLine(*line)) continue;
+    LineParser parser = *parser_;  // its flaws are noted when the line is read for real
+    HourRecord record;
+    parser.Parse(*line, lines_.LineNumber(), record);
+    lines_.Unread();
+    return std::pair{record.station, record.date};
+  }
+  return std::nullopt;
 }
 
 bool HourlyReader::IsDataLine(std::string_view line) {

@@ -4,7 +4,9 @@
 //
 // Format:
 // - Header lines are free text, plain or after "#". A station table line is
-//   "STN: LON LAT ALT NAME" (e.g. "260:   5.180   52.100   1.90  De Bilt").
+//   "STN LON LAT ALT NAME", with or without a colon after the number
+//   ("260:   5.180   52.100   1.90  De Bilt" in downloaded files,
+//   "375   5.707   51.659   22.00   Volkel" from KNMI's script interface).
 //   The column line names the columns: "STN,YYYYMMDD,HH,..." (after "#" in
 //   newer files); see LineParser for the data lines it describes.
 // - Blank lines and lines starting with "#" after the column line are
@@ -30,9 +32,16 @@ namespace records {
 
 class HourlyReader {
  public:
-  // Reads the header from `lines`. `required` are the columns the caller
-  // cannot do without; a column line lacking one of them is an error.
-  HourlyReader(LineReader& lines, std::span<const Column> required);
+  // Reads the header from `lines`. `read` are the columns whose values are
+  // read, `required` those the caller cannot do without (a column line
+  // lacking one of them is an error); `strict` makes an unusable value an
+  // error (see LineParser).
+  HourlyReader(LineReader& lines, std::span<const Column> read, std::span<const Column> required,
+               bool strict = true);
+
+  // The station and date of the first data line, which stays unread;
+  // nullopt for a record without data lines.
+  std::optional<std::pair<int, std::chrono::sys_days>> PeekFirst();
 
   // The next data line of `lines`; false at the end of the input.
   bool Next(HourRecord& record);
@@ -42,6 +51,7 @@ class HourlyReader {
   // come in order, given each record in file order with its line number.
   [[nodiscard]] static bool IsDataLine(std::string_view line);
   [[nodiscard]] const LineParser& Parser() const { return *parser_; }
+  [[nodiscard]] LineParser& Parser() { return *parser_; }
   void CheckOrder(const HourRecord& record, std::size_t lineNumber);
 
   [[nodiscard]] const std::map<int, StationInfo>& Stations() const { return stations_; }

@@ -79,9 +79,10 @@ inline std::int64_t RightAlignedDigits(const char* fieldEnd, std::size_t length)
 }  // namespace
 
 LineParser::LineParser(std::string fileName, std::size_t lineNumber, std::string_view columnLine,
-                       std::span<const Column> required)
-    : fileName_(std::move(fileName)), lineNumber_(lineNumber) {
-  ReadColumnLine(columnLine, required);
+                       std::span<const Column> read, std::span<const Column> required,
+                       bool strict)
+    : fileName_(std::move(fileName)), strict_(strict), lineNumber_(lineNumber) {
+  ReadColumnLine(columnLine, read, required);
 }
 
 void LineParser::Parse(std::string_view line, std::size_t lineNumber, HourRecord& record) {
@@ -104,7 +105,14 @@ void LineParser::FailField(signed char role, const std::string& what) const {
   Fail(fieldNames_[static_cast<std::size_t>(at - roles_.begin())], what);
 }
 
-void LineParser::ReadColumnLine(std::string_view text, std::span<const Column> required) {
+void LineParser::Unusable(signed char role, const std::string& what, std::int32_t& result) {
+  if (strict_) FailField(role, what);
+  flaws_.push_back({lineNumber_, static_cast<Column>(role), what, 0, {}});
+  result = kUnusable;
+}
+
+void LineParser::ReadColumnLine(std::string_view text, std::span<const Column> read,
+                                std::span<const Column> required) {
   while (true) {
     const std::size_t comma = text.find(',');
     const std::string_view name = TrimBlanks(text.substr(0, comma));
@@ -119,7 +127,9 @@ void LineParser::ReadColumnLine(std::string_view text, std::span<const Column> r
       Fail(name, "komt twee keer voor in de kolomregel");
     }
     if (role >= 0) present_[static_cast<std::size_t>(role)] = true;
-    if (role >= 0) valueFields_.emplace_back(roles_.size(), static_cast<Column>(role));
+    if (role >= 0 && std::find(read.begin(), read.end(), role) != read.end()) {
+      valueFields_.emplace_back(roles_.size(), static_cast<Column>(role));
+    }
     if (role == kStation) stationField_ = roles_.size();
     if (role == kDate) dateField_ = roles_.size();
     if (role == kHour) hourField_ = roles_.size();
@@ -143,7 +153,7 @@ void LineParser::ReadColumnLine(std::string_view text, std::span<const Column> r
 // stalls the hottest loop of the reader.) The common field takes the inline
 // eight-byte path; the rest is read byte by byte.
 inline bool LineParser::ParseInteger(std::string_view field, signed char role,
-                                       std::int32_t& result) const {
+                                       std::int32_t& result) {
   const char* const fieldEnd = field.data() + field.size();
   if (fieldEnd - line_.data() >= 8) {
     const std::int64_t value = RightAlignedDigits(fieldEnd, field.size());
@@ -156,7 +166,7 @@ inline bool LineParser::ParseInteger(std::string_view field, signed char role,
 }
 
 bool LineParser::ParseIntegerBytewise(std::string_view field, signed char role,
-                                        std::int32_t& result) const {
+                                        std::int32_t& result) {
   const char* const fieldEnd = field.data() + field.size();
   const char* p = field.data();
   const char* const end = fieldEnd;
@@ -175,7 +185,10 @@ bool LineParser::ParseIntegerBytewise(std::string_view field, signed char role,
   if (p != end || digitsEnd == digits ||
       value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + (negative ? 1 : 0)) {
     const std::string_view text = TrimBlanks({start, static_cast<std::size_t>(end - start)});
-    FailField(role, "onleesbaar getal \"" + std::string(text) + "\"");
+    const std::string what = "onleesbaar getal \"" + std::string(text) + "\"";
+    if (role < 0) FailField(role, what);
+    Unusable(role, what, result);
+    return true;
   }
   result = static_cast<std::int32_t>(negative ? -value : value);
   return true;
@@ -206,7 +219,7 @@ std::string_view LineParser::FieldText(std::string_view line, std::size_t field)
 }
 
 // Station and date repeat from line to line: read again only on change.
-std::optional<std::int32_t> LineParser::RepeatedField::Read(const LineParser& parser,
+std::optional<std::int32_t> LineParser::RepeatedField::Read(LineParser& parser,
                                                               std::string_view text,
                                                               signed char role) {
   const bool same = text.size() == length &&
@@ -234,15 +247,17 @@ void LineParser::ParseDataLine(std::string_view line, HourRecord& record) {
   const std::optional<std::int32_t> hour =
       ParseInteger(FieldText(line, hourField_), kHour, value) ? std::optional(value) : std::nullopt;
   record.values = {};
+  const std::size_t flawsBefore = flaws_.size();
   for (const auto& [field, column] : valueFields_) {
     if (!ParseInteger(FieldText(line, field), static_cast<signed char>(column), value)) continue;
     const Domain domain = kDomains[column];
-    if (value < domain.low || value > domain.high) {
-      FailField(static_cast<signed char>(column),
-                "waarde " + std::to_string(value) + " ligt buiten " + std::to_string(domain.low) +
-                    " tot " +
-                    (domain.high == kUnbounded ? std::string("oneindig")
-                                               : std::to_string(domain.high)));
+    if (value != kUnusable && (value < domain.low || value > domain.high)) {
+      Unusable(static_cast<signed char>(column),
+               "waarde " + std::to_string(value) + " ligt buiten " + std::to_string(domain.low) +
+                   " tot " +
+                   (domain.high == kUnbounded ? std::string("oneindig")
+                                              : std::to_string(domain.high)),
+               value);
     }
     record.values[column] = value;
   }
@@ -265,6 +280,10 @@ void LineParser::ParseDataLine(std::string_view line, HourRecord& record) {
   record.station = *station;
   record.date = lastDateDays_;
   record.hour = *hour;
+  for (std::size_t i = flawsBefore; i < flaws_.size(); ++i) {
+    flaws_[i].station = record.station;
+    flaws_[i].date = record.date;
+  }
 }
 
 }  // namespace records

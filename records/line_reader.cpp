@@ -41,6 +41,7 @@ std::optional<std::string_view> LineReader::Next() {
   const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', end_ - begin_));
   const char* const lineEnd = newline != nullptr ? newline : buffer_.get() + end_;
   std::string_view line(begin, static_cast<std::size_t>(lineEnd - begin));
+  lastBegin_ = begin_;
   begin_ = newline != nullptr ? static_cast<std::size_t>(newline + 1 - buffer_.get()) : end_;
   ++lineNumber_;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);

@@ -28,6 +28,13 @@ class LineReader {
   template <class OnLine>
   bool NextLines(std::string& bytes, OnLine&& line);
 
+  // Steps back over the line Next() returned last, so that it comes again;
+  // only right after Next().
+  void Unread() {
+    begin_ = lastBegin_;
+    --lineNumber_;
+  }
+
   // The number of the line Next() returned last, counting from 1.
   [[nodiscard]] std::size_t LineNumber() const { return lineNumber_; }
   [[nodiscard]] ByteSource& Source() const { return source_; }
@@ -43,6 +50,7 @@ class LineReader {
   ByteSource& source_;
   std::unique_ptr<char[]> buffer_;  // kMaxLineLength bytes, filled as read
   std::size_t begin_ = 0;           // first unsplit byte
+  std::size_t lastBegin_ = 0;       // where the line Next() returned last began
   std::size_t end_ = 0;             // end of the bytes read
   bool atEnd_ = false;
   std::size_t lineNumber_ = 0;

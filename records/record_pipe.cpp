@@ -1,5 +1,7 @@
 #include "record_pipe.h"
 
+#include <algorithm>
+
 namespace records {
 namespace {
 
@@ -7,8 +9,9 @@ constexpr std::size_t kBatchesWaiting = 1;
 
 }  // namespace
 
-RecordPipe::RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view), LineParser parser)
-    : parser_(std::move(parser)), thread_([this, &lines, isDataLine] { Split(lines, isDataLine); }) {}
+RecordPipe::RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view), LineParser parser,
+                       std::size_t batchBytes)
+    : parser_(std::move(parser)), batchBytes_(batchBytes), thread_([this, &lines, isDataLine] { Split(lines, isDataLine); }) {}
 
 RecordPipe::~RecordPipe() {
   {
@@ -26,7 +29,7 @@ RecordPipe::Batch RecordPipe::TakeSpareBatch() {
     batch = std::move(spare_.back());
     spare_.pop_back();
   }
-  batch.bytes.reserve(kBatchBytes + LineReader::kMaxLineLength);
+  batch.bytes.reserve(std::min(batchBytes_, kBatchBytes) + LineReader::kReadChunk);
   return batch;
 }
 
@@ -39,9 +42,10 @@ void RecordPipe::Parse(Batch& batch) {
     } catch (const InputError&) {
       batch.records.resize(i);
       batch.parseError = std::current_exception();
-      return;
+      break;
     }
   }
+  batch.flaws = parser_.TakeFlaws();
 }
 
 void RecordPipe::Split(LineReader& lines, bool (*isDataLine)(std::string_view)) {
@@ -51,7 +55,7 @@ void RecordPipe::Split(LineReader& lines, bool (*isDataLine)(std::string_view)) 
     Batch batch = TakeSpareBatch();
     std::exception_ptr error;
     try {
-      while (batch.bytes.size() < kBatchBytes) {
+      while (batch.bytes.size() < batchBytes_) {
         const bool more = lines.NextLines(batch.bytes, [&](std::string_view text, std::size_t number) {
           if (isDataLine(text)) {
             batch.lines.push_back({static_cast<std::size_t>(text.data() - batch.bytes.data()),
@@ -92,6 +96,7 @@ bool RecordPipe::Next(Batch& batch) {
   batch.lines.clear();
   batch.parsed = false;
   batch.records.clear();
+  batch.flaws.clear();
   batch.parseError = nullptr;
   spare_.push_back(std::move(batch));
   batch = std::move(ready_.front());

@@ -37,6 +37,7 @@ class RecordPipe {
     // whose error follows the records.
     bool parsed = false;
     std::vector<HourRecord> records;
+    std::vector<ValueFlaw> flaws;  // of those records, in line order
     std::exception_ptr parseError;
 
     [[nodiscard]] std::string_view Text(const Line& line) const {
@@ -46,8 +47,10 @@ class RecordPipe {
 
   // Starts splitting at once; `lines` belongs to the splitting thread until
   // this is destroyed. `isDataLine` picks the lines handed on; `parser`
-  // reads those of the batches parsed there.
-  RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view), LineParser parser);
+  // reads those of the batches parsed there. A batch holds about
+  // `batchBytes` of the file.
+  RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view), LineParser parser,
+             std::size_t batchBytes = kBatchBytes);
   ~RecordPipe();  // stops the splitting thread and waits for it
   RecordPipe(const RecordPipe&) = delete;
   RecordPipe& operator=(const RecordPipe&) = delete;
@@ -72,6 +75,7 @@ class RecordPipe {
   bool stopping_ = false;  // the consumer went away
   std::exception_ptr error_;
   LineParser parser_;
+  std::size_t batchBytes_;
   std::thread thread_;
 };
 

@@ -2,85 +2,238 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <utility>
 
 #include "derivation.h"
 #include "hourly_reader.h"
+#include "knmi_stations.h"
 #include "record_pipe.h"
 
 namespace records {
 namespace {
 
 using scoring::TScoreVariant;
+using std::chrono::sys_days;
 
-// The columns each variant cannot do without, by TScoreVariant. RH only
-// stands in for a missing DR, so a file without it can still be scored.
-constexpr std::array<std::array<Column, 4>, 3> kNeededColumns{{
-    {N, FH, DR, M},   // svNMB
-    {N, FH, DR, M},   // svWOL
-    {SQ, FH, DR, M},  // svZon
+// Which columns each variant reads ('r'), and which of them it cannot do
+// without ('R'). DR can be missing: the rain blocks then come from RH, and
+// Weer Online's minutes stay empty.
+constexpr std::array<std::array<char, kColumns.size()>, 3> kColumnUse{{
+    // N    FH   DR   RH   M    SQ
+    {'R', 'R', 'r', 'r', 'R', '-'},  // svNMB
+    {'R', 'R', 'r', '-', 'R', '-'},  // svWOL
+    {'-', 'R', 'r', 'r', 'R', 'R'},  // svZon
 }};
 
-std::vector<Column> RequiredColumns(const std::vector<TScoreVariant>& variants) {
-  std::vector<Column> columns;
-  for (TScoreVariant variant : variants) {
-    for (Column column : kNeededColumns[static_cast<std::size_t>(variant)]) {
-      if (std::find(columns.begin(), columns.end(), column) == columns.end()) {
-        columns.push_back(column);
+struct ColumnSets {
+  std::vector<Column> read;
+  std::vector<Column> required;
+};
+
+ColumnSets ColumnsOf(const std::vector<TScoreVariant>& variants) {
+  ColumnSets sets;
+  for (Column column : kColumns) {
+    bool read = false;
+    bool required = false;
+    for (TScoreVariant variant : variants) {
+      const char use = kColumnUse[static_cast<std::size_t>(variant)][column];
+      read = read || use != '-';
+      required = required || use == 'R';
+    }
+    if (read) sets.read.push_back(column);
+    if (required) sets.required.push_back(column);
+  }
+  return sets;
+}
+
+std::string DateText(sys_days date) {
+  const std::chrono::year_month_day ymd{date};
+  const auto two = [](unsigned n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; };
+  return std::to_string(static_cast<int>(ymd.year())) + two(static_cast<unsigned>(ymd.month())) +
+         two(static_cast<unsigned>(ymd.day()));
+}
+
+// One input, open: its bytes, lines and header.
+struct OpenRecord {
+  OpenRecord(const std::string& path, const ColumnSets& columns, bool strict)
+      : source(path), lines(source), reader(lines, columns.read, columns.required, strict) {}
+  ByteSource source;
+  LineReader lines;
+  HourlyReader reader;
+};
+
+struct Input {
+  std::string path;
+  std::optional<std::pair<int, sys_days>> first;  // station and date of its first line
+  std::unique_ptr<OpenRecord> open;  // kept open only where it cannot be opened again
+};
+
+class SeriesJob {
+ public:
+  SeriesJob(const SeriesOptions& options, const RowSink& row)
+      : options_(options),
+        columns_(ColumnsOf(options.variants)),
+        row_(row),
+        days_(options.filter, [this](const StationDay& day) { ScoreDay(day); }) {}
+
+  SeriesResult Run(const std::vector<std::string>& paths, const ProgressSink& progress) {
+    std::vector<Input> inputs = Open(paths);
+    for (std::size_t index = 0; index < inputs.size(); ++index) {
+      if (!inputs[index].first) continue;  // no data lines
+      Read(inputs[index], [&](std::optional<double> share) {
+        if (progress) {
+          progress(share ? std::optional((static_cast<double>(index) + *share) /
+                                         static_cast<double>(inputs.size()))
+                         : std::nullopt);
+        }
+      });
+      inputs[index].open.reset();
+    }
+    days_.Finish();
+    return std::move(result_);
+  }
+
+ private:
+  // Reads every header and first line, and puts the inputs in the order of
+  // their first station and date. Files are opened again when read, so that
+  // only one is open at a time; standard input stays open.
+  std::vector<Input> Open(const std::vector<std::string>& paths) {
+    std::vector<Input> inputs;
+    for (const std::string& path : paths) {
+      Input input{path, std::nullopt, std::make_unique<OpenRecord>(path, columns_, options_.strict)};
+      for (const auto& [number, station] : input.open->reader.Stations()) {
+        result_.stations.emplace(number, station);  // the first file's entry wins
+      }
+      input.first = input.open->reader.PeekFirst();
+      if (path != "-") input.open.reset();
+      inputs.push_back(std::move(input));
+    }
+    std::stable_sort(inputs.begin(), inputs.end(), [](const Input& a, const Input& b) {
+      return a.first && (!b.first || *a.first < *b.first);
+    });
+    return inputs;
+  }
+
+  template <class Progress>
+  void Read(Input& input, const Progress& progress) {
+    if (!input.open) input.open = std::make_unique<OpenRecord>(input.path, columns_, options_.strict);
+    HourlyReader& reader = input.open->reader;
+    input_ = &input;
+    station_.reset();
+    // Batches come parsed or as lines; either way every record is checked
+    // for order and grouped into days here, in file order.
+    LineParser parser = reader.Parser();
+    RecordPipe pipe(input.open->lines, HourlyReader::IsDataLine, reader.Parser(),
+                    options_.batchBytes);
+    RecordPipe::Batch batch;
+    HourRecord record;
+    while (pipe.Next(batch)) {
+      if (batch.parsed) {
+        for (std::size_t i = 0; i < batch.records.size(); ++i) {
+          reader.CheckOrder(batch.records[i], batch.lines[i].number);
+          Take(batch.records[i], batch.lines[i].number);
+        }
+        Note(batch.flaws);
+        if (batch.parseError) std::rethrow_exception(batch.parseError);
+      } else {
+        for (const RecordPipe::Batch::Line& line : batch.lines) {
+          parser.Parse(batch.Text(line), line.number, record);
+          reader.CheckOrder(record, line.number);
+          Take(record, line.number);
+        }
+        Note(parser.TakeFlaws());
+      }
+      progress(batch.progress);
+    }
+    EndStation();
+  }
+
+  void Take(const HourRecord& record, std::size_t line) {
+    if (!options_.filter.Keeps(record.station, record.date)) return;
+    if (!station_ || record.station != station_->number) StartStation(record, line);
+    station_->last = record.date;
+    days_.Add(record);
+  }
+
+  // Each station's days come from one file: a station that an earlier file
+  // had must start after that file's last day of it.
+  void StartStation(const HourRecord& record, std::size_t line) {
+    EndStation();
+    const auto seen = seen_.find(record.station);
+    if (seen != seen_.end() && seen->second.last >= record.date) {
+      throw InputError(input_->open->source.Name(), line, "",
+                       "station " + std::to_string(record.station) + ", datum " +
+                           DateText(record.date) + " staat ook in " + seen->second.file);
+    }
+    station_ = Station{record.station, record.date};
+  }
+
+  void EndStation() {
+    if (station_) seen_.insert_or_assign(station_->number, Seen{station_->last, input_->path});
+    station_.reset();
+  }
+
+  void Note(const std::vector<ValueFlaw>& flaws) {
+    for (const ValueFlaw& flaw : flaws) {
+      if (!options_.filter.Keeps(flaw.station, flaw.date)) continue;
+      if (++result_.flawCount <= SeriesResult::kFlawsShown) {
+        result_.firstFlaws.push_back(input_->open->source.Name() + ':' + std::to_string(flaw.line) +
+                                     ": kolom " + std::string(kColumnNames[flaw.column]) + ": " +
+                                     flaw.what);
       }
     }
   }
-  return columns;
-}
+
+  const StationInfo* StationOf(int number) {
+    auto known = result_.stations.find(number);
+    if (known == result_.stations.end()) {
+      std::optional<StationInfo> listed = KnmiStation(number);
+      if (!listed) return nullptr;
+      known = result_.stations.emplace(number, std::move(*listed)).first;
+    }
+    return &known->second;
+  }
+
+  void ScoreDay(const StationDay& day) {
+    const StationInfo* info = StationOf(day.station);
+    for (TScoreVariant variant : options_.variants) {
+      DayFields fields = DeriveFields(variant, day, info);
+      score_.station = day.station;
+      score_.date = day.date;
+      score_.variant = variant;
+      score_.score = ScoreText(variant, fields.texts);
+      score_.texts = std::move(fields.texts);
+      score_.missing = std::move(fields.missing);
+      row_(score_);
+    }
+  }
+
+  struct Station {
+    int number;
+    sys_days last;
+  };
+  struct Seen {
+    sys_days last;
+    std::string file;
+  };
+
+  const SeriesOptions& options_;
+  ColumnSets columns_;
+  const RowSink& row_;
+  DayAssembler days_;
+  SeriesResult result_;
+  DayScore score_;
+  const Input* input_ = nullptr;
+  std::optional<Station> station_;  // the one being read
+  std::map<int, Seen> seen_;        // stations of the files read before
+};
 
 }  // namespace
 
-std::map<int, StationInfo> ScoreSeries(ByteSource& source, const SeriesOptions& options,
-                                       const RowSink& row, const ProgressSink& progress) {
-  const std::vector<Column> required = RequiredColumns(options.variants);
-  LineReader lines(source);
-  HourlyReader reader(lines, required);
-  const std::map<int, StationInfo>& stations = reader.Stations();
-
-  DayScore score;
-  DayAssembler days(options.filter, [&](const StationDay& day) {
-    const auto station = stations.find(day.station);
-    const StationInfo* info = station == stations.end() ? nullptr : &station->second;
-    for (TScoreVariant variant : options.variants) {
-      DayFields fields = DeriveFields(variant, day, info);
-      score.station = day.station;
-      score.date = day.date;
-      score.variant = variant;
-      score.score = ScoreText(variant, fields.texts);
-      score.texts = std::move(fields.texts);
-      score.missing = std::move(fields.missing);
-      row(score);
-    }
-  });
-
-  // Batches come parsed or as lines; either way every record is checked
-  // for order and grouped into days here, in file order.
-  LineParser parser = reader.Parser();
-  RecordPipe pipe(lines, HourlyReader::IsDataLine, reader.Parser());
-  RecordPipe::Batch batch;
-  HourRecord record;
-  while (pipe.Next(batch)) {
-    if (batch.parsed) {
-      for (std::size_t i = 0; i < batch.records.size(); ++i) {
-        reader.CheckOrder(batch.records[i], batch.lines[i].number);
-        days.Add(batch.records[i]);
-      }
-      if (batch.parseError) std::rethrow_exception(batch.parseError);
-    } else {
-      for (const RecordPipe::Batch::Line& line : batch.lines) {
-        parser.Parse(batch.Text(line), line.number, record);
-        reader.CheckOrder(record, line.number);
-        days.Add(record);
-      }
-    }
-    if (progress) progress(batch.progress);
-  }
-  days.Finish();
-  return stations;
+SeriesResult ScoreSeries(const std::vector<std::string>& paths, const SeriesOptions& options,
+                         const RowSink& row, const ProgressSink& progress) {
+  return SeriesJob(options, row).Run(paths, progress);
 }
 
 }  // namespace records

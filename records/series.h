@@ -1,16 +1,17 @@
-// The whole job: read an hourly record, group it into days and score each day
-// in each asked-for variant, handing on one row per station, day and variant.
+// The whole job: read one or more hourly records, group them into days and
+// score each day in each asked-for variant, handing on one row per station,
+// day and variant.
 #pragma once
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "byte_source.h"
 #include "hour_record.h"
 #include "station_day.h"
 #include "variant.h"
@@ -29,17 +30,37 @@ struct DayScore {
 struct SeriesOptions {
   std::vector<scoring::TScoreVariant> variants{scoring::TScoreVariant::svNMB};
   DayFilter filter;
+  // An unusable value (outside its range, unreadable) is an error, instead
+  // of spoiling only the fields that need it.
+  bool strict = false;
+  // How much of a file a batch of lines holds (see RecordPipe); smaller
+  // ones make short inputs take the paths of long ones, for testing.
+  std::size_t batchBytes = std::size_t{1} << 20;
 };
 
-// Called with each row, in the order of the record (station, date), the
-// variants of a day in the order asked.
+struct SeriesResult {
+  // The file's station tables, and KNMI's list for the stations scored
+  // that none of them has.
+  std::map<int, StationInfo> stations;
+  // The unusable values in the days scored, and the first few of them
+  // as "file:line: kolom N: waarde 88 ligt buiten 0 tot 9".
+  std::size_t flawCount = 0;
+  std::vector<std::string> firstFlaws;
+  static constexpr std::size_t kFlawsShown = 3;
+};
+
+// Called with each row: each station's days in date order, the variants of
+// a day in the order asked.
 using RowSink = std::function<void(const DayScore&)>;
 // Called every few thousand records with the share of the input read
 // (unknown for a pipe); may throw to stop the work.
 using ProgressSink = std::function<void(std::optional<double>)>;
 
-// Throws InputError on bad input. Returns the file's station table.
-std::map<int, StationInfo> ScoreSeries(ByteSource& source, const SeriesOptions& options,
-                                       const RowSink& row, const ProgressSink& progress = {});
+// Reads the files (paths, or "-" once for standard input) as one record:
+// they may come in any order, and are read one after the other in the
+// order of their first station and date, each streamed. The same station's
+// day in two files is an error. Throws InputError on bad input.
+SeriesResult ScoreSeries(const std::vector<std::string>& paths, const SeriesOptions& options,
+                         const RowSink& row, const ProgressSink& progress = {});
 
 }  // namespace records

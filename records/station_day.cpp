@@ -14,11 +14,8 @@ void DayAssembler::StartDay(int station, std::chrono::sys_days date) {
   open_ = true;
 }
 
-void DayAssembler::Add(const HourRecord& record) {
-  if (filter_.station && record.station != *filter_.station) return;
-  if ((filter_.from && record.date < *filter_.from) || (filter_.to && record.date > *filter_.to)) {
-    return;
-  }
+bool DayAssembler::Add(const HourRecord& record) {
+  if (!filter_.Keeps(record.station, record.date)) return false;
   if (!open_ || record.station != day_.station || record.date != day_.date) {
     if (open_) {
       emit_(day_);
@@ -33,6 +30,7 @@ void DayAssembler::Add(const HourRecord& record) {
     StartDay(record.station, record.date);
   }
   day_.hours[static_cast<std::size_t>(record.hour - 1)] = record.values;
+  return true;
 }
 
 void DayAssembler::Finish() {

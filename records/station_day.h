@@ -26,6 +26,11 @@ struct DayFilter {
   std::optional<int> station;             // only this station
   std::optional<std::chrono::sys_days> from;  // first day, included
   std::optional<std::chrono::sys_days> to;    // last day, included
+
+  [[nodiscard]] bool Keeps(int stationNumber, std::chrono::sys_days date) const {
+    return (!station || stationNumber == *station) && (!from || date >= *from) &&
+           (!to || date <= *to);
+  }
 };
 
 // Takes the records in the reader's order and hands each finished day on.
@@ -34,7 +39,8 @@ class DayAssembler {
   using Emit = std::function<void(const StationDay&)>;
   DayAssembler(const DayFilter& filter, Emit emit);
 
-  void Add(const HourRecord& record);
+  // Takes the record if the filter keeps it, and says whether it did.
+  bool Add(const HourRecord& record);
   // Hands on the last day; call once after the last record.
   void Finish();
 

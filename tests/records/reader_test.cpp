@@ -61,7 +61,7 @@ std::vector<HourRecord> ReadAll(const std::string& path, std::vector<Column> req
                                 std::map<int, StationInfo>* stations = nullptr) {
   ByteSource source(path);
   LineReader lines(source);
-  HourlyReader reader(lines, required);
+  HourlyReader reader(lines, kColumns, required, /*strict=*/true);
   std::vector<HourRecord> records;
   HourRecord record;
   while (reader.Next(record)) records.push_back(record);

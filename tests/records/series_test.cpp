@@ -187,14 +187,13 @@ TEST(ScoreSeries, scores_every_day_in_every_variant_asked_for) {
     }
   }
   std::vector<std::string> rows;
-  ByteSource source(path);
-  const auto stations = ScoreSeries(source, {{svNMB, svWOL, svZon}, {}}, [&](const DayScore& row) {
+  const auto stations = ScoreSeries({path}, {{svNMB, svWOL, svZon}, {}}, [&](const DayScore& row) {
     std::string text = std::string(VariantCode(row.variant)) + ":";
     for (const std::string& field : row.texts) text += field + ",";
     rows.push_back(text + row.score + "," + row.missing);
   });
   std::filesystem::remove_all(folder);
-  EXPECT_EQ(stations.at(260).name, "De Bilt");
+  EXPECT_EQ(stations.stations.at(260).name, "De Bilt");
   // NMB: cloud (4+4+8+8)/4 = 6, wind 60 = Bft 4, rain 2 blocks, fog 1:
   // 10 - 2 - 2 - 1 - 0 = 5. Weer Online: cloud (4*5 + 8*7)/12 = 6.33 -> 6,
   // rain 10 tenths = 60 minutes, fog 1 (above 0.9): 10 - 2 - 2 - 1 - 1 = 4.
@@ -260,8 +259,9 @@ TEST(ScoreSeries, reports_the_first_fault_of_a_long_record_at_its_line) {
     std::size_t rows = 0;
     std::string error;
     try {
-      ByteSource source(path);
-      ScoreSeries(source, {}, [&rows](const DayScore&) { ++rows; });
+      SeriesOptions strict;
+      strict.strict = true;
+      ScoreSeries({path}, strict, [&rows](const DayScore&) { ++rows; });
     } catch (const InputError& e) {
       error = e.what();
     }

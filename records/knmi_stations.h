@@ -1,0 +1,15 @@
+// KNMI's weather stations as KNMI lists them in the station tables of its
+// hourly data: number, place and name. Used for a record whose header has
+// no station table (KNMI's decade downloads have none).
+#pragma once
+
+#include <optional>
+
+#include "hour_record.h"
+
+namespace records {
+
+// The station's place and name; nullopt for a number KNMI does not list.
+[[nodiscard]] std::optional<StationInfo> KnmiStation(int number);
+
+}  // namespace records
