@@ -29,6 +29,8 @@ constexpr int kBarPitch = 32;
 constexpr int kMaxCellHeight = 40;
 constexpr int kCellWidth = 5;
 constexpr int kLabelPixels = 12;
+constexpr int kYearMeanBarWidth = 60;
+constexpr int kYearMeanWidth = kYearMeanBarWidth + 40;  // with its value
 
 constexpr std::array<const char*, 12> kMonths{"jan", "feb", "mrt", "apr", "mei", "jun",
                                               "jul", "aug", "sep", "okt", "nov", "dec"};
@@ -109,6 +111,26 @@ std::array<std::optional<double>, 12> MonthMeans(const CalendarData& data,
   return means;
 }
 
+std::vector<std::optional<double>> YearMeans(const CalendarData& data,
+                                             const VariantScores& scores) {
+  const auto years = static_cast<std::size_t>(std::max(1, YearsShown(data)));
+  std::vector<int> sum(years);
+  std::vector<int> count(years);
+  for (std::size_t i = 0; i < scores.byDay.size(); ++i) {
+    const signed char score = scores.byDay[i];
+    if (score < 1) continue;
+    const auto year = static_cast<std::size_t>(
+        data.first.addDays(static_cast<qint64>(i)).year() - data.first.year());
+    sum[year] += score;
+    ++count[year];
+  }
+  std::vector<std::optional<double>> means(years);
+  for (std::size_t year = 0; year < years; ++year) {
+    if (count[year] > 0) means[year] = static_cast<double>(sum[year]) / count[year];
+  }
+  return means;
+}
+
 CalendarLayout::CalendarLayout(const CalendarData& data) : data_(data) {
   const int years = std::max(1, YearsShown(data));
   const int variants = std::max<int>(1, static_cast<int>(data.variants.size()));
@@ -123,7 +145,8 @@ CalendarLayout::CalendarLayout(const CalendarData& data) : data_(data) {
   }
   blockHeight_ = fixedPerBlock + std::max(years * cellHeight_, kMinCalendarHeight);
   calendarLeft_ = kMargin + kYearLabelWidth;
-  barsLeft_ = calendarLeft_ + 366 * kCellWidth + 48;
+  yearMeansLeft_ = calendarLeft_ + 366 * kCellWidth + 8;
+  barsLeft_ = yearMeansLeft_ + kYearMeanWidth + 32;
   size_ = QSize(barsLeft_ + 12 * kBarPitch + kMargin, blocksTop_ + variants * blockHeight_ + kMargin);
 }
 
@@ -131,6 +154,12 @@ QRect CalendarLayout::Cell(std::size_t variantIndex, QDate date) const {
   const int top = blocksTop_ + static_cast<int>(variantIndex) * blockHeight_ + kCaptionHeight +
                   kMonthLabelHeight + (date.year() - data_.first.year()) * cellHeight_;
   return {calendarLeft_ + Column(date) * kCellWidth, top, kCellWidth, cellHeight_};
+}
+
+QRect CalendarLayout::YearMeanBar(std::size_t variantIndex, int yearIndex) const {
+  const int top = blocksTop_ + static_cast<int>(variantIndex) * blockHeight_ + kCaptionHeight +
+                  kMonthLabelHeight + yearIndex * cellHeight_;
+  return {yearMeansLeft_, top, kYearMeanBarWidth, cellHeight_};
 }
 
 QRect CalendarLayout::LegendSwatch(signed char score) const {
@@ -187,6 +216,8 @@ void Draw(QPainter& painter, const CalendarData& data) {
     painter.setFont(Font(15, true));
     painter.drawText(layout.calendarLeft_, blockTop + 16, Caption(scores.variant));
     painter.drawText(layout.barsLeft_, blockTop + 16, QStringLiteral("Gemiddelde per maand"));
+    painter.setFont(Font(kLabelPixels));
+    painter.drawText(layout.yearMeansLeft_, calendarTop - 4, QStringLiteral("jaar"));
 
     painter.setFont(Font(kLabelPixels));
     for (std::size_t month = 0; month < kMonths.size(); ++month) {
@@ -223,6 +254,22 @@ void Draw(QPainter& painter, const CalendarData& data) {
       previous = date;
     }
     flush(previous);
+
+    // Each year's mean at the end of its row; its value where there is room.
+    const std::vector<std::optional<double>> yearMeans = YearMeans(data, scores);
+    for (int row = 0; row < years; ++row) {
+      const std::optional<double> mean = yearMeans[static_cast<std::size_t>(row)];
+      if (!mean) continue;
+      const QRect full = layout.YearMeanBar(v, row);
+      const int length = std::max(1, static_cast<int>(std::lround((*mean - 1) / 9 * full.width())));
+      painter.fillRect(QRect(full.left(), full.top(), length, full.height()),
+                       CellColour(static_cast<signed char>(std::clamp<long>(std::lround(*mean), 1, 10))));
+      if (layout.cellHeight_ >= kLabelPixels + 2) {
+        painter.drawText(QRect(full.right() + 6, full.top(), kYearMeanWidth - kYearMeanBarWidth - 6,
+                               full.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, MeanText(*mean));
+      }
+    }
 
     // The month means as bars with their values.
     const std::array<std::optional<double>, 12> means = MonthMeans(data, scores);

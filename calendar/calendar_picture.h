@@ -1,6 +1,6 @@
 // The calendar of day scores: one row of day cells per year, coloured by
-// score, with month names, year labels, a legend, and beside each calendar
-// the mean score per calendar month. One calendar per variant, one above
+// score and ended by the year's mean, with month names, year labels, a
+// legend, and beside each calendar the mean score per calendar month. One calendar per variant, one above
 // the other. Drawn with QPainter, so the same drawing makes a PNG or an SVG.
 #pragma once
 
@@ -43,6 +43,11 @@ struct CalendarData {
 [[nodiscard]] std::array<std::optional<double>, 12> MonthMeans(const CalendarData& data,
                                                                 const VariantScores& scores);
 
+// The mean score of each year shown, oldest first, of the days that have a
+// score; nullopt for a year without any.
+[[nodiscard]] std::vector<std::optional<double>> YearMeans(const CalendarData& data,
+                                                           const VariantScores& scores);
+
 // Where everything goes; sizes adapt to the number of years and variants so
 // that the picture stays within kMaxSide pixels on a side.
 class CalendarLayout {
@@ -53,6 +58,9 @@ class CalendarLayout {
   [[nodiscard]] QRect Cell(std::size_t variantIndex, QDate date) const;
   [[nodiscard]] QRect LegendSwatch(signed char score) const;  // 1 to 10, kMissing, kUnknown
   [[nodiscard]] QRect MonthBar(std::size_t variantIndex, int month) const;  // full height, 1 to 12
+  // The room for a year's mean at the end of its row: a bar from 1 (none) to
+  // 10 (full), and its value where the row is tall enough.
+  [[nodiscard]] QRect YearMeanBar(std::size_t variantIndex, int yearIndex) const;  // full length
 
   static constexpr int kMaxSide = 4000;
 
@@ -67,6 +75,7 @@ class CalendarLayout {
   int legendTop_ = 0;
   int blocksTop_ = 0;
   int blockHeight_ = 0;  // one variant's calendar and bars, with its caption
+  int yearMeansLeft_ = 0;
   int barsLeft_ = 0;
 };
 

@@ -72,6 +72,42 @@ class CalendarTest : public QObject {
     QVERIFY(!means[11].has_value());
   }
 
+  // 2023: one 10 (a day without a score does not count); 2024: 5, 6 and 3,
+  // mean 4.67, with "?" left out.
+  void each_row_ends_with_its_years_mean() {
+    const QDate first(2023, 1, 1);
+    std::vector<signed char> scores(static_cast<std::size_t>(first.daysTo(QDate(2024, 12, 31)) + 1),
+                                    kNoRow);
+    const auto at = [&](QDate date) -> signed char& {
+      return scores[static_cast<std::size_t>(first.daysTo(date))];
+    };
+    at(QDate(2023, 6, 1)) = 10;
+    at(QDate(2023, 6, 2)) = kMissing;
+    at(QDate(2024, 1, 1)) = 5;
+    at(QDate(2024, 7, 1)) = 6;
+    at(QDate(2024, 7, 2)) = kUnknown;
+    at(QDate(2024, 12, 31)) = 3;
+    const CalendarData data = Data(first, {scores});
+    const auto means = calendar::YearMeans(data, data.variants.front());
+    QCOMPARE(means.size(), std::size_t{2});
+    QCOMPARE(means[0].value(), 10.0);
+    QCOMPARE(means[1].value(), 14.0 / 3);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("jaren.png"));
+    QCOMPARE(calendar::Save(data, path), QString());
+    const QImage image(path);
+    const CalendarLayout layout(data);
+    // A bar as long as the mean is from 1 to 10, in the colour of the mean.
+    const QRect best = layout.YearMeanBar(0, 0);
+    QCOMPARE(image.pixelColor(best.right(), best.center().y()), CellColour(10));
+    const QRect poor = layout.YearMeanBar(0, 1);
+    const int poorEnd = poor.left() + (poor.width() * 11 + 13) / 27;  // (14/3 - 1) / 9 of it
+    QCOMPARE(image.pixelColor(poor.left(), poor.center().y()), CellColour(5));
+    QCOMPARE(image.pixelColor(poorEnd - 2, poor.center().y()), CellColour(5));
+    QCOMPARE(image.pixelColor(poorEnd + 2, poor.center().y()), QColor(Qt::white));
+  }
+
   void png_shows_each_day_in_its_colour_and_the_legend() {
     const CalendarData data =
         YearOfScores(2024, {TScoreVariant::svNMB, TScoreVariant::svWOL, TScoreVariant::svZon});
