@@ -127,6 +127,36 @@ INSTANTIATE_TEST_SUITE_P(
                 {"0", "0", "0", "0"}}),
     CaseName{});
 
+// A value the file has but that is unusable leaves the fields that need it
+// empty, said apart from missing ones; the fields that do not need it are
+// derived as ever.
+INSTANTIATE_TEST_SUITE_P(
+    Unusable, DeriveTest,
+    testing::Values(
+        DayCase{"unusable_cloud_cover_at_a_synoptic_hour", svNMB,
+                [](StationDay& d) { Set(d, N, {14}, kUnusable); Set(d, N, {10}, std::nullopt); },
+                {"", "0", "0", "0"}, "N uur 10; N uur 14 ongeldig"},
+        DayCase{"unusable_value_at_an_hour_no_field_reads", svNMB,
+                [](StationDay& d) { Set(d, N, {8}, kUnusable); Set(d, FH, {3}, kUnusable); },
+                {"0", "0", "0", "0"}},
+        DayCase{"the_same_hour_spoils_weer_onlines_daytime_mean", svWOL,
+                [](StationDay& d) { Set(d, N, {8}, kUnusable); }, {"", "0", "0", "0"},
+                "N uur 8 ongeldig"},
+        DayCase{"unusable_duration_is_not_replaced_by_the_amount", svNMB,
+                [](StationDay& d) { Set(d, DR, {9}, kUnusable); Set(d, RH, {9}, 5); },
+                {"0", "0", "", "0"}, "DR uur 9 ongeldig"},
+        DayCase{"unusable_amount_where_duration_is_missing", svZon,
+                [](StationDay& d) { Set(d, SQ, kAllDaytime, 10); Set(d, DR, {9}, std::nullopt); Set(d, RH, {9}, kUnusable); },
+                {"72", "0", "", "0"}, "RH uur 9 ongeldig"},
+        DayCase{"unusable_wind_fog_and_sunshine", svZon,
+                [](StationDay& d) {
+                  Set(d, FH, {7, 8, 9}, kUnusable);
+                  Set(d, M, {18}, kUnusable);
+                  Set(d, SQ, {23}, kUnusable);
+                },
+                {"", "", "0", ""}, "SQ uur 23 ongeldig; FH uur 7-9 ongeldig; M uur 18 ongeldig"}),
+    CaseName{});
+
 INSTANTIATE_TEST_SUITE_P(
     WeerOnline, DeriveTest,
     testing::Values(

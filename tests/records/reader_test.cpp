@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "knmi_stations.h"
 #include "series.h"
 
 namespace records {
@@ -147,6 +148,97 @@ TEST(HourlyReader, a_last_line_without_line_end_counts) {
   std::string text = kNewHeader + kTwoLines;
   text.pop_back();
   EXPECT_EQ(ReadAll(scratch.Write("cut.txt", text)).size(), 2U);
+}
+
+TEST(HourlyReader, reads_both_styles_of_station_table) {
+  ScratchFolder scratch;
+  const std::string path = scratch.Write(
+      "stations.txt",
+      "# STN         LON(east)   LAT(north)  ALT(m)      NAME\n"
+      "# 310:         3.596       51.442       8.00  VLISSINGEN\n"   // downloaded files
+      "# 375         5.707       51.659      22.00       Volkel\n"   // the script interface
+      "# 2024 is not a station: text after a number\n"
+      "# STN,YYYYMMDD,   HH,    N\n");
+  std::map<int, StationInfo> stations;
+  ReadAll(path, {N}, &stations);
+  ASSERT_EQ(stations.size(), 2U);
+  EXPECT_EQ(stations.at(310).name, "VLISSINGEN");
+  EXPECT_DOUBLE_EQ(stations.at(310).latitude, 51.442);
+  EXPECT_EQ(stations.at(375).name, "Volkel");
+  EXPECT_DOUBLE_EQ(stations.at(375).longitude, 5.707);
+}
+
+TEST(KnmiStation, knows_the_stations_of_the_hourly_archive_and_no_others) {
+  const std::optional<StationInfo> deBilt = KnmiStation(260);
+  ASSERT_TRUE(deBilt);
+  EXPECT_EQ(deBilt->name, "De Bilt");
+  EXPECT_DOUBLE_EQ(deBilt->latitude, 52.100);
+  EXPECT_DOUBLE_EQ(deBilt->longitude, 5.180);
+  EXPECT_EQ(KnmiStation(340)->name, "Woensdrecht");
+  EXPECT_FALSE(KnmiStation(261));
+  EXPECT_FALSE(KnmiStation(0));
+}
+
+// An unusable value spoils only itself: it reads as kUnusable, the rest of
+// the line is read, and it is noted with its line and column. Values of
+// columns not read are not looked at.
+struct FlawCase {
+  std::string name;
+  std::string line;  // after the header of kNewHeader (line 10)
+  Column column;
+  std::string what;
+};
+
+class FlawTest : public testing::TestWithParam<FlawCase> {};
+
+TEST_P(FlawTest, spoils_only_the_value) {
+  ScratchFolder scratch;
+  const std::string path = scratch.Write("flaw.txt", kNewHeader + GetParam().line + kTwoLines.substr(kTwoLines.find('\n') + 1));
+  ByteSource source(path);
+  LineReader lines(source);
+  const std::vector<Column> required{N};
+  HourlyReader reader(lines, kColumns, required, /*strict=*/false);
+  HourRecord record;
+  ASSERT_TRUE(reader.Next(record));
+  EXPECT_EQ(record.values[GetParam().column], kUnusable);
+  EXPECT_EQ(record.values[FH == GetParam().column ? N : FH], FH == GetParam().column ? 9 : 40);
+  const std::vector<ValueFlaw> flaws = reader.Parser().TakeFlaws();
+  ASSERT_EQ(flaws.size(), 1U);
+  EXPECT_EQ(flaws[0].line, 10U);
+  EXPECT_EQ(flaws[0].column, GetParam().column);
+  EXPECT_EQ(flaws[0].what, GetParam().what);
+  EXPECT_EQ(flaws[0].station, 260);
+  EXPECT_EQ(flaws[0].date, sys_days{2024y / January / 1});
+  ASSERT_TRUE(reader.Next(record));  // the next line as ever
+  EXPECT_EQ(record.values, (HourValues{8, 41, std::nullopt, 3, 1, -1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FlawTest,
+    testing::Values(
+        FlawCase{"cloud_cover_of_ten", "  260,20240101,    1,   40,    0,   -1,   10,    0,     \n", N,
+                 "waarde 10 ligt buiten 0 tot 9"},
+        FlawCase{"cloud_cover_of_88", "  260,20240101,    1,   40,    0,   -1,   88,    0,     \n", N,
+                 "waarde 88 ligt buiten 0 tot 9"},
+        FlawCase{"unreadable_wind", "  260,20240101,    1,   4x,    0,   -1,    9,    0,     \n", FH,
+                 "onleesbaar getal \"4x\""},
+        FlawCase{"fog_flag_of_two", "  260,20240101,    1,   40,    0,   -1,    9,    2,     \n", M,
+                 "waarde 2 ligt buiten 0 tot 1"},
+        FlawCase{"sunshine_beyond_an_hour", "  260,20240101,    1,   40,    0,   -1,    9,    0,   11\n",
+                 SQ, "waarde 11 ligt buiten -1 tot 10"}),
+    CaseName{});
+
+TEST(HourlyReader, does_not_read_the_values_of_columns_it_was_not_asked_for) {
+  ScratchFolder scratch;
+  const std::string path =
+      scratch.Write("unread.txt", kNewHeader + "  260,20240101,    1,   40,    0,   -1,   88,    0,   x\n");
+  ByteSource source(path);
+  LineReader lines(source);
+  const std::vector<Column> read{FH, DR, M};
+  HourlyReader reader(lines, read, read, /*strict=*/true);
+  HourRecord record;
+  ASSERT_TRUE(reader.Next(record));
+  EXPECT_EQ(record.values, (HourValues{std::nullopt, 40, 0, std::nullopt, 0, std::nullopt}));
 }
 
 // Bad input: the error names the file, the line and the column.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -268,6 +269,199 @@ TEST(ScoreSeries, reports_the_first_fault_of_a_long_record_at_its_line) {
     std::filesystem::remove_all(folder);
     EXPECT_EQ(error, path + fault.error) << fault.name;
     EXPECT_EQ(rows, fault.rows) << fault.name;
+  }
+}
+
+// Several files, made in a scratch folder removed with the test.
+class FilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dagwaarde-files-XXXXXX";
+    folder_ = ::mkdtemp(pattern);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  // A record of `days` whole days of one station from `first` on, every
+  // value present and changing from hour to hour; `columns` after HH.
+  std::string Record(const std::string& name, int station, sys_days first, int days,
+                     const std::string& header = "",
+                     const std::string& columns = "FH,   DR,   RH,    N,    M,   SQ") const {
+    std::ostringstream text;
+    text << header << "# STN,YYYYMMDD,   HH,   " << columns << "\n";
+    std::vector<std::string> names;
+    {
+      std::stringstream in(columns);
+      for (std::string column; std::getline(in, column, ',');) {
+        names.push_back(column.substr(column.find_first_not_of(' ')));
+      }
+    }
+    for (sys_days date = first; date < first + std::chrono::days{days}; date += std::chrono::days{1}) {
+      const year_month_day ymd{date};
+      const int day = static_cast<int>(unsigned{ymd.day()});
+      for (int hour = 1; hour <= 24; ++hour) {
+        char line[64];
+        std::snprintf(line, sizeof line, "  %d,%04d%02u%02u,%5d", station, static_cast<int>(ymd.year()),
+                      static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), hour);
+        text << line;
+        const std::map<std::string, int> values{
+            {"FH", 20 + (day * 7 + hour * 3) % 90},         {"DR", (day + hour) % 5 == 0 ? 4 : 0},
+            {"RH", (day + hour) % 5 == 0 ? 6 : 0},          {"N", (day * 3 + hour) % 9},
+            {"M", (day + hour) % 11 == 0 ? 1 : 0},
+            {"SQ", hour > 7 && hour < 17 ? (day + hour) % 11 : 0}};
+        for (const std::string& column : names) text << "," << std::setw(5) << values.at(column);
+        text << "\n";
+      }
+    }
+    const std::string path = folder_ + "/" + name;
+    std::ofstream(path) << text.str();
+    return path;
+  }
+
+  static std::vector<std::string> Rows(const std::vector<std::string>& paths,
+                                       SeriesOptions options = {{svNMB, svWOL, svZon}, {}}) {
+    std::vector<std::string> rows;
+    ScoreSeries(paths, options, [&](const DayScore& row) {
+      std::string text = std::to_string(row.station) + "," +
+                         std::to_string(static_cast<unsigned>(year_month_day{row.date}.day())) + "," +
+                         std::string(VariantCode(row.variant)) + ":";
+      for (const std::string& field : row.texts) text += field + ",";
+      rows.push_back(text + row.score + "," + row.missing);
+    });
+    return rows;
+  }
+
+  std::string folder_;
+};
+
+TEST_F(FilesTest, files_in_any_order_give_the_rows_of_one_record) {
+  const sys_days first = sys_days{2020y / December / 30};
+  const std::string whole = Record("whole.txt", 260, first, 6);
+  const std::vector<std::string> parts{Record("c.txt", 260, first + std::chrono::days{4}, 2),
+                                       Record("a.txt", 260, first, 2),
+                                       Record("b.txt", 260, first + std::chrono::days{2}, 2)};
+  const std::vector<std::string> expected = Rows({whole});
+  ASSERT_EQ(expected.size(), 18U);
+  EXPECT_EQ(Rows(parts), expected);
+  // Batches of a few lines: lines split and parsed on both threads.
+  SeriesOptions small{{svNMB, svWOL, svZon}, {}};
+  small.batchBytes = 200;
+  EXPECT_EQ(Rows(parts, small), expected);
+  // Each station's days in date order, whatever station the files start with.
+  const std::vector<std::string> twoStations =
+      Rows({Record("380.txt", 380, first, 1), Record("260b.txt", 260, first + std::chrono::days{1}, 1),
+            Record("260a.txt", 260, first, 1)});
+  ASSERT_EQ(twoStations.size(), 9U);
+  EXPECT_EQ(twoStations[0].substr(0, 7), "260,30,");
+  EXPECT_EQ(twoStations[3].substr(0, 7), "260,31,");
+  EXPECT_EQ(twoStations[6].substr(0, 7), "380,30,");
+}
+
+TEST_F(FilesTest, the_same_day_in_two_files_is_an_error_naming_both) {
+  const sys_days first = sys_days{2021y / January / 1};
+  const std::string early = Record("2011-2021.txt", 260, first, 3);
+  const std::string late = Record("2021-2030.txt", 260, first + std::chrono::days{2}, 3);
+  try {
+    Rows({late, early});
+    FAIL() << "no error";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.what(), late + ":2: station 260, datum 20210103 staat ook in " + early);
+  }
+  EXPECT_THROW(Rows({early, early}), InputError);
+}
+
+TEST_F(FilesTest, a_file_without_dr_is_scored_from_rh_except_weer_onlines_minutes) {
+  const std::string path = Record("zonder_dr.txt", 260, sys_days{2024y / June / 21}, 1, "",
+                                  "FH,   RH,    N,    M,   SQ");
+  const std::string withDr = Record("met_dr.txt", 260, sys_days{2024y / June / 21}, 1, "");
+  const std::vector<std::string> rows = Rows({path});
+  const std::vector<std::string> reference = Rows({withDr});
+  // The made-up record's RH is not 0 exactly where its DR is not: the rain
+  // blocks, and so NMB's and sunshine's rows, are those of the file with DR.
+  ASSERT_EQ(rows.size(), 3U);
+  EXPECT_EQ(rows[0], reference[0]);
+  EXPECT_EQ(rows[2], reference[2]);
+  // Weer Online's minutes need DR: "260,21,wol:nbw,wind,,mist,,DR uur 7-18".
+  const auto fields = [](const std::string& row) {
+    std::vector<std::string> parts;
+    std::stringstream in(row.substr(row.find(':') + 1));
+    for (std::string part; std::getline(in, part, ',');) parts.push_back(part);
+    return parts;
+  };
+  const std::vector<std::string> wol = fields(rows[1]);
+  const std::vector<std::string> wolWithDr = fields(reference[1]);
+  ASSERT_EQ(wol.size(), 6U);
+  EXPECT_EQ(wol[0], wolWithDr[0]);
+  EXPECT_EQ(wol[1], wolWithDr[1]);
+  EXPECT_EQ(wol[2], "");
+  EXPECT_EQ(wol[3], wolWithDr[3]);
+  EXPECT_EQ(wol[4], "");
+  EXPECT_EQ(wol[5], "DR uur 7-18");
+}
+
+TEST_F(FilesTest, knmis_station_list_stands_in_for_a_missing_station_table) {
+  const sys_days day = sys_days{2024y / June / 21};
+  const std::vector<std::string> listed = Rows({Record("260.txt", 260, day, 1)}, {{svZon}, {}});
+  const std::vector<std::string> own = Rows(
+      {Record("260eigen.txt", 260, day, 1, "# 260:   5.180   52.100   1.90  De Bilt\n")}, {{svZon}, {}});
+  EXPECT_EQ(listed, own);
+  EXPECT_EQ(listed[0].find("coördinaten"), std::string::npos);
+  // The file's own table wins: far north, the same sunshine is a smaller share.
+  const std::vector<std::string> north = Rows(
+      {Record("260noord.txt", 260, day, 1, "# 260   5.180   70.000   1.90  Ergens\n")}, {{svZon}, {}});
+  EXPECT_NE(north, listed);
+  // A station in neither is said so.
+  const std::vector<std::string> unknown = Rows({Record("999.txt", 999, day, 1)}, {{svZon}, {}});
+  EXPECT_NE(unknown[0].find("coördinaten van station 999"), std::string::npos);
+}
+
+TEST_F(FilesTest, unusable_values_are_counted_in_the_days_scored_and_the_first_listed) {
+  std::string path = Record("fouten.txt", 260, sys_days{2024y / June / 20}, 3);
+  std::string text;
+  {
+    std::ifstream in(path);
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  // N of line 2 (20 June, hour 1), lines 30 and 40 (21 June), and FH of
+  // line 70 (22 June), then N of 22 June hour 23.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  const auto set = [&](std::size_t line, std::size_t field, const std::string& value) {
+    std::string& l = lines[line - 1];
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < field; ++i) at = l.find(',', at) + 1;
+    l.replace(at, l.find(',', at) - at, value);
+  };
+  set(2, 6, "   88");
+  set(30, 6, "   10");
+  set(40, 6, "   10");
+  set(70, 3, "   x1");
+  set(72, 6, "   -1");
+  {
+    std::ofstream out(path);
+    for (const std::string& line : lines) out << line << '\n';
+  }
+  SeriesOptions options{{svNMB}, {}};
+  options.filter.from = sys_days{2024y / June / 21};
+  std::size_t rows = 0;
+  const SeriesResult result = ScoreSeries({path}, options, [&rows](const DayScore&) { ++rows; });
+  EXPECT_EQ(rows, 2U);
+  EXPECT_EQ(result.flawCount, 4U);  // the one of 20 June is outside the period
+  EXPECT_EQ(result.firstFlaws,
+            (std::vector<std::string>{path + ":30: kolom N: waarde 10 ligt buiten 0 tot 9",
+                                      path + ":40: kolom N: waarde 10 ligt buiten 0 tot 9",
+                                      path + ":70: kolom FH: onleesbaar getal \"x1\""}));
+  options.strict = true;
+  try {
+    ScoreSeries({path}, options, [](const DayScore&) {});
+    FAIL() << "no error";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.what(), path + ":2: kolom N: waarde 88 ligt buiten 0 tot 9");
   }
 }
 
