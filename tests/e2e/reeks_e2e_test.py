@@ -155,7 +155,8 @@ class ReeksEndToEnd(unittest.TestCase):
             (["--versie", "zomer", self.record], 2, "onbekende versie 'zomer'"),
             (["--van", "2024-02-30", self.record], 2, "ongeldige datum '2024-02-30'"),
             (["--tijd", self.record], 2, "Onbekende optie 'tijd'."),
-            ([], 2, "geef precies één invoerbestand"),
+            ([], 2, "geef een of meer invoerbestanden"),
+            (["-", "-"], 2, "standaardinvoer (-) kan maar één keer worden gelezen"),
             (["-", "--versie", "nmb"], 1, "geen kolomregel"),
         ]
         for args, status, message in cases:

@@ -1,0 +1,160 @@
+"""End-to-end tests of dagwaarde-reeks on KNMI's own files, flaws and all
+(tests/data): a real decade scores every day whose values are all there in
+every variant, a real out-of-range value spoils only its hour, a station's
+history given as several files in any order reads as one record.
+
+Usage: reeks_real_data_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
+"""
+import csv
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.dom.minidom
+import zipfile
+
+PROGRAM = None
+DATA = None
+DAYTIME = range(7, 19)
+
+
+def read_text(path):
+    if path.endswith(".zip"):
+        with zipfile.ZipFile(path) as archive:
+            return archive.read(archive.namelist()[0]).decode("latin-1")
+    with open(path, encoding="latin-1") as text:
+        return text.read()
+
+
+def hours_by_day(text):
+    """{date: {hour: {column: text}}} of the data lines, read by column name."""
+    names, days = None, {}
+    for line in text.splitlines():
+        stripped = line.lstrip("# ").rstrip()
+        if names is None:
+            if stripped.startswith("STN,YYYYMMDD"):
+                names = [name.strip() for name in stripped.split(",")]
+            continue
+        if not line.strip() or line.lstrip().startswith("#"):
+            continue
+        values = dict(zip(names, (field.strip() for field in line.split(","))))
+        days.setdefault(values["YYYYMMDD"], {})[int(values["HH"])] = values
+    return days
+
+
+def complete(variant, hours):
+    """Whether every value the variant's four fields read is there and valid."""
+    def ok(column, hour, low, high):
+        value = hours.get(hour, {}).get(column, "")
+        return value.lstrip("-").isdigit() and low <= int(value) <= high
+    rain = all(ok("DR", h, 0, 10) or (hours.get(h, {}).get("DR", "") == "" and ok("RH", h, -1, 10**9))
+               for h in DAYTIME)
+    wind = all(ok("FH", h, 0, 10**9) for h in DAYTIME)
+    fog = all(ok("M", h, 0, 1) for h in DAYTIME)
+    if variant == "nmb":
+        return all(ok("N", h, 0, 9) for h in (6, 10, 14, 18)) and wind and rain and fog
+    if variant == "wol":
+        return all(ok("N", h, 0, 9) and ok("DR", h, 0, 10) for h in DAYTIME) and wind and fog
+    return all(ok("SQ", h, -1, 10) for h in range(1, 25)) and wind and rain and fog
+
+
+class RealKnmiFiles(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="dagwaarde-echt-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.de_bilt = os.path.join(DATA, "uurgeg_260_2021-2030.zip")
+        self.woensdrecht = os.path.join(DATA, "uurgeg_340_20210210.txt")
+
+    def run_program(self, *args):
+        return subprocess.run([PROGRAM, *args], capture_output=True, timeout=60)
+
+    def rows(self, done):
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        return list(csv.DictReader(io.StringIO(done.stdout.decode("utf-8"))))
+
+    def test_a_real_decade_scores_every_complete_day_in_every_variant(self):
+        done = self.run_program("--versie", "alle", self.de_bilt)
+        self.assertEqual(done.stderr, b"")
+        rows = self.rows(done)
+        days = hours_by_day(read_text(self.de_bilt))
+        self.assertEqual(len(rows), 3 * len(days))
+        scored = {"nmb": 0, "wol": 0, "zon": 0}
+        for row in rows:
+            with self.subTest(day=row["datum"], variant=row["versie"]):
+                expected = complete(row["versie"], days[row["datum"].replace("-", "")])
+                self.assertEqual(row["dagwaarde"] != "", expected, row)
+                self.assertEqual(row["ontbreekt"] == "", expected, row)
+                scored[row["versie"]] += expected
+        # De Bilt's file has no station table: the sunshine variant finds the
+        # station in KNMI's list.
+        self.assertGreater(scored["zon"], 1600)
+        self.assertGreater(scored["nmb"], 1600)
+
+    def test_a_real_out_of_range_value_spoils_only_its_hour(self):
+        done = self.run_program("--versie", "alle", self.woensdrecht)
+        rows = self.rows(done)
+        by_variant = {row["versie"]: row for row in rows}
+        # N = 10 at hour 8: NMB reads 06, 10, 14 and 18 UT and scores the day.
+        self.assertNotEqual(by_variant["nmb"]["dagwaarde"], "")
+        self.assertEqual(by_variant["wol"]["nbw"], "")
+        self.assertEqual(by_variant["wol"]["ontbreekt"], "N uur 8 ongeldig")
+        self.assertIn("SQ uur 1-24", by_variant["zon"]["ontbreekt"])  # empty throughout
+        self.assertEqual(done.stderr.decode("utf-8"),
+                         "dagwaarde-reeks: 1 ongeldige waarde niet gebruikt (--streng stopt erbij): "
+                         + self.woensdrecht + ":41: kolom N: waarde 10 ligt buiten 0 tot 9\n")
+        strict = self.run_program("--versie", "alle", "--streng", self.woensdrecht)
+        self.assertEqual(strict.returncode, 1)
+        self.assertEqual(strict.stdout, b"")
+        self.assertEqual(strict.stderr.decode("utf-8"),
+                         "dagwaarde-reeks: " + self.woensdrecht
+                         + ":41: kolom N: waarde 10 ligt buiten 0 tot 9\n")
+        # A variant that does not read N does not look at it.
+        sunshine = self.run_program("--versie", "zon", self.woensdrecht)
+        self.assertEqual(sunshine.returncode, 0)
+        self.assertEqual(sunshine.stderr, b"")
+
+    def split_de_bilt(self, first_day_of_second):
+        """De Bilt's record as two files, the second from that day on."""
+        lines = read_text(self.de_bilt).splitlines(keepends=True)
+        column_line = next(i for i, line in enumerate(lines) if "STN,YYYYMMDD" in line)
+        cut = next(i for i, line in enumerate(lines)
+                   if i > column_line and line.split(",")[1:2] == [first_day_of_second])
+        header = "".join(lines[:column_line + 1])
+        paths = []
+        for name, body in (("deel1.txt", lines[column_line + 1:cut]), ("deel2.txt", lines[cut:])):
+            paths.append(os.path.join(self.folder, name))
+            with open(paths[-1], "w", encoding="latin-1", newline="") as out:
+                out.write(header + "".join(body))
+        return paths
+
+    def test_a_stations_files_in_reverse_order_read_as_one_record(self):
+        whole = self.run_program("--versie", "alle", self.de_bilt)
+        first, second = self.split_de_bilt("20230101")
+        reverse = self.run_program("--versie", "alle", second, first)
+        self.assertEqual(reverse.returncode, 0, reverse.stderr.decode())
+        self.assertEqual(reverse.stdout, whole.stdout)
+        svg = os.path.join(self.folder, "kalender.svg")
+        drawn = self.run_program("--versie", "nmb", "--plaatje", svg, second, first)
+        self.assertEqual(drawn.returncode, 0, drawn.stderr.decode())
+        title = xml.dom.minidom.parse(svg).getElementsByTagName("title")[0].firstChild.data
+        self.assertIn("station 260 De Bilt", title)
+        self.assertIn("1 jan 2021 t/m 26 mei 2025", title)
+
+    def test_the_same_day_in_two_files_is_an_error_naming_both(self):
+        first, second = self.split_de_bilt("20230101")
+        done = self.run_program(second, first, self.de_bilt, "-o", os.path.join(self.folder, "uit.csv"))
+        self.assertEqual(done.returncode, 1)
+        message = done.stderr.decode("utf-8")
+        self.assertIn("station 260, datum 20210101 staat ook in", message)
+        self.assertIn(self.de_bilt, message)
+        self.assertIn(first, message)
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "uit.csv")))
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    DATA = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
