@@ -137,13 +137,13 @@ class ReeksEndToEnd(unittest.TestCase):
 
     def test_bad_input_fails_clearly_and_leaves_the_earlier_output(self):
         lines = make_record().splitlines(keepends=True)
-        lines[10] = lines[10].replace("   60,", "   6x,", 1)  # line 11: hour 5 of 21 June
+        lines[10] = lines[10].replace("20240621", "2024062x", 1)  # line 11: hour 5 of 21 June
         bad = self.write("bad.txt", "".join(lines))
         output = self.write("dagen.csv", "earlier\n")
         done = self.run_program("-o", output, bad)
         self.assertEqual(done.returncode, 1)
         self.assertEqual(done.stderr.decode("utf-8"),
-                         "dagwaarde-reeks: %s:11: kolom FH: onleesbaar getal \"6x\"\n" % bad)
+                         "dagwaarde-reeks: %s:11: kolom YYYYMMDD: onleesbaar getal \"2024062x\"\n" % bad)
         with open(output) as kept:
             self.assertEqual(kept.read(), "earlier\n")
         self.assertEqual(sorted(os.listdir(self.folder)), ["bad.txt", "dagen.csv", "uurgeg.txt"])
