@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes to dagwaarde-reeks's reader and derivation, as a
-// plain file or, when they start like one, a .zip, in every variant, and
-// checks what must always hold:
+// plain file or, when they start like one, a .zip, in every variant; bytes
+// with a form feed are two files, split there. Checks what must always hold:
 // - nothing crashes and nothing undefined happens (ASan, UBSan);
 // - bad input ends in an InputError and nothing else;
 // - every row is whole: texts of plain digits, a score of "1" to "10" or "?"
 //   exactly when no field is missing, and a note of what is missing
-//   otherwise; rows come in order of station and date.
+//   otherwise; each station's rows come in order of date and variant;
+// - a value counted as unusable is listed while fewer than the few shown.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,7 +15,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hour_record.h"
 #include "series.h"
@@ -33,7 +39,8 @@ bool IsPlainDigits(const std::string& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void CheckRow(const records::DayScore& row, const records::DayScore* previous) {
+void CheckRow(const records::DayScore& row,
+              std::map<int, std::pair<std::chrono::sys_days, int>>& lastOfStation) {
   const bool complete = std::all_of(row.texts.begin(), row.texts.end(),
                                     [](const std::string& text) { return !text.empty(); });
   for (const std::string& text : row.texts) {
@@ -48,36 +55,61 @@ void CheckRow(const records::DayScore& row, const records::DayScore* previous) {
   } else if (!row.score.empty()) {
     Violated("a score despite a missing field");
   }
-  if (previous != nullptr && std::pair{row.station, row.date} < std::pair{previous->station, previous->date}) {
-    Violated("rows out of order");
-  }
+  const std::pair current{row.date, static_cast<int>(row.variant)};
+  const auto last = lastOfStation.find(row.station);
+  if (last != lastOfStation.end() && current <= last->second) Violated("rows out of order");
+  lastOfStation.insert_or_assign(row.station, current);
 }
+
+// A file in memory, named by a path that the reader opens like any other.
+class MemoryFile {
+ public:
+  MemoryFile(const std::uint8_t* data, std::size_t size) : fd_(::memfd_create("record", 0)) {
+    if (fd_ < 0 || ::write(fd_, data, size) != static_cast<ssize_t>(size)) std::abort();
+  }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  [[nodiscard]] std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const int fd = ::memfd_create("record", 0);
-  if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const auto* split = static_cast<const std::uint8_t*>(std::memchr(data, '\f', size));
+  const std::size_t firstSize = split == nullptr ? size : static_cast<std::size_t>(split - data);
+  std::vector<std::unique_ptr<MemoryFile>> files;
+  files.push_back(std::make_unique<MemoryFile>(data, firstSize));
+  if (split != nullptr) files.push_back(std::make_unique<MemoryFile>(split + 1, size - firstSize - 1));
+  std::vector<std::string> paths;
+  for (const auto& file : files) paths.push_back(file->Path());
+
   records::SeriesOptions options;
   options.variants = {TScoreVariant::svNMB, TScoreVariant::svWOL, TScoreVariant::svZon};
-  // Days between two records are all reported, so a date mutated centuries
-  // ahead means millions of rows; within a window of the record's era the
-  // fuzzer keeps its pace and still meets every gap and cut-off.
+  options.strict = size % 4 == 3;
+  // Days between two records are all reported, so a date mutated years
+  // ahead means thousands of rows, each derived in three variants: that
+  // would be nearly all of the fuzzer's time. Within two years around the
+  // seeds' dates it keeps its pace and still meets every gap and cut-off.
   using namespace std::chrono;
-  options.filter.from = sys_days{1950y / January / 1};
-  options.filter.to = sys_days{2030y / December / 31};
-  records::DayScore previous;
-  bool first = true;
+  options.filter.from = sys_days{2019y / January / 1};
+  options.filter.to = sys_days{2020y / December / 31};
+  // Batches of a few lines: even short inputs take the path of long files,
+  // split and parsed on two threads.
+  options.batchBytes = 512;
+  std::map<int, std::pair<sys_days, int>> lastOfStation;
   try {
-    records::ScoreSeries({path}, options, [&](const records::DayScore& row) {
-      CheckRow(row, first ? nullptr : &previous);
-      previous = row;
-      first = false;
-    });
+    const records::SeriesResult result = records::ScoreSeries(
+        paths, options, [&](const records::DayScore& row) { CheckRow(row, lastOfStation); });
+    if (result.firstFlaws.size() != std::min(result.flawCount, records::SeriesResult::kFlawsShown)) {
+      Violated("unusable values counted but not listed");
+    }
+    if (options.strict && result.flawCount > 0) Violated("an unusable value passed in strict mode");
   } catch (const records::InputError&) {
     // Bad input, reported: fine.
   }
-  ::close(fd);
   return 0;
 }

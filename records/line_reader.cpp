@@ -9,7 +9,7 @@
 namespace records {
 
 LineReader::LineReader(ByteSource& source)
-    : source_(source), buffer_(new char[kMaxLineLength]) {}
+    : source_(source), buffer_(new char[kReadChunk]), capacity_(kReadChunk) {}
 
 bool LineReader::FillLine() {
   while (true) {
@@ -27,9 +27,16 @@ bool LineReader::FillLine() {
       throw InputError(source_.Name(), lineNumber_ + 1, "",
                        "regel langer dan " + std::to_string(kMaxLineLength) + " tekens");
     }
+    if (end_ == capacity_) {  // a line longer than the buffer so far
+      const std::size_t capacity = std::min(2 * capacity_, kMaxLineLength);
+      std::unique_ptr<char[]> larger(new char[capacity]);
+      std::memcpy(larger.get(), buffer_.get(), end_);
+      buffer_ = std::move(larger);
+      capacity_ = capacity;
+    }
     // Read in chunks that stay in the processor's cache until split.
     const std::size_t got =
-        source_.Read({buffer_.get() + end_, std::min(kMaxLineLength - end_, kReadChunk)});
+        source_.Read({buffer_.get() + end_, std::min(capacity_ - end_, kReadChunk)});
     if (got == 0) atEnd_ = true;
     end_ += got;
   }

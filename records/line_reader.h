@@ -1,6 +1,6 @@
 // Splits a byte source into lines, reading it in cache-sized chunks into one
 // buffer that holds the line being split, so memory does not grow with the
-// file. Line ends are "\n" or "\r\n"; a last line may lack one.
+// file. The buffer grows from one chunk as far as a long line needs. Line ends are "\n" or "\r\n"; a last line may lack one.
 #pragma once
 
 #include <cstddef>
@@ -48,7 +48,8 @@ class LineReader {
   bool FillLine();
 
   ByteSource& source_;
-  std::unique_ptr<char[]> buffer_;  // kMaxLineLength bytes, filled as read
+  std::unique_ptr<char[]> buffer_;  // capacity_ bytes, filled as read
+  std::size_t capacity_ = 0;
   std::size_t begin_ = 0;           // first unsplit byte
   std::size_t lastBegin_ = 0;       // where the line Next() returned last began
   std::size_t end_ = 0;             // end of the bytes read

@@ -1,25 +1,83 @@
 #include "record_pipe.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace records {
 namespace {
 
 constexpr std::size_t kBatchesWaiting = 1;
 
+// A thread that lives as long as the process and runs one job at a time.
+class Worker {
+ public:
+  static Worker& Instance() {
+    static Worker worker;
+    return worker;
+  }
+  ~Worker() {
+    {
+      const std::lock_guard lock(mutex_);
+      quitting_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  // Starts the job unless one is running; false then.
+  bool TryRun(std::function<void()> job) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (job_) return false;
+      job_ = std::move(job);
+    }
+    changed_.notify_all();
+    return true;
+  }
+
+ private:
+  Worker() : thread_([this] { Loop(); }) {}
+
+  void Loop() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      changed_.wait(lock, [this] { return job_ || quitting_; });
+      if (!job_) return;
+      lock.unlock();
+      job_();  // job_ stays set while it runs: the worker is busy
+      lock.lock();
+      job_ = nullptr;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<void()> job_;
+  bool quitting_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 RecordPipe::RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view), LineParser parser,
                        std::size_t batchBytes)
-    : parser_(std::move(parser)), batchBytes_(batchBytes), thread_([this, &lines, isDataLine] { Split(lines, isDataLine); }) {}
+    : parser_(std::move(parser)), batchBytes_(batchBytes) {
+  auto split = [this, &lines, isDataLine] {
+    Split(lines, isDataLine);
+    const std::lock_guard lock(mutex_);
+    splitting_ = false;
+    changed_.notify_all();  // under the lock: the pipe may be destroyed right after
+  };
+  if (!Worker::Instance().TryRun(split)) ownThread_ = std::thread(split);
+}
 
 RecordPipe::~RecordPipe() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
+  std::unique_lock lock(mutex_);
+  stopping_ = true;
   changed_.notify_all();
-  thread_.join();
+  changed_.wait(lock, [this] { return !splitting_; });
+  lock.unlock();
+  if (ownThread_.joinable()) ownThread_.join();
 }
 
 RecordPipe::Batch RecordPipe::TakeSpareBatch() {
@@ -29,7 +87,7 @@ RecordPipe::Batch RecordPipe::TakeSpareBatch() {
     batch = std::move(spare_.back());
     spare_.pop_back();
   }
-  batch.bytes.reserve(std::min(batchBytes_, kBatchBytes) + LineReader::kReadChunk);
+  batch.bytes.reserve(batchBytes_);
   return batch;
 }
 

@@ -1,7 +1,10 @@
 // Splits the record into lines on a second thread, in batches, so that
 // reading the file overlaps with parsing and scoring its lines; that thread
 // also parses every other batch, which evens the work of the two. At most
-// one batch waits at a time, so memory does not grow with the file.
+// one batch waits at a time, so memory does not grow with the file. The
+// second thread is one kept for the whole process, so that files read one
+// after another do not each start a thread; a pipe made while another is
+// still splitting gets a thread of its own.
 #pragma once
 
 #include <condition_variable>
@@ -51,7 +54,7 @@ class RecordPipe {
   // `batchBytes` of the file.
   RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view), LineParser parser,
              std::size_t batchBytes = kBatchBytes);
-  ~RecordPipe();  // stops the splitting thread and waits for it
+  ~RecordPipe();  // stops the splitting and waits for it to end
   RecordPipe(const RecordPipe&) = delete;
   RecordPipe& operator=(const RecordPipe&) = delete;
 
@@ -73,10 +76,11 @@ class RecordPipe {
   std::vector<Batch> spare_;  // handed back by the consumer, for reuse
   bool finished_ = false;  // the last batch is handed on, or splitting failed
   bool stopping_ = false;  // the consumer went away
+  bool splitting_ = true;  // Split() has not returned yet
   std::exception_ptr error_;
   LineParser parser_;
   std::size_t batchBytes_;
-  std::thread thread_;
+  std::thread ownThread_;  // only where the process's thread was busy
 };
 
 }  // namespace records

@@ -96,8 +96,9 @@ class SeriesJob {
 
  private:
   // Reads every header and first line, and puts the inputs in the order of
-  // their first station and date. Files are opened again when read, so that
-  // only one is open at a time; standard input stays open.
+  // their first station and date. Of several files each is opened again
+  // when read, so that only one is open at a time; standard input, and a
+  // lone file, stay open.
   std::vector<Input> Open(const std::vector<std::string>& paths) {
     std::vector<Input> inputs;
     for (const std::string& path : paths) {
@@ -106,7 +107,7 @@ class SeriesJob {
         result_.stations.emplace(number, station);  // the first file's entry wins
       }
       input.first = input.open->reader.PeekFirst();
-      if (path != "-") input.open.reset();
+      if (path != "-" && paths.size() > 1) input.open.reset();
       inputs.push_back(std::move(input));
     }
     std::stable_sort(inputs.begin(), inputs.end(), [](const Input& a, const Input& b) {
