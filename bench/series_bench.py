@@ -7,6 +7,9 @@ side by side in one run.
   their ratios are printed.
 - Memory: the peak resident memory (ru_maxrss) of `--versie alle` on that
   record against a record of one year: it must not grow with the file.
+- Several files: the same record cut into eight files of whole years (as
+  KNMI publishes a station's decades), given in reverse order, against the
+  one file, `--versie alle`, alternating: reading them must not be slower.
 
 Usage: series_bench.py DAGWAARDE_REEKS [ROUNDS] [YEARS]
 """
@@ -23,6 +26,35 @@ from make_hourly_record import write_record  # noqa: E402
 SPEED_GOAL = 4.0
 MEMORY_GOAL = 1.2
 VARIANTS = ["nmb", "wol", "zon", "alle"]
+PARTS = 8
+PARTS_GOAL = 1.05  # not slower, within this machine's noise
+
+
+def split_by_years(path, parts, folder):
+    """The record cut into `parts` files of whole years, each with the header;
+    streamed, so that this process stays small (a child's peak memory starts
+    from its parent's)."""
+    header, years = [], set()
+    with open(path, encoding="latin-1") as record:
+        for line in record:
+            if not years and (not line.strip() or line.lstrip().startswith("#")):
+                header.append(line)
+            elif line.strip():
+                years.add(line.split(",")[1][:4])
+    years = sorted(years)
+    per_part = -(-len(years) // parts)
+    part_of = {year: index // per_part for index, year in enumerate(years)}
+    paths = [os.path.join(folder, "part%d.txt" % n) for n in range(part_of[years[-1]] + 1)]
+    outs = [open(part, "w", encoding="latin-1") for part in paths]
+    for out in outs:
+        out.writelines(header)
+    with open(path, encoding="latin-1") as record:
+        for line in record:
+            if line.strip() and not line.lstrip().startswith("#"):
+                outs[part_of[line.split(",")[1][:4]]].write(line)
+    for out in outs:
+        out.close()
+    return paths
 
 
 def run(command):
@@ -57,10 +89,19 @@ def main():
             for name, command in commands.items():
                 times[name].append(run(command)[0])
 
-        peaks = {"long": [], "year": []}
+        parts = split_by_years(long_record, PARTS, folder)
+        several = {"one": [program, "--versie", "alle", long_record],
+                   "parts": [program, "--versie", "alle", *reversed(parts)]}
+        several_times = {"one": [], "parts": []}
+        for _ in range(rounds):
+            for name, command in several.items():
+                several_times[name].append(run(command)[0])
+
+        peaks = {"long": [], "year": [], "parts": []}
         for _ in range(max(3, rounds // 3)):
             peaks["long"].append(run([program, "--versie", "alle", long_record])[1])
             peaks["year"].append(run([program, "--versie", "alle", one_year])[1])
+            peaks["parts"].append(run(several["parts"])[1])
 
     floor = statistics.median(times["wc -l"])
     if rounds < 5 or years < 70:
@@ -73,11 +114,21 @@ def main():
         print("  %-28s %7.1f ms  %5.2fx wc -l  (goal <= %.0fx: %s)"
               % ("dagwaarde-reeks --versie " + variant, median * 1e3, ratio, SPEED_GOAL,
                  "met" if ratio <= SPEED_GOAL else "MISSED"))
+    one, split = (statistics.median(several_times[name]) for name in ("one", "parts"))
+    ratio = split / one
+    print("  %-28s %7.1f ms  %5.2fx one file (%.1f ms)  (goal <= %.2fx: %s)"
+          % ("%d files, reverse order" % len(parts), split * 1e3, ratio, one * 1e3, PARTS_GOAL,
+             "met" if ratio <= PARTS_GOAL else "MISSED"))
     long_peak = statistics.median(peaks["long"])
     year_peak = statistics.median(peaks["year"])
     ratio = long_peak / year_peak
     print("peak memory, %d years / 1 year: %d kB / %d kB = %.2fx  (goal <= %.1fx: %s)"
           % (years, long_peak, year_peak, ratio, MEMORY_GOAL,
+             "met" if ratio <= MEMORY_GOAL else "MISSED"))
+    parts_peak = statistics.median(peaks["parts"])
+    ratio = parts_peak / year_peak
+    print("peak memory, %d files / 1 year: %d kB / %d kB = %.2fx  (goal <= %.1fx: %s)"
+          % (len(parts), parts_peak, year_peak, ratio, MEMORY_GOAL,
              "met" if ratio <= MEMORY_GOAL else "MISSED"))
 
 
