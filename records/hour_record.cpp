@@ -1,5 +1,7 @@
 #include "hour_record.h"
 
+#include <cstdio>
+
 namespace records {
 namespace {
 
@@ -13,6 +15,14 @@ std::string Located(const std::string& file, std::size_t line, std::string_view 
 }
 
 }  // namespace
+
+std::string DateText(std::chrono::sys_days date) {
+  const std::chrono::year_month_day ymd{date};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+  return text;
+}
 
 InputError::InputError(const std::string& file, std::size_t line, std::string_view column,
                        const std::string& what)

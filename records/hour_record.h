@@ -50,6 +50,9 @@ struct StationInfo {
   std::string name;
 };
 
+// A date as the records write it: "20240621".
+[[nodiscard]] std::string DateText(std::chrono::sys_days date);
+
 // Bad input: says what is wrong and where (file, line and column, as far as
 // they apply).
 class InputError : public std::runtime_error {

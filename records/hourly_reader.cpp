@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 namespace records {
 namespace {
 
-using std::chrono::year_month_day;
 
 // A header line without its comment mark and leading blanks.
 std::string_view HeaderText(std::string_view line) {
@@ -54,14 +52,6 @@ std::optional<std::pair<int, StationInfo>> StationLine(std::string_view text) {
   }
   info.name = std::string(TrimBlanks(rest));
   return std::pair{station, std::move(info)};
-}
-
-std::string DateText(std::chrono::sys_days date) {
-  const year_month_day ymd{date};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-  return text;
 }
 
 }  // namespace

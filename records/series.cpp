@@ -47,13 +47,6 @@ ColumnSets ColumnsOf(const std::vector<TScoreVariant>& variants) {
   return sets;
 }
 
-std::string DateText(sys_days date) {
-  const std::chrono::year_month_day ymd{date};
-  const auto two = [](unsigned n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; };
-  return std::to_string(static_cast<int>(ymd.year())) + two(static_cast<unsigned>(ymd.month())) +
-         two(static_cast<unsigned>(ymd.day()));
-}
-
 // One input, open: its bytes, lines and header.
 struct OpenRecord {
   OpenRecord(const std::string& path, const ColumnSets& columns, bool strict)
