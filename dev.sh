@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  cmake ninja-build g++ clang libclang-rt-14-dev libcurl4-openssl-dev ca-certificates
   qt6-base-dev qt6-svg-dev libarchive-dev libgtest-dev libbenchmark-dev
   fonts-crosextra-carlito
   xvfb xauth xdotool python3 python3-xlib

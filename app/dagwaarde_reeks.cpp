@@ -91,14 +91,15 @@ std::vector<TScoreVariant> Variants(const QString& name) {
 }
 
 // An interruption leaves no half-written output: the signal handler removes
-// the temporary file and stops the picture's drawer (unlink and kill are
-// safe there), then ends the program.
+// the temporary file and stops the helper program running, the fetcher or
+// the picture's drawer (unlink and kill are safe there), then ends the
+// program.
 char gTemporaryPath[4096];
-volatile std::sig_atomic_t gDrawer = 0;
+volatile std::sig_atomic_t gHelper = 0;
 
 extern "C" void RemoveTemporaryAndExit(int signal) {
   if (gTemporaryPath[0] != '\0') ::unlink(gTemporaryPath);
-  if (gDrawer > 0) ::kill(gDrawer, SIGTERM);
+  if (gHelper > 0) ::kill(gHelper, SIGTERM);
   ::_exit(128 + signal);
 }
 
@@ -114,15 +115,54 @@ struct PictureRow {
   std::string score;
 };
 
-// The drawing program lives beside this one in the build tree, and in
-// libexec once installed; it is never looked up on PATH.
-QString DrawerPath() {
+// The helper programs live beside this one in the build tree, and in
+// libexec once installed; they are never looked up on PATH.
+std::string HelperPath(const QString& name, const char* job) {
   const QString here = QCoreApplication::applicationDirPath();
-  for (const QString& candidate : {here + QStringLiteral("/" KALENDER_FROM_BIN "/dagwaarde-kalender"),
-                                   here + QStringLiteral("/dagwaarde-kalender")}) {
-    if (::access(QFile::encodeName(candidate).constData(), X_OK) == 0) return candidate;
+  for (const QString& candidate : {here + QStringLiteral("/" KALENDER_FROM_BIN "/") + name,
+                                   here + QStringLiteral("/") + name}) {
+    if (::access(QFile::encodeName(candidate).constData(), X_OK) == 0) {
+      return QFile::encodeName(candidate).toStdString();
+    }
   }
-  throw std::runtime_error("dagwaarde-kalender, dat het plaatje tekent, is niet gevonden");
+  throw std::runtime_error(name.toStdString() + ", dat " + job + ", is niet gevonden");
+}
+
+// Starts a helper program with one end of a pipe as its standard input or
+// output; returns the other end.
+int StartHelper(const std::string& path, std::vector<std::string> arguments, int helperEnd) {
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("kan " + path + " niet starten");
+  const int childSide = helperEnd == STDIN_FILENO ? pipe[0] : pipe[1];
+  const int ourSide = helperEnd == STDIN_FILENO ? pipe[1] : pipe[0];
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, childSide, helperEnd);
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(childSide);
+  if (spawned != 0) {
+    ::close(ourSide);
+    throw std::runtime_error("kan " + path + " niet starten");
+  }
+  gHelper = child;
+  return ourSide;
+}
+
+// Waits for the helper program; false when it failed (and said why). One
+// that we stopped reading from has not failed.
+bool HelperSucceeded() {
+  if (gHelper <= 0) return true;
+  int status = 0;
+  while (::waitpid(gHelper, &status, 0) < 0 && errno == EINTR) {
+  }
+  gHelper = 0;
+  return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+         (WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE);
 }
 
 // Hands the scores to the drawing program and waits for it.
@@ -134,28 +174,13 @@ void DrawPicture(const QString& path, const std::vector<PictureRow>& rows,
     throw std::runtime_error("een plaatje toont één station; kies er een met --station");
   }
   const auto station = stations.find(rows.front().station);
-  const std::string drawer = QFile::encodeName(DrawerPath()).toStdString();
-  const std::string output = QFile::encodeName(path).toStdString();
-  const std::string count = std::to_string(rows.size());
   const std::string name = station == stations.end() ? "" : station->second.name;
-  std::vector<char*> argv{const_cast<char*>(drawer.c_str()), const_cast<char*>(output.c_str()),
-                          const_cast<char*>("--rijen"), const_cast<char*>(count.c_str()),
-                          const_cast<char*>("--naam"), const_cast<char*>(name.c_str()), nullptr};
-  int pipe[2];
-  if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("kan dagwaarde-kalender niet starten");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe[0], STDIN_FILENO);
-  pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, drawer.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe[0]);
-  if (spawned != 0) {
-    ::close(pipe[1]);
-    throw std::runtime_error("kan dagwaarde-kalender niet starten");
-  }
-  gDrawer = child;
-  std::FILE* to = ::fdopen(pipe[1], "w");
+  const int pipe = StartHelper(
+      HelperPath(QStringLiteral("dagwaarde-kalender"), "het plaatje tekent"),
+      {QFile::encodeName(path).toStdString(), "--rijen", std::to_string(rows.size()), "--naam",
+       name},
+      STDIN_FILENO);
+  std::FILE* to = ::fdopen(pipe, "w");
   std::fputs("station,datum,versie,dagwaarde\n", to);
   for (const PictureRow& row : rows) {
     const std::chrono::year_month_day ymd{row.date};
@@ -164,13 +189,31 @@ void DrawPicture(const QString& path, const std::vector<PictureRow>& rows,
                  std::string(records::VariantCode(row.variant)).c_str(), row.score.c_str());
   }
   std::fclose(to);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  gDrawer = 0;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!HelperSucceeded()) {
     throw std::runtime_error("het plaatje is niet gemaakt");  // the drawer said why
   }
+}
+
+// Starts the fetcher for the stations and days, whose hourly record then
+// comes in on standard input.
+void StartFetching(const std::vector<int>& stations, const records::DayFilter& filter,
+                   const std::vector<TScoreVariant>& variants, bool refresh) {
+  std::vector<std::string> arguments{"--van", records::DateText(*filter.from), "--tot",
+                                     records::DateText(*filter.to), "--kolommen", ""};
+  for (records::Column column : records::ColumnsRead(variants)) {
+    if (!arguments.back().empty()) arguments.back() += ':';
+    arguments.back() += records::kColumnNames[column];
+  }
+  for (int station : stations) {
+    arguments.push_back("--station");
+    arguments.push_back(std::to_string(station));
+  }
+  if (refresh) arguments.emplace_back("--vernieuw");
+  const int record = StartHelper(
+      HelperPath(QStringLiteral("dagwaarde-ophalen"), "de uurgegevens bij het KNMI ophaalt"),
+      arguments, STDOUT_FILENO);
+  if (::dup2(record, STDIN_FILENO) < 0) throw std::runtime_error("kan dagwaarde-ophalen niet lezen");
+  ::close(record);
 }
 
 // A progress line on a terminal, once the work has taken a while.
@@ -234,9 +277,10 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption to(QStringLiteral("tot"),
                               QStringLiteral("Laatste dag, inbegrepen (JJJJ-MM-DD)."),
                               QStringLiteral("datum"));
-  const QCommandLineOption station(QStringLiteral("station"),
-                                   QStringLiteral("Alleen dit station (nummer, bv. 260)."),
-                                   QStringLiteral("nummer"));
+  const QCommandLineOption station(
+      QStringLiteral("station"),
+      QStringLiteral("Alleen dit station (nummer, bv. 260); mag vaker worden gegeven."),
+      QStringLiteral("nummer"));
   const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("uitvoer")},
                                   QStringLiteral("Schrijf de CSV in dit bestand (heel of niet) in "
                                                  "plaats van op standaarduitvoer."),
@@ -250,37 +294,69 @@ int main(int argc, char* argv[]) {
       QStringLiteral("streng"),
       QStringLiteral("Stop bij de eerste ongeldige waarde (buiten haar bereik of onleesbaar) in "
                      "plaats van alleen de velden die haar nodig hebben leeg te laten."));
-  parser.addOptions({help, variant, from, to, station, output, picture, strict});
+  const QCommandLineOption fetching(
+      QStringLiteral("ophalen"),
+      QStringLiteral("Haal de uurgegevens van --station van --van tot --tot (standaard: "
+                     "gisteren) zelf op bij het KNMI, in plaats van ze uit bestanden te lezen. "
+                     "Wat niet meer verandert, blijft bewaard in ~/.cache/dagwaarde."));
+  const QCommandLineOption refresh(
+      QStringLiteral("vernieuw"),
+      QStringLiteral("Haal bij --ophalen alles opnieuw op, ook wat al bewaard is."));
+  parser.addOptions({help, variant, from, to, station, output, picture, strict, fetching, refresh});
   parser.addPositionalArgument(
       QStringLiteral("bestand"),
       QStringLiteral("Uurgegevens van het KNMI (.txt of .zip), of - voor standaardinvoer; "
                      "meer bestanden (bv. de tientallen jaren van een station) worden als één "
-                     "reeks gelezen."),
-      QStringLiteral("bestand..."));
+                     "reeks gelezen. Niet bij --ophalen."),
+      QStringLiteral("[bestand...]"));
 
   if (!parser.parse(QCoreApplication::arguments())) UsageError(parser.errorText());
   if (parser.isSet(help)) {
     std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
     return EXIT_SUCCESS;
   }
+  const bool fetch = parser.isSet(fetching);
   std::vector<std::string> inputs;
   for (const QString& input : parser.positionalArguments()) {
     inputs.push_back(input == u"-" ? std::string("-") : QFile::encodeName(input).toStdString());
   }
-  if (inputs.empty()) UsageError(QStringLiteral("geef een of meer invoerbestanden (of -)"));
+  if (fetch && !inputs.empty()) {
+    UsageError(QStringLiteral("--ophalen leest geen bestanden; laat '%1' weg")
+                   .arg(parser.positionalArguments().front()));
+  }
+  if (!fetch && inputs.empty()) {
+    UsageError(QStringLiteral("geef een of meer invoerbestanden (of -), of --ophalen"));
+  }
   if (std::count(inputs.begin(), inputs.end(), "-") > 1) {
     UsageError(QStringLiteral("standaardinvoer (-) kan maar één keer worden gelezen"));
   }
+  if (parser.isSet(refresh) && !fetch) UsageError(QStringLiteral("--vernieuw hoort bij --ophalen"));
 
   records::SeriesOptions options;
   options.variants = Variants(parser.value(variant));
   options.filter.from = DateOption(parser, from);
   options.filter.to = DateOption(parser, to);
   options.strict = parser.isSet(strict);
-  if (parser.isSet(station)) {
+  for (const QString& number : parser.values(station)) {
     bool ok = false;
-    options.filter.station = parser.value(station).toInt(&ok);
-    if (!ok) UsageError(QStringLiteral("ongeldig stationsnummer '%1'").arg(parser.value(station)));
+    options.filter.stations.push_back(number.toInt(&ok));
+    if (!ok || options.filter.stations.back() <= 0) {
+      UsageError(QStringLiteral("ongeldig stationsnummer '%1'").arg(number));
+    }
+  }
+  if (fetch) {
+    if (options.filter.stations.empty()) UsageError(QStringLiteral("--ophalen heeft --station nodig"));
+    if (!options.filter.from) UsageError(QStringLiteral("--ophalen heeft --van nodig"));
+    // KNMI has a day's hours from the next day on.
+    const auto yesterday = QDate::currentDate().addDays(-1);
+    const std::chrono::sys_days lastKnown{
+        std::chrono::year{yesterday.year()} /
+        std::chrono::month{static_cast<unsigned>(yesterday.month())} /
+        std::chrono::day{static_cast<unsigned>(yesterday.day())}};
+    if (!options.filter.to || *options.filter.to > lastKnown) options.filter.to = lastKnown;
+    if (*options.filter.from > *options.filter.to) {
+      UsageError(QStringLiteral("bij --ophalen ligt --van na --tot (of na gisteren)"));
+    }
   }
 
   if (parser.isSet(picture)) {
@@ -305,6 +381,11 @@ int main(int argc, char* argv[]) {
     ProgressLine progress;
     std::vector<PictureRow> pictureRows;
     const bool drawing = parser.isSet(picture);
+    if (fetch) {
+      StartFetching(options.filter.stations, options.filter, options.variants,
+                    parser.isSet(refresh));
+      inputs = {"-"};
+    }
     const records::SeriesResult result = records::ScoreSeries(
         inputs, options,
         [&](const records::DayScore& row) {
@@ -313,11 +394,14 @@ int main(int argc, char* argv[]) {
         },
         [&progress](std::optional<double> share) { progress(share); });
     csv.Flush();
+    if (!HelperSucceeded()) return kExitBadInput;  // the fetcher said why
     if (file) file->Commit();
     if (drawing) DrawPicture(parser.value(picture), pictureRows, result.stations);
     ReportFlaws(result);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "dagwaarde-reeks: %s\n", error.what());
+    // A fetcher that failed said why; what it left unread adds nothing.
+    ::close(STDIN_FILENO);
+    if (HelperSucceeded()) std::fprintf(stderr, "dagwaarde-reeks: %s\n", error.what());
     return kExitBadInput;
   }
   return EXIT_SUCCESS;

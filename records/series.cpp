@@ -225,6 +225,10 @@ class SeriesJob {
 
 }  // namespace
 
+std::vector<Column> ColumnsRead(const std::vector<TScoreVariant>& variants) {
+  return ColumnsOf(variants).read;
+}
+
 SeriesResult ScoreSeries(const std::vector<std::string>& paths, const SeriesOptions& options,
                          const RowSink& row, const ProgressSink& progress) {
   return SeriesJob(options, row).Run(paths, progress);

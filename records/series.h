@@ -63,4 +63,7 @@ using ProgressSink = std::function<void(std::optional<double>)>;
 SeriesResult ScoreSeries(const std::vector<std::string>& paths, const SeriesOptions& options,
                          const RowSink& row, const ProgressSink& progress = {});
 
+// The columns the variants read, in the order of kColumns.
+[[nodiscard]] std::vector<Column> ColumnsRead(const std::vector<scoring::TScoreVariant>& variants);
+
 }  // namespace records

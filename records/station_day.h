@@ -3,10 +3,12 @@
 // whole days without any, leave their values missing.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "hour_record.h"
 
@@ -23,12 +25,14 @@ struct StationDay {
 };
 
 struct DayFilter {
-  std::optional<int> station;             // only this station
+  std::vector<int> stations;                  // only these stations; all when empty
   std::optional<std::chrono::sys_days> from;  // first day, included
   std::optional<std::chrono::sys_days> to;    // last day, included
 
   [[nodiscard]] bool Keeps(int stationNumber, std::chrono::sys_days date) const {
-    return (!station || stationNumber == *station) && (!from || date >= *from) &&
+    return (stations.empty() ||
+            std::find(stations.begin(), stations.end(), stationNumber) != stations.end()) &&
+           (!from || date >= *from) &&
            (!to || date <= *to);
   }
 };

@@ -89,9 +89,9 @@ TEST(DayAssembler, reports_cut_off_days_and_days_without_lines) {
 TEST(DayAssembler, keeps_the_period_and_the_station_asked_for) {
   const std::vector<HourRecord> records{Hour(260, kJan1, 1), Hour(260, kJan1 + kDay, 1),
                                         Hour(260, kJan1 + 2 * kDay, 1), Hour(380, kJan1 + kDay, 1)};
-  EXPECT_EQ(Assemble({std::nullopt, kJan1 + kDay, kJan1 + kDay}, records),
+  EXPECT_EQ(Assemble({{}, kJan1 + kDay, kJan1 + kDay}, records),
             (std::vector<AssembledDay>{{260, kJan1 + kDay, 1}, {380, kJan1 + kDay, 1}}));
-  EXPECT_EQ(Assemble({380, std::nullopt, std::nullopt}, records),
+  EXPECT_EQ(Assemble({{380}, std::nullopt, std::nullopt}, records),
             (std::vector<AssembledDay>{{380, kJan1 + kDay, 1}}));
 }
 

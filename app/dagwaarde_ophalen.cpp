@@ -1,0 +1,140 @@
+// dagwaarde-ophalen: fetches hourly data from KNMI for dagwaarde-reeks
+// --ophalen, which starts it, and writes them on standard output as one
+// hourly record. Kept apart so that runs over files load no network library.
+//
+//   dagwaarde-ophalen --van 20240601 --tot 20240630 --kolommen N:FH:DR:RH:M
+//                     --station 260 [--station 310 ...] [--vernieuw]
+//
+// For testing only: DAGWAARDE_KNMI_URL points it at another server (plain
+// http only on this machine), DAGWAARDE_KNMI_TIMEOUT sets the seconds a
+// request may take, DAGWAARDE_KNMI_PAUSE the seconds before the first retry.
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hourly_cache.h"
+#include "http_client.h"
+#include "knmi_fetch.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "dagwaarde-reeks: %s\n", message.c_str());
+  std::exit(EXIT_FAILURE);
+}
+
+std::optional<long> Seconds(const char* variable) {
+  const char* text = std::getenv(variable);
+  if (text == nullptr) return std::nullopt;
+  char* end = nullptr;
+  const long seconds = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || seconds < 0) Fail(std::string("ongeldige ") + variable);
+  return seconds;
+}
+
+std::optional<records::Column> ColumnNamed(std::string_view name) {
+  for (records::Column column : records::kColumns) {
+    if (records::kColumnNames[column] == name) return column;
+  }
+  return std::nullopt;
+}
+
+fetch::FetchOptions Arguments(int argc, char* argv[]) {
+  fetch::FetchOptions options;
+  std::optional<std::chrono::sys_days> from;
+  std::optional<std::chrono::sys_days> to;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--vernieuw") {
+      options.refresh = true;
+      continue;
+    }
+    if (i + 1 == argc) Fail("dagwaarde-ophalen: waarde ontbreekt na " + std::string(option));
+    const std::string_view value = argv[++i];
+    if (option == "--van") {
+      from = fetch::ParseDay(value);
+    } else if (option == "--tot") {
+      to = fetch::ParseDay(value);
+    } else if (option == "--station") {
+      options.stations.push_back(std::atoi(std::string(value).c_str()));
+    } else if (option == "--kolommen") {
+      for (std::string_view rest = value; !rest.empty();) {
+        const std::size_t colon = rest.find(':');
+        const auto column = ColumnNamed(rest.substr(0, colon));
+        if (!column) Fail("dagwaarde-ophalen: onbekende kolom in " + std::string(value));
+        options.columns.push_back(*column);
+        rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
+      }
+    } else {
+      Fail("dagwaarde-ophalen: onbekende optie " + std::string(option));
+    }
+  }
+  if (!from || !to || *to < *from || options.stations.empty() || options.columns.empty()) {
+    Fail("dagwaarde-ophalen: geef --van, --tot, --station en --kolommen");
+  }
+  options.period = {*from, *to};
+  return options;
+}
+
+// "dagwaarde-reeks: 3 van 12 verzoeken aan het KNMI gedaan" on a terminal,
+// once fetching takes a while.
+class ProgressLine {
+ public:
+  ~ProgressLine() {
+    if (printed_) std::fputs("\r\033[K", stderr);
+  }
+  void operator()(std::size_t done, std::size_t total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!shown_ || now - start_ < std::chrono::seconds{1}) return;
+    printed_ = true;
+    std::fprintf(stderr, "\rdagwaarde-reeks: %zu van %zu verzoeken aan het KNMI gedaan", done,
+                 total);
+  }
+
+ private:
+  bool shown_ = ::isatty(STDERR_FILENO) == 1;
+  bool printed_ = false;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  fetch::FetchOptions options = Arguments(argc, argv);
+  options.today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  if (const auto pause = Seconds("DAGWAARDE_KNMI_PAUSE")) {
+    options.firstPause = std::chrono::seconds{*pause};
+  }
+
+  fetch::HttpSettings http;
+  const char* testUrl = std::getenv("DAGWAARDE_KNMI_URL");
+  http.url = testUrl != nullptr ? testUrl : fetch::kKnmiHourlyUrl;
+  http.allowPlainHttpOnLoopback = testUrl != nullptr;
+  if (const auto timeout = Seconds("DAGWAARDE_KNMI_TIMEOUT")) {
+    http.totalSeconds = *timeout;
+    http.connectSeconds = std::min(http.connectSeconds, *timeout);
+  }
+  http.userAgent = "dagwaarde-reeks/" DAGWAARDE_VERSION " (Dagwaarde; libcurl)";
+
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Fail("libcurl kan niet starten");
+  try {
+    const fetch::HourlyCache cache(fetch::DefaultCacheFolder(), options.columns);
+    fetch::HttpClient client(http);
+    ProgressLine progress;
+    fetch::FetchRecord(
+        options, cache, [&client](const std::string& form) { return client.Post(form); }, stdout,
+        [&progress](std::size_t done, std::size_t total) { progress(done, total); });
+  } catch (const std::exception& error) {
+    Fail(error.what());
+  }
+  curl_global_cleanup();
+  return EXIT_SUCCESS;
+}

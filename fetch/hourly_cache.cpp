@@ -1,0 +1,108 @@
+#include "hourly_cache.h"
+
+#include <pthread.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "atomic_file.h"
+#include "knmi_answer.h"
+#include "line_parser.h"
+
+namespace fetch {
+namespace {
+
+constexpr std::string_view kFirstLine = "# dagwaarde: uurgegevens van het KNMI, dagen ";
+
+// Holds off the signals that end a run, for as long as it lives.
+class InterruptionsHeld {
+ public:
+  InterruptionsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~InterruptionsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  InterruptionsHeld(const InterruptionsHeld&) = delete;
+  InterruptionsHeld& operator=(const InterruptionsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+}  // namespace
+
+HourlyCache::HourlyCache(std::string folder, std::span<const records::Column> columns) {
+  std::string names;
+  for (records::Column column : columns) {
+    if (!names.empty()) names += '-';
+    names += records::kColumnNames[column];
+  }
+  folder_ = std::move(folder) + "/knmi-uurgegevens/" + names;
+}
+
+std::string HourlyCache::Path(int station, int year) const {
+  return folder_ + "/" + std::to_string(station) + "/" + std::to_string(year) + ".txt";
+}
+
+CachedYear HourlyCache::Load(int station, int year) const {
+  std::ifstream file(Path(station, year), std::ios::binary);
+  std::string line;
+  if (!file || !std::getline(file, line) || !line.starts_with(kFirstLine)) return {};
+  const auto held = ParseRanges(std::string_view(line).substr(kFirstLine.size()));
+  if (!held) return {};
+  CachedYear cached;
+  cached.held = *held;
+  while (std::getline(file, line) && !IsColumnLine(line)) {
+    if (IsStationLine(line, station)) cached.stationLine = line;
+  }
+  if (!file) return {};
+  cached.columnLine = line;
+  while (std::getline(file, line)) {
+    const std::size_t comma = line.find(',');
+    const auto day = comma == std::string::npos ? std::nullopt
+                                                : ParseDay(records::TrimBlanks(
+                                                      std::string_view(line).substr(comma + 1, 8)));
+    if (!day) return {};
+    cached.days[*day].push_back(line);
+  }
+  return cached;
+}
+
+void HourlyCache::Store(int station, int year, const CachedYear& cached) const {
+  const std::string path = Path(station, year);
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  if (error) throw std::runtime_error(path + ": kan de map niet maken: " + error.message());
+  const InterruptionsHeld held;
+  records::AtomicFile file(path);
+  std::FILE* out = file.Stream();
+  std::fprintf(out, "%s%s\n", kFirstLine.data(), RangesText(cached.held).c_str());
+  if (!cached.stationLine.empty()) std::fprintf(out, "%s\n", cached.stationLine.c_str());
+  std::fprintf(out, "%s\n", cached.columnLine.c_str());
+  for (const auto& [day, lines] : cached.days) {
+    for (const std::string& line : lines) std::fprintf(out, "%s\n", line.c_str());
+  }
+  file.Commit();
+}
+
+std::string DefaultCacheFolder() {
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
+    return std::string(cache) + "/dagwaarde";
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    const passwd* user = ::getpwuid(::getuid());
+    home = user != nullptr ? user->pw_dir : nullptr;
+  }
+  if (home == nullptr) throw std::runtime_error("geen map voor de cache (HOME is niet gezet)");
+  return std::string(home) + "/.cache/dagwaarde";
+}
+
+}  // namespace fetch

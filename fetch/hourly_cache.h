@@ -1,0 +1,51 @@
+// Fetched hourly data kept on disk, one file per station, year and set of
+// columns asked, holding only days that will not change any more. A file is
+// itself an hourly record:
+//   # dagwaarde: uurgegevens van het KNMI, dagen 20240101-20240630 20240801-20241207
+//   # 260         5.180       52.100       1.90  De Bilt
+//   # STN,YYYYMMDD,   HH,   FH,...
+//     260,20240101,    1,   30,...
+// An unreadable file holds nothing.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "day_ranges.h"
+#include "hour_record.h"
+
+namespace fetch {
+
+struct CachedYear {
+  std::vector<DayRange> held;  // joined
+  std::string stationLine;     // may be empty
+  std::string columnLine;
+  std::map<std::chrono::sys_days, std::vector<std::string>> days;  // lines of held days
+};
+
+class HourlyCache {
+ public:
+  HourlyCache(std::string folder, std::span<const records::Column> columns);
+
+  // What the cache holds of the station's year; nothing when there is no
+  // such file or it cannot be read.
+  [[nodiscard]] CachedYear Load(int station, int year) const;
+
+  // Replaces the file whole: a temporary file renamed over it, with
+  // interruptions held off meanwhile, so that no half file is ever left.
+  // Throws std::runtime_error.
+  void Store(int station, int year, const CachedYear& cached) const;
+
+  [[nodiscard]] std::string Path(int station, int year) const;
+
+ private:
+  std::string folder_;  // of these columns
+};
+
+// $XDG_CACHE_HOME/dagwaarde, or ~/.cache/dagwaarde.
+[[nodiscard]] std::string DefaultCacheFolder();
+
+}  // namespace fetch

@@ -1,0 +1,138 @@
+#include "http_client.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <string_view>
+
+namespace fetch {
+namespace {
+
+struct UrlParts {
+  std::string scheme;
+  std::string host;
+};
+
+UrlParts PartsOf(const std::string& url) {
+  CURLU* handle = curl_url();
+  UrlParts parts;
+  if (handle != nullptr && curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* text = nullptr;
+    if (curl_url_get(handle, CURLUPART_SCHEME, &text, 0) == CURLUE_OK) parts.scheme = text;
+    curl_free(text);
+    text = nullptr;
+    if (curl_url_get(handle, CURLUPART_HOST, &text, 0) == CURLUE_OK) parts.host = text;
+    curl_free(text);
+  }
+  curl_url_cleanup(handle);
+  return parts;
+}
+
+bool IsLoopback(std::string_view host) {
+  return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
+}
+
+// What a transport failure means to the user, and whether a later try may
+// succeed (a dropped line may; a bad certificate will not).
+FetchError TransportError(CURLcode code, const std::string& host, long totalSeconds,
+                          const char* detail) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return {"kan de naam " + host + " niet opzoeken (geen netwerk?)", true};
+    case CURLE_COULDNT_CONNECT:
+      return {"geen verbinding met " + host + " (geen netwerk?)", true};
+    case CURLE_OPERATION_TIMEDOUT:
+      return {host + " gaf niet binnen " + std::to_string(totalSeconds) + " seconden antwoord",
+              true};
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+      return {"de verbinding met " + host + " brak af voordat het antwoord binnen was", true};
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+      return {"de beveiligde verbinding met " + host + " is niet te vertrouwen (" + detail + ")",
+              false};
+    case CURLE_FILESIZE_EXCEEDED:
+    case CURLE_WRITE_ERROR:
+      return {"het antwoord van " + host + " is onverwacht groot", false};
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_TOO_MANY_REDIRECTS:
+      return {host + " stuurt door naar een adres dat niet via https gaat (" + detail + ")", false};
+    default:
+      return {"ophalen bij " + host + " mislukt (" + detail + ")", true};
+  }
+}
+
+struct Body {
+  std::string text;
+  std::size_t maxBytes = 0;
+};
+
+extern "C" std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* user) {
+  Body& body = *static_cast<Body*>(user);
+  const std::size_t bytes = size * count;
+  if (body.text.size() + bytes > body.maxBytes) return 0;  // libcurl then fails with a write error
+  body.text.append(data, bytes);
+  return bytes;
+}
+
+}  // namespace
+
+struct HttpClient::Handle {
+  CURL* curl = curl_easy_init();
+  ~Handle() { curl_easy_cleanup(curl); }
+};
+
+HttpClient::HttpClient(HttpSettings settings)
+    : settings_(std::move(settings)), handle_(std::make_unique<Handle>()) {
+  const UrlParts parts = PartsOf(settings_.url);
+  host_ = parts.host.empty() ? settings_.url : parts.host;
+  const bool plainAllowed = settings_.allowPlainHttpOnLoopback && IsLoopback(parts.host);
+  if (parts.scheme != "https" && !(parts.scheme == "http" && plainAllowed)) {
+    throw FetchError("het adres " + settings_.url + " gaat niet via https", false);
+  }
+  protocols_ = plainAllowed ? "http,https" : "https";
+  if (handle_->curl == nullptr) throw FetchError("libcurl kan niet starten", false);
+}
+
+HttpClient::~HttpClient() = default;
+
+HttpAnswer HttpClient::Post(const std::string& form) {
+  CURL* const curl = handle_->curl;
+  std::array<char, CURL_ERROR_SIZE> detail{};
+  Body body{{}, settings_.maxBytes};
+  curl_easy_reset(curl);
+  curl_easy_setopt(curl, CURLOPT_URL, settings_.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols_.c_str());
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings_.connectSeconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, settings_.totalSeconds);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxBytes));
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, settings_.userAgent.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail.data());
+  const CURLcode code = curl_easy_perform(curl);
+  if (code != CURLE_OK) {
+    throw TransportError(code, host_, settings_.totalSeconds,
+                         detail[0] != '\0' ? detail.data() : curl_easy_strerror(code));
+  }
+  HttpAnswer answer;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+  answer.body = std::move(body.text);
+  return answer;
+}
+
+}  // namespace fetch

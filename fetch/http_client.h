@@ -1,0 +1,62 @@
+// HTTPS POSTs of form fields through libcurl, one after another over one
+// connection: certificates checked, redirects followed over HTTPS only,
+// limited in time and size. Failures come as FetchError in Dutch.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace fetch {
+
+// A request that did not give an answer, or an answer that is no use.
+// `retry` says whether trying again later may help.
+class FetchError : public std::runtime_error {
+ public:
+  FetchError(const std::string& what, bool retry) : std::runtime_error(what), retry_(retry) {}
+  [[nodiscard]] bool Retry() const { return retry_; }
+
+ private:
+  bool retry_;
+};
+
+struct HttpSettings {
+  std::string url;
+  // Plain http, allowed only for a server on this machine (tests).
+  bool allowPlainHttpOnLoopback = false;
+  long connectSeconds = 20;
+  long totalSeconds = 180;
+  std::size_t maxBytes = std::size_t{64} << 20;
+  std::string userAgent;
+};
+
+struct HttpAnswer {
+  long status = 0;
+  std::string body;
+};
+
+class HttpClient {
+ public:
+  // Throws FetchError for a URL it will not use (not https, malformed).
+  explicit HttpClient(HttpSettings settings);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // POSTs `form` (application/x-www-form-urlencoded) and returns the answer,
+  // whatever its status. Throws FetchError when no whole answer came.
+  HttpAnswer Post(const std::string& form);
+
+  // The host asked, for messages.
+  [[nodiscard]] const std::string& Host() const { return host_; }
+
+ private:
+  struct Handle;
+  HttpSettings settings_;
+  std::string host_;
+  std::string protocols_;
+  std::unique_ptr<Handle> handle_;
+};
+
+}  // namespace fetch

@@ -1,0 +1,153 @@
+#include "knmi_answer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "byte_source.h"
+#include "hourly_reader.h"
+#include "http_client.h"
+#include "line_parser.h"
+#include "line_reader.h"
+
+namespace fetch {
+namespace {
+
+using records::TrimBlanks;
+
+std::string_view HeaderText(std::string_view line) {
+  line = TrimBlanks(line);
+  if (!line.empty() && line.front() == '#') line.remove_prefix(1);
+  return TrimBlanks(line);
+}
+
+
+// The body in a file of its own in memory, so that the records reader, which
+// reads files, checks it.
+class MemoryFile {
+ public:
+  explicit MemoryFile(const std::string& bytes) : fd_(::memfd_create("knmi-antwoord", MFD_CLOEXEC)) {
+    if (fd_ < 0) throw FetchError("kan het antwoord niet nalezen (memfd)", false);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+      if (n <= 0) throw FetchError("kan het antwoord niet nalezen (schrijven)", false);
+      written += static_cast<std::size_t>(n);
+    }
+  }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+  [[nodiscard]] std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void NotHourlyData(const std::string& why) {
+  throw FetchError("het KNMI gaf geen uurgegevens terug: " + why, false);
+}
+
+// The first line of a text, cut short, to show what came instead of data.
+std::string Opening(const std::string& body) {
+  std::string_view text = TrimBlanks(std::string_view(body).substr(0, body.find('\n')));
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  std::string shown(text.substr(0, 80));
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < ' ') c = ' ';
+  }
+  return "\"" + shown + (text.size() > 80 ? "...\"" : "\"");
+}
+
+}  // namespace
+
+// "STN,YYYYMMDD,..." as the reader finds it.
+bool IsColumnLine(std::string_view line) {
+  const std::string_view text = HeaderText(line);
+  const std::size_t comma = text.find(',');
+  return comma != std::string_view::npos && TrimBlanks(text.substr(0, comma)) == "STN";
+}
+
+bool IsStationLine(std::string_view line, int station) {
+  const std::string_view text = HeaderText(line);
+  const std::string number = std::to_string(station);
+  if (!text.starts_with(number)) return false;
+  const std::string_view rest = text.substr(number.size());
+  return !rest.empty() && (rest.front() == ':' || records::IsBlank(rest.front()));
+}
+
+std::string ColumnNames(std::string_view columnLine) {
+  std::string names;
+  for (char c : HeaderText(columnLine)) {
+    if (!records::IsBlank(c) && c != '\r') names += c;
+  }
+  return names;
+}
+
+KnmiAnswer ReadAnswer(const std::string& body, int station, DayRange asked,
+                      std::span<const records::Column> columns) {
+  if (TrimBlanks(body).empty()) NotHourlyData("een leeg antwoord");
+  if (TrimBlanks(body).front() == '<') NotHourlyData("een webpagina " + Opening(body));
+  if (body.starts_with("PK")) NotHourlyData("een archief " + Opening(body));
+  if (body.back() != '\n') {
+    throw FetchError("het antwoord van het KNMI is afgebroken (de laatste regel is niet af)", true);
+  }
+
+  // The reader checks the header, every data line and their order.
+  const MemoryFile file(body);
+  const std::string path = file.Path();
+  std::vector<records::HourRecord> records;
+  std::map<int, records::StationInfo> stations;
+  try {
+    records::ByteSource source(path);
+    records::LineReader lines(source);
+    records::HourlyReader reader(lines, columns, columns, false);
+    stations = reader.Stations();
+    records::HourRecord record;
+    while (reader.Next(record)) records.push_back(record);
+  } catch (const records::InputError& error) {
+    std::string what = error.what();
+    if (what.starts_with(path)) what = "regel" + what.substr(path.size());
+    NotHourlyData(Opening(body) + " (" + what + ")");
+  }
+
+  KnmiAnswer answer;
+  std::string_view rest(body);
+  std::size_t index = 0;
+  bool inHeader = true;
+  while (!rest.empty()) {
+    const std::size_t newline = rest.find('\n');
+    std::string_view line = rest.substr(0, newline);
+    rest.remove_prefix(newline + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (inHeader) {
+      if (IsColumnLine(line)) {
+        answer.columnLine = std::string(line);
+        inHeader = false;
+      } else if (answer.stationLine.empty() && IsStationLine(line, station)) {
+        answer.stationLine = std::string(line);
+      }
+      continue;
+    }
+    if (!records::HourlyReader::IsDataLine(line)) continue;
+    if (index == records.size()) NotHourlyData("regels die de lezer anders telt");
+    const records::HourRecord& record = records[index++];
+    if (record.station != station) {
+      NotHourlyData("het antwoord gaat over station " + std::to_string(record.station) +
+                    ", gevraagd was " + std::to_string(station));
+    }
+    if (record.date < asked.first || record.date > asked.last) {
+      NotHourlyData("het antwoord bevat " + records::DateText(record.date) +
+                    ", buiten de gevraagde dagen");
+    }
+    answer.days[record.date].emplace_back(line);
+  }
+  if (!stations.contains(station) && answer.days.empty()) {
+    throw FetchError("station " + std::to_string(station) + " is bij het KNMI onbekend", false);
+  }
+  if (!stations.contains(station)) answer.stationLine.clear();
+  return answer;
+}
+
+}  // namespace fetch

@@ -1,0 +1,196 @@
+#include "knmi_fetch.h"
+
+#include <algorithm>
+#include <map>
+#include <thread>
+
+#include "knmi_answer.h"
+
+namespace fetch {
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+
+constexpr int kHoursInDay = 24;
+
+// "2024-06-01", as the command line takes dates.
+std::string ShownDay(sys_days day) {
+  const std::string digits = records::DateText(day);
+  return digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2);
+}
+
+// `held` without the days of `range`.
+std::vector<DayRange> Without(const std::vector<DayRange>& held, DayRange range) {
+  std::vector<DayRange> rest;
+  for (const DayRange& run : held) {
+    if (run.last < range.first || run.first > range.last) {
+      rest.push_back(run);
+      continue;
+    }
+    if (run.first < range.first) rest.push_back({run.first, range.first - days{1}});
+    if (run.last > range.last) rest.push_back({range.last + days{1}, run.last});
+  }
+  return rest;
+}
+
+// One station's days within one year, and the runs of them to ask for.
+struct Piece {
+  int station = 0;
+  int year = 0;
+  DayRange wanted;
+  std::vector<DayRange> lacking;
+};
+
+using DayLines = std::map<sys_days, std::vector<std::string>>;
+
+class Fetch {
+ public:
+  Fetch(const FetchOptions& options, const HourlyCache& cache, const Post& post,
+        const FetchProgress& progress)
+      : options_(options), cache_(cache), post_(post), progress_(progress),
+        lastFinal_(options.today - kCorrectionDays - days{1}) {}
+
+  void Run(std::FILE* out) {
+    Plan();
+    for (const Piece& piece : pieces_) FetchPiece(piece);
+    Write(out);
+  }
+
+ private:
+  void Plan() {
+    std::vector<int> stations = options_.stations;
+    std::sort(stations.begin(), stations.end());
+    stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
+    for (int station : stations) {
+      for (const DayRange& part : SplitByYear(options_.period)) {
+        Piece piece{station, static_cast<int>(std::chrono::year_month_day{part.first}.year()),
+                    part, {}};
+        const CachedYear cached = cache_.Load(station, piece.year);
+        NoteHeader(station, cached.stationLine, cached.columnLine);
+        piece.lacking = options_.refresh ? std::vector{part} : Lacking(part, cached.held);
+        total_ += piece.lacking.size();
+        pieces_.push_back(std::move(piece));
+      }
+    }
+  }
+
+  void NoteHeader(int station, const std::string& stationLine, const std::string& columnLine) {
+    if (!stationLine.empty()) stationLines_[station] = stationLine;
+    if (columnLine_.empty()) columnLine_ = columnLine;
+  }
+
+  void FetchPiece(const Piece& piece) {
+    if (piece.lacking.empty()) return;
+    CachedYear cached = cache_.Load(piece.station, piece.year);
+    bool changed = !cached.held.empty();  // then even holding less is news
+    for (const DayRange& run : piece.lacking) {
+      KnmiAnswer answer = Ask(piece.station, run);
+      if (progress_) progress_(++done_, total_);
+      NoteHeader(piece.station, answer.stationLine, answer.columnLine);
+      if (!cached.columnLine.empty() &&
+          ColumnNames(cached.columnLine) != ColumnNames(answer.columnLine)) {
+        cached = {};  // kept under other columns: start the year afresh
+      }
+      // Whole days that will not change any more are kept; the others
+      // (recent, or some hours still missing) serve this run only.
+      std::vector<DayRange> held = Without(cached.held, run);
+      for (sys_days day = run.first; day <= run.last; day += days{1}) cached.days.erase(day);
+      for (auto& [day, lines] : answer.days) {
+        if (day <= lastFinal_ && lines.size() == kHoursInDay) {
+          held.push_back({day, day});
+          cached.days[day] = std::move(lines);
+        } else {
+          fresh_[piece.station][day] = std::move(lines);
+        }
+      }
+      cached.held = Joined(std::move(held));
+      cached.columnLine = answer.columnLine;
+      if (!answer.stationLine.empty()) cached.stationLine = answer.stationLine;
+      changed = changed || !cached.held.empty();
+    }
+    if (changed) cache_.Store(piece.station, piece.year, cached);
+  }
+
+  KnmiAnswer Ask(int station, DayRange run) {
+    const std::string form = FormFields(station, run, options_.columns);
+    auto pause = options_.firstPause;
+    for (int attempt = 1;; ++attempt) {
+      try {
+        const HttpAnswer answer = post_(form);
+        if (answer.status == 200) return ReadAnswer(answer.body, station, run, options_.columns);
+        const bool busy = answer.status == 429 || answer.status >= 500;
+        throw FetchError("het KNMI antwoordde met HTTP-status " + std::to_string(answer.status),
+                         busy);
+      } catch (const FetchError& error) {
+        if (!error.Retry() || attempt >= options_.attempts) {
+          throw FetchError("ophalen bij het KNMI mislukt (station " + std::to_string(station) +
+                               ", " + ShownDay(run.first) + " tot en met " + ShownDay(run.last) +
+                               "): " + error.what(),
+                           false);
+        }
+      }
+      std::this_thread::sleep_for(pause);
+      pause *= 2;
+    }
+  }
+
+  void Write(std::FILE* out) {
+    std::fputs("# BRON: KONINKLIJK NEDERLANDS METEOROLOGISCH INSTITUUT (KNMI)\n", out);
+    for (const auto& [station, line] : stationLines_) std::fprintf(out, "%s\n", line.c_str());
+    std::fprintf(out, "%s\n", columnLine_.c_str());
+    for (const Piece& piece : pieces_) {
+      const CachedYear cached = cache_.Load(piece.station, piece.year);
+      if (!cached.columnLine.empty() && ColumnNames(cached.columnLine) != ColumnNames(columnLine_)) {
+        throw FetchError("de cache van station " + std::to_string(piece.station) + ", " +
+                             std::to_string(piece.year) +
+                             " heeft andere kolommen dan het KNMI nu stuurt; probeer --vernieuw",
+                         false);
+      }
+      const DayLines& fresh = fresh_[piece.station];
+      for (sys_days day = piece.wanted.first; day <= piece.wanted.last; day += days{1}) {
+        const auto fromFresh = fresh.find(day);
+        const auto fromCache = cached.days.find(day);
+        const std::vector<std::string>* lines = fromFresh != fresh.end() ? &fromFresh->second
+                                                : fromCache != cached.days.end()
+                                                    ? &fromCache->second
+                                                    : nullptr;
+        if (lines == nullptr) continue;
+        for (const std::string& line : *lines) std::fprintf(out, "%s\n", line.c_str());
+      }
+    }
+    if (std::fflush(out) != 0) throw FetchError("kan de uurgegevens niet doorgeven", false);
+  }
+
+  const FetchOptions& options_;
+  const HourlyCache& cache_;
+  const Post& post_;
+  const FetchProgress& progress_;
+  const sys_days lastFinal_;
+
+  std::vector<Piece> pieces_;
+  std::size_t total_ = 0;
+  std::size_t done_ = 0;
+  std::map<int, std::string> stationLines_;
+  std::string columnLine_;
+  std::map<int, DayLines> fresh_;  // days not kept, by station
+};
+
+}  // namespace
+
+std::string FormFields(int station, DayRange days, std::span<const records::Column> columns) {
+  std::string vars;
+  for (records::Column column : columns) {
+    if (!vars.empty()) vars += ':';
+    vars += records::kColumnNames[column];
+  }
+  return "start=" + records::DateText(days.first) + "01&end=" + records::DateText(days.last) +
+         "24&vars=" + vars + "&stns=" + std::to_string(station);
+}
+
+void FetchRecord(const FetchOptions& options, const HourlyCache& cache, const Post& post,
+                 std::FILE* out, const FetchProgress& progress) {
+  Fetch(options, cache, post, progress).Run(out);
+}
+
+}  // namespace fetch

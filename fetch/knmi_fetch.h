@@ -1,0 +1,56 @@
+// Hourly data for stations and days from KNMI's script interface, through
+// the cache: what the cache lacks is asked for a year at most per request,
+// one request after another, failures retried a few times with a growing
+// pause; days that will not change any more are kept. The result is one
+// hourly record, written as if it were a file.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "day_ranges.h"
+#include "hour_record.h"
+#include "hourly_cache.h"
+#include "http_client.h"
+
+namespace fetch {
+
+// KNMI's service for hourly data from scripts.
+inline constexpr const char* kKnmiHourlyUrl =
+    "https://www.daggegevens.knmi.nl/klimatologie/uurgegevens";
+
+// KNMI checks and mends its data for some days after; a day older than
+// this is final.
+inline constexpr std::chrono::days kCorrectionDays{7};
+
+struct FetchOptions {
+  std::vector<int> stations;
+  DayRange period;
+  std::vector<records::Column> columns;  // the variables asked
+  std::chrono::sys_days today;
+  bool refresh = false;  // ask for every day again, whatever the cache holds
+  int attempts = 4;
+  std::chrono::milliseconds firstPause{2000};  // doubles after each failed try
+};
+
+// Sends one request's form fields and returns the answer (HttpClient::Post).
+using Post = std::function<HttpAnswer(const std::string& form)>;
+// Called after each request with how many are done of how many.
+using FetchProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// The form fields of one request: start=2024060101&end=2024063024&vars=N:FH&stns=260.
+[[nodiscard]] std::string FormFields(int station, DayRange days,
+                                     std::span<const records::Column> columns);
+
+// Writes the record of the stations (in number order) and days to `out`.
+// Throws FetchError, prefixed with the request that failed, or
+// std::runtime_error when the cache cannot be written.
+void FetchRecord(const FetchOptions& options, const HourlyCache& cache, const Post& post,
+                 std::FILE* out, const FetchProgress& progress = {});
+
+}  // namespace fetch

@@ -1,0 +1,125 @@
+"""A local stand-in for KNMI's hourly-data service for scripts: answers a
+form POST (start=YYYYMMDDHH, end=YYYYMMDDHH, vars=A:B, stns=N) from a real
+KNMI hourly file, re-headed in the script interface's "#" format, and records
+every request. `mode` makes it misbehave the ways a real server can.
+"""
+import http.server
+import threading
+import time
+import urllib.parse
+import zipfile
+
+STATION_LINES = {260: "# 260         5.180       52.100       1.90  De Bilt"}
+
+MODES = ("data", "status500", "status404", "html", "cut_mid_line", "short_body", "slow")
+
+
+class HourlyRecord:
+    """The data lines of a KNMI file, by station and date, read by column name."""
+
+    def __init__(self, path):
+        with zipfile.ZipFile(path) as archive:
+            text = archive.read(archive.namelist()[0]).decode("latin-1")
+        self.names, self.lines = None, {}
+        for line in text.splitlines():
+            stripped = line.lstrip("# ").rstrip()
+            if self.names is None:
+                if stripped.startswith("STN,YYYYMMDD"):
+                    self.names = [name.strip() for name in stripped.split(",")]
+                continue
+            if not line.strip():
+                continue
+            fields = [field.strip() for field in line.split(",")]
+            key = (int(fields[0]), fields[1])
+            self.lines.setdefault(key, []).append(dict(zip(self.names, fields)))
+
+    def answer(self, stations, start, end, variables):
+        """The service's text for these stations, hours and variables."""
+        columns = [name for name in self.names[3:] if name in variables]
+        head = ["# BRON: KONINKLIJK NEDERLANDS METEOROLOGISCH INSTITUUT (KNMI)",
+                "# Opmerking: door stationsverplaatsingen en veranderingen in waarneemmethodieken "
+                "zijn deze tijdreeksen van uurwaarden mogelijk inhomogeen!",
+                "# ",
+                "# STN         LON(east)   LAT(north)  ALT(m)  NAME"]
+        head += [STATION_LINES[s] for s in stations if s in STATION_LINES]
+        head += ["# ", "# YYYYMMDD = datum (YYYY=jaar,MM=maand,DD=dag) / date",
+                 "# ", "# " + ",".join(["STN", "YYYYMMDD", "   HH"] + [f"{c:>5}" for c in columns]),
+                 "# "]
+        rows = []
+        for station in stations:
+            for (s, date), hours in sorted(self.lines.items()):
+                if s != station or not start[:8] <= date <= end[:8]:
+                    continue
+                for hour in hours:
+                    stamp = date + f"{int(hour['HH']):02d}"
+                    if start <= stamp <= end:
+                        rows.append(",".join([f"{station:>5}", date, f"{int(hour['HH']):>5}"] +
+                                             [f"{hour[c]:>5}" for c in columns]))
+        return "\n".join(head + rows) + "\n"
+
+
+class StandIn:
+    """The server, on a free port of 127.0.0.1, in a thread of its own."""
+
+    def __init__(self, record_path):
+        self.record = HourlyRecord(record_path)
+        self.mode = "data"
+        self.requests = []   # each: {"fields": {...}, "headers": {...}, "method": ...}
+        self.delay = 0       # seconds before each answer in mode "slow"
+        self.answered = threading.Event()   # set after each whole answer
+        stand_in = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", 0))
+                form = urllib.parse.parse_qs(self.rfile.read(length).decode())
+                fields = {key: values[0] for key, values in form.items()}
+                stand_in.requests.append({"fields": fields, "headers": dict(self.headers),
+                                          "path": self.path})
+                stand_in.respond(self, fields)
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/klimatologie/uurgegevens"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+    def respond(self, handler, fields):
+        def send(status, body, content_type="text/plain", length=None):
+            data = body.encode("latin-1")
+            try:
+                handler.send_response(status)
+                handler.send_header("Content-Type", content_type)
+                handler.send_header("Content-Length", str(len(data) if length is None else length))
+                handler.end_headers()
+                handler.wfile.write(data)
+                handler.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError):
+                pass  # the client gave up waiting
+
+        stations = [int(s) for s in fields.get("stns", "").split(":") if s]
+        body = self.record.answer(stations, fields.get("start", ""), fields.get("end", ""),
+                                  fields.get("vars", "").split(":"))
+        if self.mode == "slow":
+            time.sleep(self.delay)
+        if self.mode == "status500":
+            send(500, "Internal Server Error\n")
+        elif self.mode == "status404":
+            send(404, "Not Found\n")
+        elif self.mode == "html":
+            send(200, "<!DOCTYPE html>\n<html><body>Onderhoud</body></html>\n", "text/html")
+        elif self.mode == "cut_mid_line":
+            send(200, body[:len(body) * 2 // 3].rstrip("\n")[:-3])
+        elif self.mode == "short_body":
+            data = body[:len(body) // 2]
+            send(200, data, length=len(body))
+            handler.close_connection = True
+        else:
+            send(200, body)
+        self.answered.set()
