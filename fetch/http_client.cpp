@@ -42,7 +42,8 @@ FetchError TransportError(CURLcode code, const std::string& host, long totalSeco
     case CURLE_COULDNT_CONNECT:
       return {"geen verbinding met " + host + " (geen netwerk?)", true};
     case CURLE_OPERATION_TIMEDOUT:
-      return {host + " gaf niet binnen " + std::to_string(totalSeconds) + " seconden antwoord",
+      return {host + " gaf niet binnen " + std::to_string(totalSeconds) +
+                  (totalSeconds == 1 ? " seconde" : " seconden") + " antwoord",
               true};
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:

@@ -49,9 +49,16 @@ class MemoryFile {
   throw FetchError("het KNMI gaf geen uurgegevens terug: " + why, false);
 }
 
+// The text from its first non-blank character on.
+std::string_view Content(std::string_view body) {
+  const std::size_t start = body.find_first_not_of(" \t\r\n");
+  return start == std::string_view::npos ? std::string_view{} : body.substr(start);
+}
+
 // The first line of a text, cut short, to show what came instead of data.
 std::string Opening(const std::string& body) {
-  std::string_view text = TrimBlanks(std::string_view(body).substr(0, body.find('\n')));
+  const std::string_view content = Content(body);
+  std::string_view text = TrimBlanks(content.substr(0, content.find('\n')));
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   std::string shown(text.substr(0, 80));
   for (char& c : shown) {
@@ -87,8 +94,8 @@ std::string ColumnNames(std::string_view columnLine) {
 
 KnmiAnswer ReadAnswer(const std::string& body, int station, DayRange asked,
                       std::span<const records::Column> columns) {
-  if (TrimBlanks(body).empty()) NotHourlyData("een leeg antwoord");
-  if (TrimBlanks(body).front() == '<') NotHourlyData("een webpagina " + Opening(body));
+  if (Content(body).empty()) NotHourlyData("een leeg antwoord");
+  if (Content(body).front() == '<') NotHourlyData("een webpagina " + Opening(body));
   if (body.starts_with("PK")) NotHourlyData("een archief " + Opening(body));
   if (body.back() != '\n') {
     throw FetchError("het antwoord van het KNMI is afgebroken (de laatste regel is niet af)", true);

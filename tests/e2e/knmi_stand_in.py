@@ -66,7 +66,7 @@ class StandIn:
         self.mode = "data"
         self.requests = []   # each: {"fields": {...}, "headers": {...}, "method": ...}
         self.delay = 0       # seconds before each answer in mode "slow"
-        self.answered = threading.Event()   # set after each whole answer
+        self.stall_from = 0  # in mode "slow", the first request that waits (counting from 0)
         stand_in = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -106,7 +106,7 @@ class StandIn:
         stations = [int(s) for s in fields.get("stns", "").split(":") if s]
         body = self.record.answer(stations, fields.get("start", ""), fields.get("end", ""),
                                   fields.get("vars", "").split(":"))
-        if self.mode == "slow":
+        if self.mode == "slow" and len(self.requests) > self.stall_from:
             time.sleep(self.delay)
         if self.mode == "status500":
             send(500, "Internal Server Error\n")
@@ -122,4 +122,3 @@ class StandIn:
             handler.close_connection = True
         else:
             send(200, body)
-        self.answered.set()

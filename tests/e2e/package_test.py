@@ -33,6 +33,7 @@ INSTALLED_FILES = [
     "bin/dagwaarde",
     "bin/dagwaarde-reeks",
     "libexec/dagwaarde/dagwaarde-kalender",
+    "libexec/dagwaarde/dagwaarde-ophalen",
     DESKTOP_ENTRY,
     METAINFO,
     "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
@@ -92,6 +93,14 @@ class Package(unittest.TestCase):
         run("cmake", "--install", BUILD, "--prefix", prefix)
         for path in INSTALLED_FILES:
             self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
+        # The installed record program finds its fetcher (which then finds no server).
+        fetched = subprocess.run(
+            [os.path.join(prefix, "bin", "dagwaarde-reeks"), "--ophalen", "--station", "260",
+             "--van", "2024-06-01", "--tot", "2024-06-01"], capture_output=True, text=True,
+            env=dict(os.environ, DAGWAARDE_KNMI_URL="http://127.0.0.1:9/", DAGWAARDE_KNMI_PAUSE="0",
+                     XDG_CACHE_HOME=os.path.join(self.scratch, "cache")))
+        self.assertEqual(fetched.returncode, 1)
+        self.assertIn("geen verbinding met 127.0.0.1", fetched.stderr)
         run("desktop-file-validate", os.path.join(prefix, DESKTOP_ENTRY))
         run("appstreamcli", "validate", "--no-net", os.path.join(prefix, METAINFO))
         entry = desktop_entry(prefix)
@@ -107,6 +116,7 @@ class Package(unittest.TestCase):
         [package] = glob.glob(os.path.join(self.scratch, "*.deb"))
         depends = run("dpkg-deb", "--field", package, "Depends").stdout
         self.assertIn("libqt6widgets6", depends)
+        self.assertIn("libcurl4", depends)
         self.assertIn("fonts-crosextra-carlito", depends)
         if os.environ.get("CI") == "true" and os.geteuid() == 0:
             run("apt-get", "install", "-y", "--reinstall", "-o", "DPkg::Lock::Timeout=120", package,

@@ -1,0 +1,322 @@
+// The fetching library against a fake KNMI service: which requests go out,
+// what the cache keeps, and what an answer that is no hourly data gives.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "day_ranges.h"
+#include "hourly_cache.h"
+#include "http_client.h"
+#include "knmi_answer.h"
+#include "knmi_fetch.h"
+
+namespace fetch {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::days;
+using std::chrono::sys_days;
+using records::Column;
+
+constexpr sys_days kDay(std::chrono::year_month_day date) { return sys_days{date}; }
+
+// ---- runs of days ------------------------------------------------------
+
+TEST(DayRanges, a_period_splits_at_each_new_year) {
+  EXPECT_EQ(SplitByYear({kDay(2023y / 12 / 30), kDay(2025y / 1 / 2)}),
+            (std::vector<DayRange>{{kDay(2023y / 12 / 30), kDay(2023y / 12 / 31)},
+                                   {kDay(2024y / 1 / 1), kDay(2024y / 12 / 31)},
+                                   {kDay(2025y / 1 / 1), kDay(2025y / 1 / 2)}}));
+}
+
+struct LackingCase {
+  const char* name;
+  std::vector<DayRange> held;
+  std::vector<DayRange> lacking;
+};
+
+class Lacks : public testing::TestWithParam<LackingCase> {};
+
+// Wanted throughout: June 1 to 30.
+TEST_P(Lacks, the_days_the_cache_does_not_hold) {
+  const DayRange june{kDay(2024y / 6 / 1), kDay(2024y / 6 / 30)};
+  EXPECT_EQ(Lacking(june, Joined(GetParam().held)), GetParam().lacking);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DayRanges, Lacks,
+    testing::Values(
+        LackingCase{"nothing_held", {}, {{kDay(2024y / 6 / 1), kDay(2024y / 6 / 30)}}},
+        LackingCase{"all_held", {{kDay(2024y / 5 / 1), kDay(2024y / 7 / 1)}}, {}},
+        LackingCase{"a_middle_held",
+                    {{kDay(2024y / 6 / 10), kDay(2024y / 6 / 20)}},
+                    {{kDay(2024y / 6 / 1), kDay(2024y / 6 / 9)},
+                     {kDay(2024y / 6 / 21), kDay(2024y / 6 / 30)}}},
+        LackingCase{"touching_runs_join",
+                    {{kDay(2024y / 6 / 16), kDay(2024y / 6 / 30)},
+                     {kDay(2024y / 6 / 1), kDay(2024y / 6 / 15)}},
+                    {}},
+        LackingCase{"held_outside_only",
+                    {{kDay(2024y / 1 / 1), kDay(2024y / 5 / 31)}},
+                    {{kDay(2024y / 6 / 1), kDay(2024y / 6 / 30)}}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(DayRanges, the_cache_text_reads_back_and_rejects_anything_else) {
+  const std::vector<DayRange> ranges{{kDay(2024y / 1 / 1), kDay(2024y / 6 / 30)},
+                                     {kDay(2024y / 8 / 1), kDay(2024y / 8 / 1)}};
+  EXPECT_EQ(RangesText(ranges), "20240101-20240630 20240801-20240801");
+  EXPECT_EQ(ParseRanges(RangesText(ranges)), ranges);
+  for (const char* bad : {"20240101", "20240101-2024063", "20240230-20240301",
+                          "20240630-20240101", "2024010x-20240630"}) {
+    EXPECT_EQ(ParseRanges(bad), std::nullopt) << bad;
+  }
+}
+
+// ---- a fake service ----------------------------------------------------
+
+const std::vector<Column> kColumns{records::N, records::FH, records::DR, records::M};
+
+// Answers like KNMI's service: every hour of every asked day of station
+// 260, except the hours it lacks; no station table for other stations.
+class FakeKnmi {
+ public:
+  std::vector<std::string> forms;
+  std::set<std::pair<sys_days, int>> lackingHours;
+  int failuresLeft = 0;  // answer 503 this many times first
+
+  HttpAnswer operator()(const std::string& form) {
+    forms.push_back(form);
+    if (failuresLeft > 0) {
+      --failuresLeft;
+      return {503, "Service Unavailable\n"};
+    }
+    const auto field = [&](const std::string& name) {
+      const std::size_t at = form.find(name + "=") + name.size() + 1;
+      return form.substr(at, form.find('&', at) - at);
+    };
+    const int station = std::stoi(field("stns"));
+    const sys_days first = *ParseDay(field("start").substr(0, 8));
+    const sys_days last = *ParseDay(field("end").substr(0, 8));
+    std::string body = "# BRON: KONINKLIJK NEDERLANDS METEOROLOGISCH INSTITUUT (KNMI)\n";
+    if (station == 260) body += "# 260         5.180       52.100       1.90  De Bilt\n";
+    body += "# STN,YYYYMMDD,   HH,    N,   FH,   DR,    M\n";
+    for (sys_days day = first; station == 260 && day <= last; day += days{1}) {
+      for (int hour = 1; hour <= 24; ++hour) {
+        if (lackingHours.contains({day, hour})) continue;
+        char line[80];
+        std::snprintf(line, sizeof line, "  260,%s,%5d,    6,   40,    0,    0\n",
+                      records::DateText(day).c_str(), hour);
+        body += line;
+      }
+    }
+    return {200, body};
+  }
+};
+
+class Fetching : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dagwaarde-cache-XXXXXX";
+    folder_ = ::mkdtemp(pattern);
+    options_.stations = {260};
+    options_.columns = kColumns;
+    options_.today = kDay(2024y / 7 / 20);
+    options_.firstPause = 0ms;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  // The record written, and the requests' form fields.
+  std::string Run(DayRange period) {
+    options_.period = period;
+    const HourlyCache cache(folder_, options_.columns);
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&text, &size);
+    const Post post = [this](const std::string& form) { return knmi_(form); };
+    try {
+      FetchRecord(options_, cache, post, out);
+    } catch (...) {
+      std::fclose(out);
+      std::free(text);
+      throw;
+    }
+    std::fclose(out);
+    std::string record(text, size);
+    std::free(text);
+    return record;
+  }
+
+  std::vector<std::string> TakeForms() { return std::exchange(knmi_.forms, {}); }
+
+  std::vector<std::string> CacheFiles() const {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) {
+      if (entry.is_regular_file()) files.push_back(entry.path().filename());
+    }
+    return files;
+  }
+
+  std::string folder_;
+  FetchOptions options_;
+  FakeKnmi knmi_;
+};
+
+TEST_F(Fetching, asks_a_year_at_most_per_request_for_only_the_columns_needed) {
+  const std::string record = Run({kDay(2022y / 12 / 31), kDay(2024y / 1 / 1)});
+  EXPECT_EQ(TakeForms(), (std::vector<std::string>{
+                             "start=2022123101&end=2022123124&vars=N:FH:DR:M&stns=260",
+                             "start=2023010101&end=2023123124&vars=N:FH:DR:M&stns=260",
+                             "start=2024010101&end=2024010124&vars=N:FH:DR:M&stns=260"}));
+  EXPECT_TRUE(record.starts_with("# BRON"));
+  EXPECT_NE(record.find("# 260         5.180"), std::string::npos);
+  EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 3 + (1 + 365 + 1) * 24);
+}
+
+TEST_F(Fetching, a_second_run_asks_nothing_and_gives_the_same_record) {
+  const std::string first = Run({kDay(2024y / 6 / 1), kDay(2024y / 6 / 30)});
+  TakeForms();
+  EXPECT_EQ(Run({kDay(2024y / 6 / 1), kDay(2024y / 6 / 30)}), first);
+  EXPECT_TRUE(TakeForms().empty());
+  options_.refresh = true;
+  EXPECT_EQ(Run({kDay(2024y / 6 / 1), kDay(2024y / 6 / 30)}), first);
+  EXPECT_EQ(TakeForms().size(), 1U);
+}
+
+TEST_F(Fetching, asks_only_for_the_days_the_cache_lacks) {
+  Run({kDay(2024y / 6 / 10), kDay(2024y / 6 / 20)});
+  TakeForms();
+  const std::string record = Run({kDay(2024y / 6 / 1), kDay(2024y / 6 / 30)});
+  EXPECT_EQ(TakeForms(), (std::vector<std::string>{
+                             "start=2024060101&end=2024060924&vars=N:FH:DR:M&stns=260",
+                             "start=2024062101&end=2024063024&vars=N:FH:DR:M&stns=260"}));
+  // In date order, every hour once.
+  std::vector<std::string> stamps;
+  for (std::size_t at = record.find("  260,"); at != std::string::npos;
+       at = record.find("  260,", at + 1)) {
+    stamps.push_back(record.substr(at + 6, 14));
+  }
+  EXPECT_EQ(stamps.size(), 30U * 24);
+  EXPECT_TRUE(std::is_sorted(stamps.begin(), stamps.end()));
+  EXPECT_EQ(std::adjacent_find(stamps.begin(), stamps.end()), stamps.end());
+}
+
+TEST_F(Fetching, recent_days_and_days_missing_hours_are_asked_for_again) {
+  // Today is July 20: days from July 13 on may still change.
+  knmi_.lackingHours = {{kDay(2024y / 7 / 2), 13}};
+  Run({kDay(2024y / 7 / 1), kDay(2024y / 7 / 19)});
+  TakeForms();
+  knmi_.lackingHours.clear();
+  const std::string record = Run({kDay(2024y / 7 / 1), kDay(2024y / 7 / 19)});
+  EXPECT_EQ(TakeForms(), (std::vector<std::string>{
+                             "start=2024070201&end=2024070224&vars=N:FH:DR:M&stns=260",
+                             "start=2024071301&end=2024071924&vars=N:FH:DR:M&stns=260"}));
+  EXPECT_NE(record.find("  260,20240702,   13,"), std::string::npos);
+}
+
+TEST_F(Fetching, a_busy_service_is_asked_again_a_few_times) {
+  options_.attempts = 3;
+  knmi_.failuresLeft = 2;
+  Run({kDay(2024y / 6 / 1), kDay(2024y / 6 / 2)});
+  EXPECT_EQ(TakeForms().size(), 3U);
+
+  knmi_.failuresLeft = 3;
+  try {
+    Run({kDay(2024y / 5 / 1), kDay(2024y / 5 / 2)});
+    FAIL() << "no error";
+  } catch (const FetchError& error) {
+    EXPECT_STREQ(error.what(),
+                 "ophalen bij het KNMI mislukt (station 260, 2024-05-01 tot en met 2024-05-02): "
+                 "het KNMI antwoordde met HTTP-status 503");
+  }
+  EXPECT_EQ(TakeForms().size(), 3U);
+  EXPECT_EQ(CacheFiles(), std::vector<std::string>{"2024.txt"});  // June's, from before
+}
+
+TEST_F(Fetching, an_unknown_station_is_named_and_leaves_no_cache_file) {
+  options_.stations = {260, 999};
+  try {
+    Run({kDay(2024y / 6 / 1), kDay(2024y / 6 / 2)});
+    FAIL() << "no error";
+  } catch (const FetchError& error) {
+    EXPECT_NE(std::string(error.what()).find("station 999 is bij het KNMI onbekend"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(CacheFiles(), std::vector<std::string>{"2024.txt"});  // station 260's
+}
+
+// ---- answers that are no hourly data -----------------------------------
+
+struct AnswerCase {
+  const char* name;
+  std::string body;
+  std::string message;
+  bool retry;
+};
+
+class BadAnswer : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(BadAnswer, is_an_error_that_says_what_came) {
+  const std::string header =
+      "# 260         5.180       52.100       1.90  De Bilt\n# STN,YYYYMMDD,   HH,    N,   FH,   DR,    M\n";
+  const std::string body = GetParam().body.starts_with("+") ? header + GetParam().body.substr(1)
+                                                            : GetParam().body;
+  try {
+    (void)ReadAnswer(body, 260, {kDay(2024y / 6 / 1), kDay(2024y / 6 / 2)}, kColumns);
+    FAIL() << "accepted";
+  } catch (const FetchError& error) {
+    EXPECT_EQ(error.what(), GetParam().message);
+    EXPECT_EQ(error.Retry(), GetParam().retry);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KnmiAnswer, BadAnswer,
+    testing::Values(
+        AnswerCase{"empty", "", "het KNMI gaf geen uurgegevens terug: een leeg antwoord", false},
+        AnswerCase{"web_page", "\n<!DOCTYPE html>\n<html>Onderhoud</html>\n",
+                   "het KNMI gaf geen uurgegevens terug: een webpagina \"<!DOCTYPE html>\"", false},
+        AnswerCase{"error_text", "Foutieve invoer: start\n",
+                   "het KNMI gaf geen uurgegevens terug: \"Foutieve invoer: start\" (regel: geen "
+                   "kolomregel (STN,YYYYMMDD,HH,...) gevonden)",
+                   false},
+        AnswerCase{"cut_mid_line", "+  260,20240601,    1,    6,   4",
+                   "het antwoord van het KNMI is afgebroken (de laatste regel is niet af)", true},
+        AnswerCase{"another_station", "+  310,20240601,    1,    6,   40,    0,    0\n",
+                   "het KNMI gaf geen uurgegevens terug: het antwoord gaat over station 310, "
+                   "gevraagd was 260",
+                   false},
+        AnswerCase{"a_day_not_asked", "+  260,20240603,    1,    6,   40,    0,    0\n",
+                   "het KNMI gaf geen uurgegevens terug: het antwoord bevat 20240603, buiten de "
+                   "gevraagde dagen",
+                   false},
+        AnswerCase{"no_station_table_nor_data", "# STN,YYYYMMDD,   HH,    N,   FH,   DR,    M\n",
+                   "station 260 is bij het KNMI onbekend", false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(KnmiAnswer, keeps_the_station_line_column_line_and_lines_by_day) {
+  const std::string body =
+      "# BRON\r\n# 260:  5.180  52.100  1.90  De Bilt\r\n# 2600  1.0 1.0 1.0 Elders\r\n"
+      "# STN,YYYYMMDD,   HH,    N,   FH,   DR,    M\r\n#\r\n"
+      "  260,20240601,    1,   88,   40,    0,    0\r\n"
+      "  260,20240602,    1,    6,   40,    0,    0\r\n";
+  const KnmiAnswer answer =
+      ReadAnswer(body, 260, {kDay(2024y / 6 / 1), kDay(2024y / 6 / 2)}, kColumns);
+  EXPECT_EQ(answer.stationLine, "# 260:  5.180  52.100  1.90  De Bilt");
+  EXPECT_EQ(answer.columnLine, "# STN,YYYYMMDD,   HH,    N,   FH,   DR,    M");
+  ASSERT_EQ(answer.days.size(), 2U);
+  // A value out of range is for the scoring to report, not a bad answer.
+  EXPECT_EQ(answer.days.begin()->second,
+            std::vector<std::string>{"  260,20240601,    1,   88,   40,    0,    0"});
+}
+
+}  // namespace
+}  // namespace fetch
