@@ -60,7 +60,7 @@ build_sanitized() {
 
 fuzz() {  # SECONDS, for each target
   local target
-  for target in pass records; do
+  for target in pass records answer; do
     local corpus=build/sanitize/fuzz-corpus/$target
     mkdir -p "$corpus" build/sanitize/fuzz-artifacts
     build/sanitize/fuzz/${target}_fuzzer -max_total_time="$1" -print_final_stats=1 \
