@@ -6,6 +6,7 @@ cache, and every way a request can fail.
 Usage: reeks_ophalen_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
 """
 import os
+import pty
 import shutil
 import signal
 import socket
@@ -161,6 +162,29 @@ class Fetching(unittest.TestCase):
             lines = kept.read().splitlines()
         self.assertEqual(lines[-1].split(",")[1:3], ["20231231", "   24"])
         self.assertEqual(len([line for line in lines if line.startswith("  260,")]), 31 * 24)
+
+    def test_a_long_fetch_shows_its_progress_on_a_terminal(self):
+        self.stand_in.mode = "slow"
+        self.stand_in.delay = 0.5
+        reader, terminal = pty.openpty()
+        self.addCleanup(os.close, reader)
+        run = subprocess.run([PROGRAM, "--ophalen", "--station", "260", "--van", "2021-12-30",
+                              "--tot", "2024-01-02"], stdout=subprocess.DEVNULL, stderr=terminal,
+                             env=dict(self.environment, DAGWAARDE_KNMI_TIMEOUT="10"), timeout=60)
+        os.close(terminal)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(reader, 4096)
+            except OSError:  # the terminal's other end is closed
+                break
+            if not chunk:
+                break
+            shown += chunk
+        self.assertEqual(run.returncode, 0)
+        self.assertIn("verzoeken aan het KNMI gedaan".encode(), shown)
+        self.assertIn(b"4 van 4", shown)
+        self.assertTrue(shown.endswith(b"\r\033[K"), shown)
 
     def test_usage_errors(self):
         for args in (("--ophalen", "--station", "260", "--van", "2024-06-01", self.de_bilt),
