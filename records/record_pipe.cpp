@@ -108,12 +108,17 @@ void RecordPipe::Parse(Batch& batch) {
 
 void RecordPipe::Split(LineReader& lines, bool (*isDataLine)(std::string_view)) {
   bool last = false;
-  bool parseHere = false;
+  // Every second batch is parsed here, starting with the second. The first
+  // goes out unparsed and small, and batches then double up to their full
+  // size, so that the consumer waits little for each file's first lines,
+  // however many files there are.
+  std::size_t batchIndex = 0;
+  std::size_t batchBytes = std::min(batchBytes_, kFirstBatchBytes);
   while (!last) {
     Batch batch = TakeSpareBatch();
     std::exception_ptr error;
     try {
-      while (batch.bytes.size() < batchBytes_) {
+      while (batch.bytes.size() < batchBytes) {
         const bool more = lines.NextLines(batch.bytes, [&](std::string_view text, std::size_t number) {
           if (isDataLine(text)) {
             batch.lines.push_back({static_cast<std::size_t>(text.data() - batch.bytes.data()),
@@ -126,8 +131,8 @@ void RecordPipe::Split(LineReader& lines, bool (*isDataLine)(std::string_view)) 
         }
       }
       batch.progress = lines.Source().Progress();
-      parseHere = !parseHere;
-      if (parseHere) Parse(batch);
+      if (batchIndex++ % 2 == 1) Parse(batch);
+      batchBytes = std::min(batchBytes_, batchBytes * 2);
     } catch (...) {
       error = std::current_exception();
       last = true;

@@ -64,6 +64,7 @@ class RecordPipe {
   bool Next(Batch& batch);
 
   static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kFirstBatchBytes = std::size_t{1} << 16;
 
  private:
   void Split(LineReader& lines, bool (*isDataLine)(std::string_view));

@@ -143,11 +143,13 @@ class SeriesJob {
     EndStation();
   }
 
+  // A record the filter keeps goes into its day; a new station is checked
+  // against the files read before (an error then ends the run, so the day
+  // it went into is never handed on).
   void Take(const HourRecord& record, std::size_t line) {
-    if (!options_.filter.Keeps(record.station, record.date)) return;
+    if (!days_.Add(record)) return;
     if (!station_ || record.station != station_->number) StartStation(record, line);
     station_->last = record.date;
-    days_.Add(record);
   }
 
   // Each station's days come from one file: a station that an earlier file
