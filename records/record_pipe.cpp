@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace records {
 namespace {
@@ -60,8 +61,9 @@ class Worker {
 }  // namespace
 
 RecordPipe::RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view), LineParser parser,
-                       std::size_t batchBytes)
-    : parser_(std::move(parser)), batchBytes_(batchBytes) {
+                       std::size_t batchBytes, Batches* kept)
+    : parser_(std::move(parser)), batchBytes_(batchBytes), kept_(kept) {
+  if (kept_ != nullptr) spare_ = std::exchange(*kept_, {});
   auto split = [this, &lines, isDataLine] {
     Split(lines, isDataLine);
     const std::lock_guard lock(mutex_);
@@ -78,6 +80,22 @@ RecordPipe::~RecordPipe() {
   changed_.wait(lock, [this] { return !splitting_; });
   lock.unlock();
   if (ownThread_.joinable()) ownThread_.join();
+  if (kept_ == nullptr) return;
+  for (Batch& batch : ready_) {
+    Clear(batch);
+    spare_.push_back(std::move(batch));
+  }
+  *kept_ = std::move(spare_);
+}
+
+void RecordPipe::Clear(Batch& batch) {
+  batch.bytes.clear();
+  batch.lines.clear();
+  batch.progress.reset();
+  batch.parsed = false;
+  batch.records.clear();
+  batch.flaws.clear();
+  batch.parseError = nullptr;
 }
 
 RecordPipe::Batch RecordPipe::TakeSpareBatch() {
@@ -155,12 +173,7 @@ bool RecordPipe::Next(Batch& batch) {
     return false;
   }
   // The batch handed back is kept for reuse: its memory stays allocated.
-  batch.bytes.clear();
-  batch.lines.clear();
-  batch.parsed = false;
-  batch.records.clear();
-  batch.flaws.clear();
-  batch.parseError = nullptr;
+  Clear(batch);
   spare_.push_back(std::move(batch));
   batch = std::move(ready_.front());
   ready_.pop_front();

@@ -48,12 +48,17 @@ class RecordPipe {
     }
   };
 
+  // Batches kept from one pipe to the next, so that files read one after
+  // another reuse the same memory instead of touching fresh pages.
+  using Batches = std::vector<Batch>;
+
   // Starts splitting at once; `lines` belongs to the splitting thread until
   // this is destroyed. `isDataLine` picks the lines handed on; `parser`
   // reads those of the batches parsed there. A batch holds about
-  // `batchBytes` of the file.
+  // `batchBytes` of the file. The pipe takes its batches from `kept`, and
+  // leaves them there when destroyed.
   RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view), LineParser parser,
-             std::size_t batchBytes = kBatchBytes);
+             std::size_t batchBytes = kBatchBytes, Batches* kept = nullptr);
   ~RecordPipe();  // stops the splitting and waits for it to end
   RecordPipe(const RecordPipe&) = delete;
   RecordPipe& operator=(const RecordPipe&) = delete;
@@ -69,6 +74,7 @@ class RecordPipe {
  private:
   void Split(LineReader& lines, bool (*isDataLine)(std::string_view));
   void Parse(Batch& batch);
+  static void Clear(Batch& batch);
   Batch TakeSpareBatch();
 
   std::mutex mutex_;
@@ -81,6 +87,7 @@ class RecordPipe {
   std::exception_ptr error_;
   LineParser parser_;
   std::size_t batchBytes_;
+  Batches* kept_;
   std::thread ownThread_;  // only where the process's thread was busy
 };
 

@@ -119,8 +119,8 @@ class SeriesJob {
     // for order and grouped into days here, in file order.
     LineParser parser = reader.Parser();
     RecordPipe pipe(input.open->lines, HourlyReader::IsDataLine, reader.Parser(),
-                    options_.batchBytes);
-    RecordPipe::Batch batch;
+                    options_.batchBytes, &keptBatches_);
+    RecordPipe::Batch& batch = batch_;
     HourRecord record;
     while (pipe.Next(batch)) {
       if (batch.parsed) {
@@ -223,6 +223,9 @@ class SeriesJob {
   const Input* input_ = nullptr;
   std::optional<Station> station_;  // the one being read
   std::map<int, Seen> seen_;        // stations of the files read before
+  // The batches' memory, kept from file to file.
+  RecordPipe::Batches keptBatches_;
+  RecordPipe::Batch batch_;
 };
 
 }  // namespace
