@@ -98,6 +98,11 @@ void RecordPipe::Clear(Batch& batch) {
   batch.parseError = nullptr;
 }
 
+bool RecordPipe::ConsumerBusy() {
+  const std::lock_guard lock(mutex_);
+  return ready_.size() >= kBatchesWaiting;
+}
+
 RecordPipe::Batch RecordPipe::TakeSpareBatch() {
   const std::lock_guard lock(mutex_);
   Batch batch;
@@ -105,7 +110,8 @@ RecordPipe::Batch RecordPipe::TakeSpareBatch() {
     batch = std::move(spare_.back());
     spare_.pop_back();
   }
-  batch.bytes.reserve(batchBytes_);
+  // A batch ends with the read that passes its size: room for that read too.
+  batch.bytes.reserve(batchBytes_ + LineReader::kReadChunk);
   return batch;
 }
 
@@ -126,11 +132,11 @@ void RecordPipe::Parse(Batch& batch) {
 
 void RecordPipe::Split(LineReader& lines, bool (*isDataLine)(std::string_view)) {
   bool last = false;
-  // Every second batch is parsed here, starting with the second. The first
-  // goes out unparsed and small, and batches then double up to their full
-  // size, so that the consumer waits little for each file's first lines,
-  // however many files there are.
-  std::size_t batchIndex = 0;
+  // A batch is parsed here while the consumer is still busy with the one
+  // before (it would wait otherwise), and handed on unparsed when the
+  // consumer waits for it. The first is small, and batches then double up
+  // to their full size, so that the consumer waits little for each file's
+  // first lines, however many files there are.
   std::size_t batchBytes = std::min(batchBytes_, kFirstBatchBytes);
   while (!last) {
     Batch batch = TakeSpareBatch();
@@ -149,7 +155,7 @@ void RecordPipe::Split(LineReader& lines, bool (*isDataLine)(std::string_view)) 
         }
       }
       batch.progress = lines.Source().Progress();
-      if (batchIndex++ % 2 == 1) Parse(batch);
+      if (ConsumerBusy()) Parse(batch);
       batchBytes = std::min(batchBytes_, batchBytes * 2);
     } catch (...) {
       error = std::current_exception();

@@ -76,6 +76,7 @@ class RecordPipe {
   void Parse(Batch& batch);
   static void Clear(Batch& batch);
   Batch TakeSpareBatch();
+  bool ConsumerBusy();
 
   std::mutex mutex_;
   std::condition_variable changed_;
