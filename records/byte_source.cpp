@@ -130,6 +130,11 @@ std::size_t ByteSource::Read(std::span<char> into) {
   return static_cast<std::size_t>(n);
 }
 
+std::optional<std::uint64_t> ByteSource::Size() const {
+  if (size_ == 0 || archive_) return std::nullopt;
+  return size_;
+}
+
 std::optional<double> ByteSource::Progress() const {
   if (size_ == 0) return std::nullopt;
   return std::min(1.0, static_cast<double>(rawRead_) / static_cast<double>(size_));

@@ -33,6 +33,9 @@ class ByteSource {
   // Share of the file read so far, 0 to 1; unknown for a pipe.
   [[nodiscard]] std::optional<double> Progress() const;
 
+  // How many bytes there are to read, where known: a plain file's size.
+  [[nodiscard]] std::optional<std::uint64_t> Size() const;
+
  private:
   std::size_t ReadRaw(std::span<char> into);  // the peeked bytes first, then the file
   std::size_t ReadFile(std::span<char> into);

@@ -1,6 +1,7 @@
 #include "line_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -8,8 +9,21 @@
 
 namespace records {
 
+namespace {
+
+// One read chunk, or less for a file that is smaller: short inputs (many
+// small files, a fuzzer's) then take no more memory than they need.
+std::size_t FirstCapacity(const ByteSource& source) {
+  constexpr std::size_t kSmallest = std::size_t{1} << 12;
+  const std::optional<std::uint64_t> size = source.Size();
+  if (!size || *size >= LineReader::kReadChunk) return LineReader::kReadChunk;
+  return std::max(kSmallest, std::bit_ceil(static_cast<std::size_t>(*size) + 1));
+}
+
+}  // namespace
+
 LineReader::LineReader(ByteSource& source)
-    : source_(source), buffer_(new char[kReadChunk]), capacity_(kReadChunk) {}
+    : source_(source), capacity_(FirstCapacity(source)), buffer_(new char[capacity_]) {}
 
 bool LineReader::FillLine() {
   while (true) {

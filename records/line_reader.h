@@ -38,6 +38,8 @@ class LineReader {
   // The number of the line Next() returned last, counting from 1.
   [[nodiscard]] std::size_t LineNumber() const { return lineNumber_; }
   [[nodiscard]] ByteSource& Source() const { return source_; }
+  // The most one read appends (see NextLines).
+  [[nodiscard]] std::size_t Capacity() const { return capacity_; }
 
   static constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
   static constexpr std::size_t kReadChunk = std::size_t{1} << 17;
@@ -48,8 +50,8 @@ class LineReader {
   bool FillLine();
 
   ByteSource& source_;
-  std::unique_ptr<char[]> buffer_;  // capacity_ bytes, filled as read
   std::size_t capacity_ = 0;
+  std::unique_ptr<char[]> buffer_;  // capacity_ bytes, filled as read
   std::size_t begin_ = 0;           // first unsplit byte
   std::size_t lastBegin_ = 0;       // where the line Next() returned last began
   std::size_t end_ = 0;             // end of the bytes read

@@ -103,7 +103,7 @@ bool RecordPipe::ConsumerBusy() {
   return ready_.size() >= kBatchesWaiting;
 }
 
-RecordPipe::Batch RecordPipe::TakeSpareBatch() {
+RecordPipe::Batch RecordPipe::TakeSpareBatch(const LineReader& lines) {
   const std::lock_guard lock(mutex_);
   Batch batch;
   if (!spare_.empty()) {
@@ -111,7 +111,7 @@ RecordPipe::Batch RecordPipe::TakeSpareBatch() {
     spare_.pop_back();
   }
   // A batch ends with the read that passes its size: room for that read too.
-  batch.bytes.reserve(batchBytes_ + LineReader::kReadChunk);
+  batch.bytes.reserve(batchBytes_ + lines.Capacity());
   return batch;
 }
 
@@ -139,7 +139,7 @@ void RecordPipe::Split(LineReader& lines, bool (*isDataLine)(std::string_view)) 
   // first lines, however many files there are.
   std::size_t batchBytes = std::min(batchBytes_, kFirstBatchBytes);
   while (!last) {
-    Batch batch = TakeSpareBatch();
+    Batch batch = TakeSpareBatch(lines);
     std::exception_ptr error;
     try {
       while (batch.bytes.size() < batchBytes) {

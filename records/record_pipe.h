@@ -75,7 +75,7 @@ class RecordPipe {
   void Split(LineReader& lines, bool (*isDataLine)(std::string_view));
   void Parse(Batch& batch);
   static void Clear(Batch& batch);
-  Batch TakeSpareBatch();
+  Batch TakeSpareBatch(const LineReader& lines);
   bool ConsumerBusy();
 
   std::mutex mutex_;
