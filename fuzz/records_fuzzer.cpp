@@ -98,8 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.filter.from = sys_days{2019y / January / 1};
   options.filter.to = sys_days{2020y / December / 31};
   // Batches of a few lines: even short inputs take the path of long files,
-  // split and parsed on two threads.
-  options.batchBytes = 512;
+  // split and parsed on two threads. Half the inputs get batches of several
+  // kilobytes, fewer hand-overs between the threads and so more inputs a
+  // second.
+  options.batchBytes = size % 2 == 0 ? 512 : 4096;
   std::map<int, std::pair<sys_days, int>> lastOfStation;
   try {
     const records::SeriesResult result = records::ScoreSeries(
