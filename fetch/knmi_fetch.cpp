@@ -59,11 +59,13 @@ class Fetch {
 
  private:
   void Plan() {
+    // Before KNMI's archive begins there is nothing to ask for.
+    const DayRange period{std::max(options_.period.first, kFirstHourlyDay), options_.period.last};
     std::vector<int> stations = options_.stations;
     std::sort(stations.begin(), stations.end());
     stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
     for (int station : stations) {
-      for (const DayRange& part : SplitByYear(options_.period)) {
+      for (const DayRange& part : SplitByYear(period)) {
         Piece piece{station, static_cast<int>(std::chrono::year_month_day{part.first}.year()),
                     part, {}};
         const CachedYear cached = cache_.Load(station, piece.year);

@@ -24,6 +24,10 @@ namespace fetch {
 inline constexpr const char* kKnmiHourlyUrl =
     "https://www.daggegevens.knmi.nl/klimatologie/uurgegevens";
 
+// KNMI's hourly archive begins on this day.
+inline constexpr std::chrono::sys_days kFirstHourlyDay{std::chrono::year{1951} /
+                                                       std::chrono::January / 1};
+
 // KNMI checks and mends its data for some days after; a day older than
 // this is final.
 inline constexpr std::chrono::days kCorrectionDays{7};

@@ -123,6 +123,11 @@ class Fetching(unittest.TestCase):
             ("unknown_station", "data", {}, "999", "station 999 is bij het KNMI onbekend", 1),
             ("plain_http_elsewhere", "data", {"DAGWAARDE_KNMI_URL": "http://example.org/"}, "260",
              "het adres http://example.org/ gaat niet via https", 0),
+            # A name that cannot exist (RFC 6761); a machine without a name
+            # server may let the lookup run into the timeout instead.
+            ("name_does_not_resolve", "data", {"DAGWAARDE_KNMI_URL": "https://knmi.invalid/"},
+             "260", ("kan de naam knmi.invalid niet opzoeken (geen netwerk?)",
+                     "knmi.invalid gaf niet binnen 1 seconde antwoord"), 0),
         )
         self.stand_in.delay = 2
         for name, mode, environment, station, message, requests in cases:
@@ -132,7 +137,8 @@ class Fetching(unittest.TestCase):
                 done = self.run_program("--ophalen", "--station", station, *JUNE,
                                         "-o", self.output, **environment)
                 self.assertEqual(done.returncode, 1)
-                self.assertIn(message.encode(), done.stderr)
+                messages = (message,) if isinstance(message, str) else message
+                self.assertTrue(any(m.encode() in done.stderr for m in messages), done.stderr)
                 self.assertEqual(done.stderr.count(b"\n"), 1, done.stderr)
                 self.assertFalse(os.path.exists(self.output))
                 self.assertEqual(self.cache_files(), [])

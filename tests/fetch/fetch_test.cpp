@@ -180,6 +180,12 @@ TEST_F(Fetching, asks_a_year_at_most_per_request_for_only_the_columns_needed) {
   EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 3 + (1 + 365 + 1) * 24);
 }
 
+TEST_F(Fetching, asks_nothing_before_knmis_archive_begins) {
+  Run({kDay(1900y / 1 / 1), kDay(1951y / 1 / 1)});
+  EXPECT_EQ(TakeForms(), std::vector<std::string>{
+                             "start=1951010101&end=1951010124&vars=N:FH:DR:M&stns=260"});
+}
+
 TEST_F(Fetching, a_second_run_asks_nothing_and_gives_the_same_record) {
   const std::string first = Run({kDay(2024y / 6 / 1), kDay(2024y / 6 / 30)});
   TakeForms();

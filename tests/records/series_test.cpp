@@ -93,6 +93,9 @@ TEST(DayAssembler, keeps_the_period_and_the_station_asked_for) {
             (std::vector<AssembledDay>{{260, kJan1 + kDay, 1}, {380, kJan1 + kDay, 1}}));
   EXPECT_EQ(Assemble({{380}, std::nullopt, std::nullopt}, records),
             (std::vector<AssembledDay>{{380, kJan1 + kDay, 1}}));
+  EXPECT_EQ(Assemble({{380, 260}, kJan1 + kDay, std::nullopt}, records),
+            (std::vector<AssembledDay>{
+                {260, kJan1 + kDay, 1}, {260, kJan1 + 2 * kDay, 1}, {380, kJan1 + kDay, 1}}));
 }
 
 TEST(CsvWriter, writes_dutch_header_dates_and_quotes_only_where_needed) {
