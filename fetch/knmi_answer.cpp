@@ -1,15 +1,15 @@
 #include "knmi_answer.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 #include "byte_source.h"
 #include "hourly_reader.h"
 #include "http_client.h"
 #include "line_parser.h"
 #include "line_reader.h"
+#include "memory_file.h"
 
 namespace fetch {
 namespace {
@@ -22,28 +22,6 @@ std::string_view HeaderText(std::string_view line) {
   return TrimBlanks(line);
 }
 
-
-// The body in a file of its own in memory, so that the records reader, which
-// reads files, checks it.
-class MemoryFile {
- public:
-  explicit MemoryFile(const std::string& bytes) : fd_(::memfd_create("knmi-antwoord", MFD_CLOEXEC)) {
-    if (fd_ < 0) throw FetchError("kan het antwoord niet nalezen (memfd)", false);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
-      if (n <= 0) throw FetchError("kan het antwoord niet nalezen (schrijven)", false);
-      written += static_cast<std::size_t>(n);
-    }
-  }
-  ~MemoryFile() { ::close(fd_); }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  [[nodiscard]] std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
- private:
-  int fd_;
-};
 
 [[noreturn]] void NotHourlyData(const std::string& why) {
   throw FetchError("het KNMI gaf geen uurgegevens terug: " + why, false);
@@ -101,9 +79,15 @@ KnmiAnswer ReadAnswer(const std::string& body, int station, DayRange asked,
     throw FetchError("het antwoord van het KNMI is afgebroken (de laatste regel is niet af)", true);
   }
 
-  // The reader checks the header, every data line and their order.
-  const MemoryFile file(body);
-  const std::string path = file.Path();
+  // The reader checks the header, every data line and their order; it reads
+  // files, so the body becomes one, in memory.
+  std::optional<records::MemoryFile> file;
+  try {
+    file.emplace(body);
+  } catch (const std::runtime_error& error) {
+    throw FetchError(std::string("kan het antwoord niet nalezen: ") + error.what(), false);
+  }
+  const std::string path = file->Path();
   std::vector<records::HourRecord> records;
   std::map<int, records::StationInfo> stations;
   try {

@@ -7,9 +7,6 @@
 //   exactly when no field is missing, and a note of what is missing
 //   otherwise; each station's rows come in order of date and variant;
 // - a value counted as unusable is listed while fewer than the few shown.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -19,10 +16,12 @@
 #include <memory>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "hour_record.h"
+#include "memory_file.h"
 #include "series.h"
 
 namespace {
@@ -61,29 +60,18 @@ void CheckRow(const records::DayScore& row,
   lastOfStation.insert_or_assign(row.station, current);
 }
 
-// A file in memory, named by a path that the reader opens like any other.
-class MemoryFile {
- public:
-  MemoryFile(const std::uint8_t* data, std::size_t size) : fd_(::memfd_create("record", 0)) {
-    if (fd_ < 0 || ::write(fd_, data, size) != static_cast<ssize_t>(size)) std::abort();
-  }
-  ~MemoryFile() { ::close(fd_); }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  [[nodiscard]] std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto* split = static_cast<const std::uint8_t*>(std::memchr(data, '\f', size));
   const std::size_t firstSize = split == nullptr ? size : static_cast<std::size_t>(split - data);
-  std::vector<std::unique_ptr<MemoryFile>> files;
-  files.push_back(std::make_unique<MemoryFile>(data, firstSize));
-  if (split != nullptr) files.push_back(std::make_unique<MemoryFile>(split + 1, size - firstSize - 1));
+  std::vector<std::unique_ptr<records::MemoryFile>> files;
+  const auto* bytes = reinterpret_cast<const char*>(data);
+  files.push_back(std::make_unique<records::MemoryFile>(std::string_view(bytes, firstSize)));
+  if (split != nullptr) {
+    files.push_back(std::make_unique<records::MemoryFile>(
+        std::string_view(bytes + firstSize + 1, size - firstSize - 1)));
+  }
   std::vector<std::string> paths;
   for (const auto& file : files) paths.push_back(file->Path());
 
