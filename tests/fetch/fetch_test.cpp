@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ struct LackingCase {
   const char* name;
   std::vector<DayRange> held;
   std::vector<DayRange> lacking;
+  friend void PrintTo(const LackingCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class Lacks : public testing::TestWithParam<LackingCase> {};
@@ -266,6 +268,7 @@ struct AnswerCase {
   std::string body;
   std::string message;
   bool retry;
+  friend void PrintTo(const AnswerCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class BadAnswer : public testing::TestWithParam<AnswerCase> {};
