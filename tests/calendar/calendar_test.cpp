@@ -41,6 +41,14 @@ CalendarData YearOfScores(int year, std::vector<TScoreVariant> variants) {
   return Data(first, std::vector(variants.size(), scores), variants);
 }
 
+// The days from `first` to `last` without a row, but for those given.
+CalendarData ScoresOn(QDate first, QDate last,
+                      std::initializer_list<std::pair<QDate, signed char>> scored) {
+  std::vector<signed char> scores(static_cast<std::size_t>(first.daysTo(last) + 1), kNoRow);
+  for (const auto& [date, score] : scored) scores[static_cast<std::size_t>(first.daysTo(date))] = score;
+  return Data(first, {scores});
+}
+
 QColor PixelAt(const QImage& image, const QRect& rect) { return image.pixelColor(rect.center()); }
 
 }  // namespace
@@ -52,19 +60,14 @@ class CalendarTest : public QObject {
   void month_means_average_scored_days_over_all_years() {
     // January: 10 (2023), 5 and 6 (2024); the missing day and "?" do not
     // count. February: no score at all. March: 3.
-    std::vector<signed char> scores(static_cast<std::size_t>(QDate(2023, 1, 1).daysTo(QDate(2024, 3, 1)) + 1), kNoRow);
-    const QDate first(2023, 1, 1);
-    const auto at = [&](QDate date) -> signed char& {
-      return scores[static_cast<std::size_t>(first.daysTo(date))];
-    };
-    at(QDate(2023, 1, 1)) = 10;
-    at(QDate(2023, 1, 2)) = kMissing;
-    at(QDate(2024, 1, 1)) = 5;
-    at(QDate(2024, 1, 31)) = 6;
-    at(QDate(2024, 1, 15)) = kUnknown;
-    at(QDate(2024, 2, 10)) = kMissing;
-    at(QDate(2024, 3, 1)) = 3;
-    const CalendarData data = Data(first, {scores});
+    const CalendarData data = ScoresOn(QDate(2023, 1, 1), QDate(2024, 3, 1),
+                                       {{QDate(2023, 1, 1), 10},
+                                        {QDate(2023, 1, 2), kMissing},
+                                        {QDate(2024, 1, 1), 5},
+                                        {QDate(2024, 1, 31), 6},
+                                        {QDate(2024, 1, 15), kUnknown},
+                                        {QDate(2024, 2, 10), kMissing},
+                                        {QDate(2024, 3, 1), 3}});
     const auto means = calendar::MonthMeans(data, data.variants.front());
     QCOMPARE(means[0].value(), 7.0);
     QVERIFY(!means[1].has_value());
@@ -75,19 +78,13 @@ class CalendarTest : public QObject {
   // 2023: one 10 (a day without a score does not count); 2024: 5, 6 and 3,
   // mean 4.67, with "?" left out.
   void each_row_ends_with_its_years_mean() {
-    const QDate first(2023, 1, 1);
-    std::vector<signed char> scores(static_cast<std::size_t>(first.daysTo(QDate(2024, 12, 31)) + 1),
-                                    kNoRow);
-    const auto at = [&](QDate date) -> signed char& {
-      return scores[static_cast<std::size_t>(first.daysTo(date))];
-    };
-    at(QDate(2023, 6, 1)) = 10;
-    at(QDate(2023, 6, 2)) = kMissing;
-    at(QDate(2024, 1, 1)) = 5;
-    at(QDate(2024, 7, 1)) = 6;
-    at(QDate(2024, 7, 2)) = kUnknown;
-    at(QDate(2024, 12, 31)) = 3;
-    const CalendarData data = Data(first, {scores});
+    const CalendarData data = ScoresOn(QDate(2023, 1, 1), QDate(2024, 12, 31),
+                                       {{QDate(2023, 6, 1), 10},
+                                        {QDate(2023, 6, 2), kMissing},
+                                        {QDate(2024, 1, 1), 5},
+                                        {QDate(2024, 7, 1), 6},
+                                        {QDate(2024, 7, 2), kUnknown},
+                                        {QDate(2024, 12, 31), 3}});
     const auto means = calendar::YearMeans(data, data.variants.front());
     QCOMPARE(means.size(), std::size_t{2});
     QCOMPARE(means[0].value(), 10.0);
