@@ -196,15 +196,15 @@ void DrawPicture(const QString& path, const std::vector<PictureRow>& rows,
 
 // Starts the fetcher for the stations and days, whose hourly record then
 // comes in on standard input.
-void StartFetching(const std::vector<int>& stations, const records::DayFilter& filter,
-                   const std::vector<TScoreVariant>& variants, bool refresh) {
+void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVariant>& variants,
+                   bool refresh) {
   std::vector<std::string> arguments{"--van", records::DateText(*filter.from), "--tot",
                                      records::DateText(*filter.to), "--kolommen", ""};
   for (records::Column column : records::ColumnsRead(variants)) {
     if (!arguments.back().empty()) arguments.back() += ':';
     arguments.back() += records::kColumnNames[column];
   }
-  for (int station : stations) {
+  for (int station : filter.stations) {
     arguments.push_back("--station");
     arguments.push_back(std::to_string(station));
   }
@@ -382,8 +382,7 @@ int main(int argc, char* argv[]) {
     std::vector<PictureRow> pictureRows;
     const bool drawing = parser.isSet(picture);
     if (fetch) {
-      StartFetching(options.filter.stations, options.filter, options.variants,
-                    parser.isSet(refresh));
+      StartFetching(options.filter, options.variants, parser.isSet(refresh));
       inputs = {"-"};
     }
     const records::SeriesResult result = records::ScoreSeries(

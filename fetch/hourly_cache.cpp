@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "atomic_file.h"
+#include "hourly_reader.h"
 #include "knmi_answer.h"
 #include "line_parser.h"
 
@@ -59,7 +60,7 @@ CachedYear HourlyCache::Load(int station, int year) const {
   if (!held) return {};
   CachedYear cached;
   cached.held = *held;
-  while (std::getline(file, line) && !IsColumnLine(line)) {
+  while (std::getline(file, line) && !records::HourlyReader::IsColumnLine(line)) {
     if (IsStationLine(line, station)) cached.stationLine = line;
   }
   if (!file) return {};

@@ -16,13 +16,6 @@ namespace {
 
 using records::TrimBlanks;
 
-std::string_view HeaderText(std::string_view line) {
-  line = TrimBlanks(line);
-  if (!line.empty() && line.front() == '#') line.remove_prefix(1);
-  return TrimBlanks(line);
-}
-
-
 [[noreturn]] void NotHourlyData(const std::string& why) {
   throw FetchError("het KNMI gaf geen uurgegevens terug: " + why, false);
 }
@@ -47,25 +40,15 @@ std::string Opening(const std::string& body) {
 
 }  // namespace
 
-// "STN,YYYYMMDD,..." as the reader finds it.
-bool IsColumnLine(std::string_view line) {
-  const std::string_view text = HeaderText(line);
-  const std::size_t comma = text.find(',');
-  return comma != std::string_view::npos && TrimBlanks(text.substr(0, comma)) == "STN";
-}
-
 bool IsStationLine(std::string_view line, int station) {
-  const std::string_view text = HeaderText(line);
-  const std::string number = std::to_string(station);
-  if (!text.starts_with(number)) return false;
-  const std::string_view rest = text.substr(number.size());
-  return !rest.empty() && (rest.front() == ':' || records::IsBlank(rest.front()));
+  const auto entry = records::HourlyReader::StationLine(line);
+  return entry && entry->first == station;
 }
 
 std::string ColumnNames(std::string_view columnLine) {
   std::string names;
-  for (char c : HeaderText(columnLine)) {
-    if (!records::IsBlank(c) && c != '\r') names += c;
+  for (char c : columnLine) {
+    if (!records::IsBlank(c) && c != '\r' && !(names.empty() && c == '#')) names += c;
   }
   return names;
 }
@@ -113,7 +96,7 @@ KnmiAnswer ReadAnswer(const std::string& body, int station, DayRange asked,
     rest.remove_prefix(newline + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (inHeader) {
-      if (IsColumnLine(line)) {
+      if (records::HourlyReader::IsColumnLine(line)) {
         answer.columnLine = std::string(line);
         inHeader = false;
       } else if (answer.stationLine.empty() && IsStationLine(line, station)) {

@@ -25,12 +25,8 @@ struct KnmiAnswer {
 [[nodiscard]] KnmiAnswer ReadAnswer(const std::string& body, int station, DayRange asked,
                                     std::span<const records::Column> columns);
 
-// Whether the text after "#" of a header line begins with this station's
-// number ("260:" or "260 ").
+// Whether a header line is this station's line of a station table.
 [[nodiscard]] bool IsStationLine(std::string_view line, int station);
-
-// Whether a header line is the column line "# STN,YYYYMMDD,...".
-[[nodiscard]] bool IsColumnLine(std::string_view line);
 
 // A column line's names without their padding, to compare two of them.
 [[nodiscard]] std::string ColumnNames(std::string_view columnLine);

@@ -15,7 +15,7 @@ std::string_view HeaderText(std::string_view line) {
 }
 
 // "STN,YYYYMMDD,..." (the station table's head "STN  LON(east) ..." has no comma).
-bool IsColumnLine(std::string_view text) {
+bool IsColumnText(std::string_view text) {
   const std::size_t comma = text.find(',');
   return comma != std::string_view::npos && TrimBlanks(text.substr(0, comma)) == "STN";
 }
@@ -31,7 +31,7 @@ bool TakeNumber(std::string_view& text, Number& value) {
 
 // "260:   5.180   52.100   1.90  De Bilt" or "375   5.707   51.659   22.00
 // Volkel" (the text after any "#").
-std::optional<std::pair<int, StationInfo>> StationLine(std::string_view text) {
+std::optional<std::pair<int, StationInfo>> StationText(std::string_view text) {
   const std::size_t digits = static_cast<std::size_t>(
       std::find_if(text.begin(), text.end(), [](char c) { return c < '0' || c > '9'; }) -
       text.begin());
@@ -61,11 +61,11 @@ HourlyReader::HourlyReader(LineReader& lines, std::span<const Column> read,
     : lines_(lines) {
   while (const std::optional<std::string_view> line = lines_.Next()) {
     const std::string_view text = HeaderText(*line);
-    if (IsColumnLine(text)) {
+    if (IsColumnText(text)) {
       parser_.emplace(lines_.Source().Name(), lines_.LineNumber(), text, read, required, strict);
       return;
     }
-    if (auto station = StationLine(text)) {
+    if (auto station = StationText(text)) {
       stations_.insert_or_assign(station->first, std::move(station->second));
     }
   }
@@ -100,6 +100,12 @@ std::optional<std::pair<int, std::chrono::sys_days>> HourlyReader::PeekFirst() {
     return std::pair{record.station, record.date};
   }
   return std::nullopt;
+}
+
+bool HourlyReader::IsColumnLine(std::string_view line) { return IsColumnText(HeaderText(line)); }
+
+std::optional<std::pair<int, StationInfo>> HourlyReader::StationLine(std::string_view line) {
+  return StationText(HeaderText(line));
 }
 
 bool HourlyReader::IsDataLine(std::string_view line) {

@@ -50,6 +50,12 @@ class HourlyReader {
   // header holds data, a parser for such lines, and the check that records
   // come in order, given each record in file order with its line number.
   [[nodiscard]] static bool IsDataLine(std::string_view line);
+
+  // Header lines as the reader takes them: the column line, and a station
+  // table's line with its station.
+  [[nodiscard]] static bool IsColumnLine(std::string_view line);
+  [[nodiscard]] static std::optional<std::pair<int, StationInfo>> StationLine(
+      std::string_view line);
   [[nodiscard]] const LineParser& Parser() const { return *parser_; }
   [[nodiscard]] LineParser& Parser() { return *parser_; }
   void CheckOrder(const HourRecord& record, std::size_t lineNumber);
