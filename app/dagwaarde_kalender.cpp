@@ -2,12 +2,14 @@
 // dagwaarde-reeks --plaatje, which hands it the scores on standard input, so
 // that only drawing pulls in Qt's graphics libraries:
 //
-//   dagwaarde-kalender BESTAND --rijen N [--naam NAAM]
+//   dagwaarde-kalender BESTAND --rijen N [--naam NAAM] [--doel NAAM]
 //   standard input: "station,datum,versie,dagwaarde", then N rows such as
 //   "260,2024-06-21,nmb,7" (an empty score: a value was missing).
 //
 // It writes the picture (PNG or SVG by BESTAND's extension) only when all N
-// rows arrived; exit status 0, or 1 with the reason on standard error.
+// rows arrived; exit status 0, or 1 with the reason on standard error,
+// naming the file as --doel gives it (the file the user asked for, of which
+// BESTAND is the temporary stand-in).
 #include <QCommandLineParser>
 #include <QFile>
 #include <QGuiApplication>
@@ -123,14 +125,16 @@ int main(int argc, char* argv[]) {
   QCommandLineParser parser;
   const QCommandLineOption rowCount(QStringLiteral("rijen"), QString(), QStringLiteral("n"));
   const QCommandLineOption name(QStringLiteral("naam"), QString(), QStringLiteral("naam"));
-  parser.addOptions({rowCount, name});
+  const QCommandLineOption target(QStringLiteral("doel"), QString(), QStringLiteral("naam"));
+  parser.addOptions({rowCount, name, target});
   parser.addPositionalArgument(QStringLiteral("bestand"), QString());
   if (!parser.parse(QGuiApplication::arguments()) || parser.positionalArguments().size() != 1 ||
       !parser.isSet(rowCount)) {
     Fail(QStringLiteral("gebruik: dagwaarde-kalender BESTAND --rijen N [--naam NAAM]"));
   }
   const CalendarData data = Gather(ReadRows(parser.value(rowCount).toLongLong()), parser.value(name));
-  const QString error = calendar::Save(data, parser.positionalArguments().front());
-  if (!error.isEmpty()) Fail(error);
+  const QString path = parser.positionalArguments().front();
+  const QString error = calendar::Save(data, path);
+  if (!error.isEmpty()) Fail((parser.isSet(target) ? parser.value(target) : path) + QStringLiteral(": ") + error);
   return EXIT_SUCCESS;
 }

@@ -1,20 +1,29 @@
 #include "calendar_picture.h"
 
 #include <QColor>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#include "system_error.h"
 
 namespace calendar {
 namespace {
 
 using scoring::TScoreVariant;
+
+// What went wrong with the file, in Dutch: QFile's own texts are English.
+QString WriteError(const char* what) {
+  return QString::fromUtf8(what) + QStringLiteral(": ") +
+         QString::fromStdString(records::SystemErrorText(errno));
+}
 
 constexpr int kMargin = 24;
 constexpr int kTitleHeight = 34;
@@ -299,8 +308,10 @@ QString Save(const CalendarData& data, const QString& path) {
     return QStringLiteral("de periode is te lang voor één plaatje (%1 jaar)").arg(years);
   }
   const QString suffix = QFileInfo(path).suffix().toLower();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  // The caller writes a temporary file of its own and puts it in place:
+  // this one is written in place, so that it stays the caller's file.
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return WriteError("kan niet schrijven");
   if (suffix == u"png") {
     QImage image(layout.Size(), QImage::Format_RGB32);
     QPainter painter(&image);
@@ -321,7 +332,7 @@ QString Save(const CalendarData& data, const QString& path) {
   } else {
     return QStringLiteral("onbekend soort plaatje '%1' (kies .png of .svg)").arg(path);
   }
-  if (!file.commit()) return file.errorString();
+  if (!file.flush() || file.error() != QFileDevice::NoError) return WriteError("schrijven mislukt");
   return {};
 }
 

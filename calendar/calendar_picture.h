@@ -84,8 +84,9 @@ class CalendarLayout {
 
 void Draw(QPainter& painter, const CalendarData& data);
 
-// Writes the picture whole or not at all; PNG or SVG by the name's
-// extension. Returns an error text, empty on success.
+// Writes the picture in place (the caller makes it whole or not at all, see
+// dagwaarde-reeks); PNG or SVG by the name's extension. Returns an error
+// text, empty on success.
 [[nodiscard]] QString Save(const CalendarData& data, const QString& path);
 
 }  // namespace calendar

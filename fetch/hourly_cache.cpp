@@ -10,7 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "atomic_file.h"
+#include "output_file.h"
 #include "hourly_reader.h"
 #include "knmi_answer.h"
 #include "line_parser.h"
@@ -82,7 +82,7 @@ void HourlyCache::Store(int station, int year, const CachedYear& cached) const {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
   if (error) throw std::runtime_error(path + ": kan de map niet maken: " + error.message());
   const InterruptionsHeld held;
-  records::AtomicFile file(path);
+  records::OutputFile file(path);
   std::FILE* out = file.Stream();
   std::fprintf(out, "%s%s\n", kFirstLine.data(), RangesText(cached.held).c_str());
   if (!cached.stationLine.empty()) std::fprintf(out, "%s\n", cached.stationLine.c_str());

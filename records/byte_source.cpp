@@ -3,15 +3,16 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "hour_record.h"
+#include "system_error.h"
 
 namespace records {
 namespace {
@@ -19,17 +20,23 @@ namespace {
 constexpr std::string_view kZipMagic{"PK\x03\x04", 4};
 constexpr std::size_t kArchiveBlock = 1 << 16;
 
+// Standard input once it turned out to be an archive: kept in memory for
+// the process, since it can be read only once and its members may be read
+// several times.
+int gKeptStandardInput = -1;
+
 }  // namespace
 
-ByteSource::ByteSource(const std::string& path) {
+ByteSource::ByteSource(const std::string& path, const std::string& member) : path_(path) {
   if (path == "-") {
     name_ = "(standaardinvoer)";
     file_.fd = STDIN_FILENO;
+    if (gKeptStandardInput >= 0) OpenKeptStandardInput();
   } else {
     name_ = path;
     file_.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file_.fd < 0) {
-      throw InputError(name_, 0, "", std::string("kan niet openen: ") + std::strerror(errno));
+      throw InputError(name_, 0, "", "kan niet openen: " + SystemErrorText(errno));
     }
     file_.owned = true;
   }
@@ -47,7 +54,14 @@ ByteSource::ByteSource(const std::string& path) {
   }
   peeked_.resize(got);
   peekedUsed_ = 0;
-  if (std::string_view(peeked_.data(), peeked_.size()) == kZipMagic) OpenArchive();
+  if (std::string_view(peeked_.data(), peeked_.size()) == kZipMagic) {
+    if (::lseek(file_.fd, 0, SEEK_SET) != 0) KeepStandardInput();
+    peeked_.clear();
+    rawRead_ = 0;
+    OpenArchive(member);
+  } else if (!member.empty()) {
+    throw InputError(name_, 0, "", "is geen zip-archief");
+  }
 }
 
 ByteSource::~ByteSource() = default;
@@ -57,6 +71,47 @@ ByteSource::File::~File() {
 }
 
 void ByteSource::ArchiveFree::operator()(archive* a) const { archive_read_free(a); }
+
+// Copies the rest of an input that cannot seek (standard input, a named
+// pipe), after the peeked bytes, into memory.
+void ByteSource::KeepStandardInput() {
+  const int kept = ::memfd_create("dagwaarde-invoer", MFD_CLOEXEC);
+  if (kept < 0) throw InputError(name_, 0, "", "kan niet lezen: " + SystemErrorText(errno));
+  std::vector<char> block(kArchiveBlock);
+  std::size_t got = peeked_.size();
+  std::copy(peeked_.begin(), peeked_.end(), block.begin());
+  while (true) {
+    for (std::size_t written = 0; written < got;) {
+      const ssize_t n = ::write(kept, block.data() + written, got - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int error = errno;
+        ::close(kept);
+        throw InputError(name_, 0, "", "kan niet lezen: " + SystemErrorText(error));
+      }
+      written += static_cast<std::size_t>(n);
+    }
+    got = ReadFile(block);
+    if (got == 0) break;
+  }
+  if (path_ == "-") {
+    gKeptStandardInput = kept;
+    OpenKeptStandardInput();
+  } else {
+    file_.fd = kept;  // a named pipe: readable once, like standard input
+  }
+  file_.owned = true;
+  ::lseek(file_.fd, 0, SEEK_SET);
+  size_ = static_cast<std::uint64_t>(::lseek(kept, 0, SEEK_END));
+}
+
+// Opened anew, with a position of its own: several sources may read it.
+void ByteSource::OpenKeptStandardInput() {
+  const std::string kept = "/proc/self/fd/" + std::to_string(gKeptStandardInput);
+  file_.fd = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file_.fd < 0) throw InputError(name_, 0, "", "kan niet lezen: " + SystemErrorText(errno));
+  file_.owned = true;
+}
 
 std::size_t ByteSource::ReadRaw(std::span<char> into) {
   if (peekedUsed_ < peeked_.size()) {
@@ -76,7 +131,7 @@ std::size_t ByteSource::ReadFile(std::span<char> into) {
       return static_cast<std::size_t>(n);
     }
     if (errno != EINTR) {
-      throw InputError(name_, 0, "", std::string("kan niet lezen: ") + std::strerror(errno));
+      throw InputError(name_, 0, "", "kan niet lezen: " + SystemErrorText(errno));
     }
   }
 }
@@ -87,7 +142,7 @@ long long ByteSource::ReadForArchive(archive* a, void* self, const void** block)
   auto* source = static_cast<ByteSource*>(self);
   *block = source->archiveBlock_.data();
   try {
-    return static_cast<long long>(source->ReadRaw(source->archiveBlock_));
+    return static_cast<long long>(source->ReadFile(source->archiveBlock_));
   } catch (const InputError& error) {
     source->readError_ = error.what();
     archive_set_error(a, EIO, "%s", error.what());
@@ -95,32 +150,63 @@ long long ByteSource::ReadForArchive(archive* a, void* self, const void** block)
   }
 }
 
-void ByteSource::OpenArchive() {
-  archiveBlock_.resize(kArchiveBlock);
+long long ByteSource::SeekForArchive(archive* /*a*/, void* self, long long offset, int whence) {
+  auto* source = static_cast<ByteSource*>(self);
+  const off_t at = ::lseek(source->file_.fd, static_cast<off_t>(offset), whence);
+  if (at >= 0) source->rawRead_ = static_cast<std::uint64_t>(at);
+  return at;
+}
+
+// The archive from its start, read through its central directory, so that
+// skipping a member costs nothing.
+void ByteSource::StartArchive() {
+  if (::lseek(file_.fd, 0, SEEK_SET) != 0) ArchiveFailed();
+  rawRead_ = 0;
   archive_.reset(archive_read_new());
   if (archive_ == nullptr) throw InputError(name_, 0, "", "geen geheugen voor het zip-archief");
-  archive_read_support_format_zip(archive_.get());
-  if (archive_read_open(archive_.get(), this, nullptr,
-                        [](archive* a, void* self, const void** block) -> la_ssize_t {
-                          return static_cast<la_ssize_t>(ReadForArchive(a, self, block));
-                        },
-                        nullptr) != ARCHIVE_OK) {
-    ArchiveFailed();
-  }
+  archive_read_support_format_zip_seekable(archive_.get());
+  archive_read_set_callback_data(archive_.get(), this);
+  archive_read_set_read_callback(archive_.get(), [](archive* a, void* self, const void** block) {
+    return static_cast<la_ssize_t>(ReadForArchive(a, self, block));
+  });
+  archive_read_set_seek_callback(archive_.get(),
+                                 [](archive* a, void* self, la_int64_t offset, int whence) {
+                                   return static_cast<la_int64_t>(
+                                       SeekForArchive(a, self, offset, whence));
+                                 });
+  if (archive_read_open1(archive_.get()) != ARCHIVE_OK) ArchiveFailed();
+}
+
+void ByteSource::OpenArchive(const std::string& member) {
+  archiveBlock_.resize(kArchiveBlock);
   archive_entry* entry = nullptr;
+  StartArchive();
   while (true) {
     const int status = archive_read_next_header(archive_.get(), &entry);
-    if (status == ARCHIVE_EOF) throw InputError(name_, 0, "", "het zip-archief bevat geen bestand");
+    if (status == ARCHIVE_EOF) break;
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) ArchiveFailed();
-    if (archive_entry_filetype(entry) == AE_IFREG) return;
+    if (archive_entry_filetype(entry) == AE_IFREG) members_.emplace_back(archive_entry_pathname(entry));
+  }
+  if (members_.empty()) throw InputError(name_, 0, "", "het zip-archief bevat geen bestand");
+  std::sort(members_.begin(), members_.end());
+  const std::string& wanted = member.empty() ? members_.front() : member;
+  if (std::find(members_.begin(), members_.end(), wanted) == members_.end()) {
+    throw InputError(name_, 0, "", "het zip-archief bevat geen " + wanted);
+  }
+  if (members_.size() > 1) name_ += " (" + wanted + ")";
+  StartArchive();
+  while (true) {
+    const int status = archive_read_next_header(archive_.get(), &entry);
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) ArchiveFailed();
+    if (archive_entry_filetype(entry) == AE_IFREG && wanted == archive_entry_pathname(entry)) return;
   }
 }
 
+// libarchive's own texts are English and technical; the file is damaged
+// either way.
 void ByteSource::ArchiveFailed() {
   if (!readError_.empty()) throw InputError(readError_);
-  const char* why = archive_error_string(archive_.get());
-  throw InputError(name_, 0, "",
-                   std::string("beschadigd zip-archief: ") + (why != nullptr ? why : "onbekende fout"));
+  throw InputError(name_, 0, "", "beschadigd of afgebroken zip-archief");
 }
 
 std::size_t ByteSource::Read(std::span<char> into) {

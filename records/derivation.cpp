@@ -80,8 +80,9 @@ class MissingHours {
 // and makes the field missing.
 class DayView {
  public:
-  DayView(const StationDay& day, const StationInfo* station, MissingHours& missing)
-      : day_(day), station_(station), missing_(missing) {}
+  DayView(const StationDay& day, const StationInfo* station, MissingHours& missing,
+          std::vector<std::pair<Column, int>>& unusable)
+      : day_(day), station_(station), missing_(missing), unusable_(unusable) {}
 
   [[nodiscard]] const StationDay& Day() const { return day_; }
   [[nodiscard]] const StationInfo* Station() const { return station_; }
@@ -93,7 +94,7 @@ class DayView {
   std::optional<std::int64_t> Get(Column column, int hour) {
     const std::optional<std::int32_t>& value = day_.Value(column, hour);
     if (!value || *value == kUnusable) {
-      LacksValue(kColumnNames[column], hour, value.has_value());
+      LacksValue(kColumnNames[column], column, hour, value.has_value());
       return std::nullopt;
     }
     return *value;
@@ -112,7 +113,7 @@ class DayView {
     }
     const std::optional<std::int32_t>& amount = day_.Value(RH, hour);
     if (amount && *amount != kUnusable) return *amount != 0;
-    LacksValue(amount ? "RH" : "DR en RH", hour, amount.has_value());
+    LacksValue(amount ? "RH" : "DR en RH", RH, hour, amount.has_value());
     return std::nullopt;
   }
   // Starts a field: true from here while every value it read was present.
@@ -120,14 +121,16 @@ class DayView {
   [[nodiscard]] bool Complete() const { return complete_; }
 
  private:
-  void LacksValue(std::string_view what, int hour, bool unusable) {
+  void LacksValue(std::string_view what, Column column, int hour, bool unusable) {
     missing_.Add(what, hour, unusable);
+    if (unusable) unusable_.emplace_back(column, hour);
     complete_ = false;
   }
 
   const StationDay& day_;
   const StationInfo* station_;
   MissingHours& missing_;
+  std::vector<std::pair<Column, int>>& unusable_;
   bool complete_ = true;
 };
 
@@ -268,8 +271,8 @@ int Beaufort(std::int64_t tenthsMetrePerSecond) {
 
 DayFields DeriveFields(TScoreVariant variant, const StationDay& day, const StationInfo* station) {
   MissingHours missing;
-  DayView view(day, station, missing);
   DayFields fields;
+  DayView view(day, station, missing, fields.unusable);
   for (Slot slot : scoring::kSlots) {
     fields.texts[slot] = kFieldRules[static_cast<std::size_t>(variant)][slot](view);
   }

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hour_record.h"
 #include "station_day.h"
@@ -15,6 +17,7 @@ namespace records {
 struct DayFields {
   std::array<std::string, 4> texts;  // by slot; empty where a value is missing
   std::string missing;               // what is missing, e.g. "N uur 6 10; FH uur 7-9"
+  std::vector<std::pair<Column, int>> unusable;  // the unusable values read: column and hour
 };
 
 // `station` is null when the file's station table lacks the station; only

@@ -27,13 +27,15 @@ using HourValues = std::array<std::optional<std::int32_t>, kColumns.size()>;
 inline constexpr std::int32_t kUnusable = std::numeric_limits<std::int32_t>::min();
 
 // Such a value, where it stands: line, column and what is wrong with it
-// ("waarde 88 ligt buiten 0 tot 9"), and the station and day of its line.
+// ("waarde 88 ligt buiten 0 tot 9"), and the station, day and hour of its
+// line.
 struct ValueFlaw {
   std::size_t line = 0;
   Column column = N;
   std::string what;
   int station = 0;
   std::chrono::sys_days date;
+  int hour = 0;
 };
 
 struct HourRecord {
@@ -61,6 +63,13 @@ class InputError : public std::runtime_error {
              const std::string& what);
   // An error already located.
   explicit InputError(const std::string& located) : std::runtime_error(located) {}
+};
+
+// A file without a column line: no hourly record at all (a readme beside
+// the records in an archive, say).
+class NoColumnLine : public InputError {
+ public:
+  using InputError::InputError;
 };
 
 }  // namespace records

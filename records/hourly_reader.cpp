@@ -7,8 +7,16 @@ namespace records {
 namespace {
 
 
-// A header line without its comment mark and leading blanks.
+// A station table longer than any of KNMI's by far is no station table:
+// past this the header is an error, so that memory stays bounded.
+constexpr std::size_t kMaxStationLines = 5000;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A header line without a byte order mark (spreadsheets write one), its
+// comment mark and leading blanks.
 std::string_view HeaderText(std::string_view line) {
+  while (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
   line = TrimBlanks(line);
   if (!line.empty() && line.front() == '#') line.remove_prefix(1);
   return TrimBlanks(line);
@@ -59,6 +67,7 @@ std::optional<std::pair<int, StationInfo>> StationText(std::string_view text) {
 HourlyReader::HourlyReader(LineReader& lines, std::span<const Column> read,
                            std::span<const Column> required, bool strict)
     : lines_(lines) {
+  std::size_t stationLines = 0;
   while (const std::optional<std::string_view> line = lines_.Next()) {
     const std::string_view text = HeaderText(*line);
     if (IsColumnText(text)) {
@@ -66,10 +75,15 @@ HourlyReader::HourlyReader(LineReader& lines, std::span<const Column> read,
       return;
     }
     if (auto station = StationText(text)) {
+      if (++stationLines > kMaxStationLines) {
+        throw InputError(lines_.Source().Name(), lines_.LineNumber(), "",
+                         "de kop heeft meer dan " + std::to_string(kMaxStationLines) +
+                             " stationsregels");
+      }
       stations_.insert_or_assign(station->first, std::move(station->second));
     }
   }
-  throw InputError(lines_.Source().Name(), 0, "", "geen kolomregel (STN,YYYYMMDD,HH,...) gevonden");
+  throw NoColumnLine(lines_.Source().Name(), 0, "", "geen kolomregel (STN,YYYYMMDD,HH,...) gevonden");
 }
 
 void HourlyReader::CheckOrder(const HourRecord& record, std::size_t lineNumber) {

@@ -7,17 +7,10 @@
 namespace records {
 namespace {
 
-struct KnownStation {
-  int number;
-  double longitude;  // degrees east
-  double latitude;   // degrees north
-  std::string_view name;
-};
-
 // By number. The current automatic stations and those of the hourly archive
 // that have since closed (210 Valkenburg, 265 Soesterberg), plus the North
 // Sea light island and platform 320 and 321.
-constexpr auto kStations = std::to_array<KnownStation>({
+constexpr auto kStations = std::to_array<ListedStation>({
     {209, 4.518, 52.465, "IJmond"},
     {210, 4.430, 52.171, "Valkenburg Zh"},
     {215, 4.437, 52.141, "Voorschoten"},
@@ -74,7 +67,7 @@ constexpr auto kStations = std::to_array<KnownStation>({
 });
 
 static_assert(std::is_sorted(kStations.begin(), kStations.end(),
-                             [](const KnownStation& a, const KnownStation& b) {
+                             [](const ListedStation& a, const ListedStation& b) {
                                return a.number < b.number;
                              }));
 
@@ -83,9 +76,11 @@ static_assert(std::is_sorted(kStations.begin(), kStations.end(),
 std::optional<StationInfo> KnmiStation(int number) {
   const auto* found = std::lower_bound(
       kStations.begin(), kStations.end(), number,
-      [](const KnownStation& station, int wanted) { return station.number < wanted; });
+      [](const ListedStation& station, int wanted) { return station.number < wanted; });
   if (found == kStations.end() || found->number != number) return std::nullopt;
   return StationInfo{found->longitude, found->latitude, std::string(found->name)};
 }
+
+std::span<const ListedStation> KnmiStations() { return kStations; }
 
 }  // namespace records

@@ -4,10 +4,22 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "hour_record.h"
 
 namespace records {
+
+struct ListedStation {
+  int number;
+  double longitude;  // degrees east
+  double latitude;   // degrees north
+  std::string_view name;
+};
+
+// The whole list, by number.
+[[nodiscard]] std::span<const ListedStation> KnmiStations();
 
 // The station's place and name; nullopt for a number KNMI does not list.
 [[nodiscard]] std::optional<StationInfo> KnmiStation(int number);

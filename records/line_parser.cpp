@@ -76,6 +76,18 @@ inline std::int64_t RightAlignedDigits(const char* fieldEnd, std::size_t length)
   return static_cast<std::int64_t>(value);
 }
 
+// Hourly records are from 1900 to next year (a forecast runs into it); a
+// date outside is a typing error, and would make a calendar of centuries.
+constexpr year kFirstYear{1900};
+
+year LastYear() {
+  static const year last =
+      year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())}
+          .year() +
+      std::chrono::years{1};
+  return last;
+}
+
 }  // namespace
 
 LineParser::LineParser(std::string fileName, std::size_t lineNumber, std::string_view columnLine,
@@ -236,16 +248,17 @@ std::optional<std::int32_t> LineParser::RepeatedField::Read(LineParser& parser,
 void LineParser::ParseDataLine(std::string_view line, HourRecord& record) {
   FindCommas(line);
   if (commas_.size() + 1 != roles_.size()) {
-    Fail("", std::to_string(commas_.size() + 1) + " velden, de kolomregel noemt er " +
-                 std::to_string(roles_.size()));
+    const std::size_t fields = commas_.size() + 1;
+    Fail("", std::to_string(fields) + (fields == 1 ? " veld" : " velden") +
+                 ", de kolomregel noemt er " + std::to_string(roles_.size()));
   }
   const std::optional<std::int32_t> station =
       lastStationField_.Read(*this, FieldText(line, stationField_), kStation);
   const std::optional<std::int32_t> date =
       lastDateField_.Read(*this, FieldText(line, dateField_), kDate);
   std::int32_t value = 0;
-  const std::optional<std::int32_t> hour =
-      ParseInteger(FieldText(line, hourField_), kHour, value) ? std::optional(value) : std::nullopt;
+  std::int32_t hour = 0;
+  const bool hasHour = ParseInteger(FieldText(line, hourField_), kHour, hour);
   record.values = {};
   const std::size_t flawsBefore = flaws_.size();
   for (const auto& [field, column] : valueFields_) {
@@ -262,27 +275,32 @@ void LineParser::ParseDataLine(std::string_view line, HourRecord& record) {
     record.values[column] = value;
   }
   if (!station) FailField(kStation, "geen stationsnummer");
+  if (*station <= 0) FailField(kStation, "ongeldig stationsnummer " + std::to_string(*station));
   if (!date) FailField(kDate, "geen datum");
-  if (!hour) FailField(kHour, "geen uur");
-  if (*hour < 1 || *hour > 24) {
-    FailField(kHour, "uur " + std::to_string(*hour) + " ligt niet tussen 1 en 24");
+  if (!hasHour) FailField(kHour, "geen uur");
+  if (hour < 1 || hour > 24) {
+    FailField(kHour, "uur " + std::to_string(hour) + " ligt niet tussen 1 en 24");
   }
   // Lines of one day share the date: it is turned into days once.
   if (*date != lastDateNumber_) {
     const year_month_day ymd{year{*date / 10000}, month{static_cast<unsigned>(*date / 100 % 100)},
                              day{static_cast<unsigned>(*date % 100)}};
-    if (*date < 10000101 || *date > 99991231 || !ymd.ok()) {
-      FailField(kDate, "ongeldige datum " + std::to_string(*date));
+    if (!ymd.ok()) FailField(kDate, "ongeldige datum " + std::to_string(*date));
+    if (ymd.year() < kFirstYear || ymd.year() > LastYear()) {
+      FailField(kDate, "datum " + std::to_string(*date) + " ligt buiten " +
+                           std::to_string(static_cast<int>(kFirstYear)) + " tot " +
+                           std::to_string(static_cast<int>(LastYear())));
     }
     lastDateNumber_ = *date;
     lastDateDays_ = std::chrono::sys_days{ymd};
   }
   record.station = *station;
   record.date = lastDateDays_;
-  record.hour = *hour;
+  record.hour = hour;
   for (std::size_t i = flawsBefore; i < flaws_.size(); ++i) {
     flaws_[i].station = record.station;
     flaws_[i].date = record.date;
+    flaws_[i].hour = record.hour;
   }
 }
 

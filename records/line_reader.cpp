@@ -22,6 +22,28 @@ std::size_t FirstCapacity(const ByteSource& source) {
 
 }  // namespace
 
+// Old Mac files end their lines in a lone CR. The first line end of the
+// input tells: a CR not followed by LF makes every CR a line end.
+void LineReader::TakeLineEnds(std::size_t from, std::size_t count) {
+  char* bytes = buffer_.get() + from;
+  if (lineEnds_ == LineEnds::kUnknown) {
+    const auto* end = std::find_if(bytes, bytes + count, [](char c) { return c == '\r' || c == '\n'; });
+    if (end != bytes + count && *end == '\n') lineEnds_ = LineEnds::kLineFeed;
+    if (end != bytes + count && *end == '\r') {
+      if (end + 1 != bytes + count) {
+        lineEnds_ = end[1] == '\n' ? LineEnds::kLineFeed : LineEnds::kCarriageReturn;
+      } else if (atEnd_ || count == 0) {
+        lineEnds_ = LineEnds::kCarriageReturn;
+      }
+    }
+    if (lineEnds_ == LineEnds::kCarriageReturn) {  // also a CR that ended the last read
+      count += static_cast<std::size_t>(bytes - (buffer_.get() + begin_));
+      bytes = buffer_.get() + begin_;
+    }
+  }
+  if (lineEnds_ == LineEnds::kCarriageReturn) std::replace(bytes, bytes + count, '\r', '\n');
+}
+
 LineReader::LineReader(ByteSource& source)
     : source_(source), capacity_(FirstCapacity(source)), buffer_(new char[capacity_]) {}
 
@@ -52,6 +74,7 @@ bool LineReader::FillLine() {
     const std::size_t got =
         source_.Read({buffer_.get() + end_, std::min(capacity_ - end_, kReadChunk)});
     if (got == 0) atEnd_ = true;
+    TakeLineEnds(end_, got);
     end_ += got;
   }
 }

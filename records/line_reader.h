@@ -1,6 +1,8 @@
 // Splits a byte source into lines, reading it in cache-sized chunks into one
 // buffer that holds the line being split, so memory does not grow with the
-// file. The buffer grows from one chunk as far as a long line needs. Line ends are "\n" or "\r\n"; a last line may lack one.
+// file. The buffer grows from one chunk as far as a long line needs. Line
+// ends are "\n" or "\r\n", or "\r" throughout when the first one is; a last
+// line may lack one.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +50,8 @@ class LineReader {
   // Makes [begin_, end_) hold at least one whole line (or the unterminated
   // last one); false when nothing is left.
   bool FillLine();
+  // Turns lone CRs into line ends in the `count` bytes read at `from`.
+  void TakeLineEnds(std::size_t from, std::size_t count);
 
   ByteSource& source_;
   std::size_t capacity_ = 0;
@@ -56,6 +60,8 @@ class LineReader {
   std::size_t lastBegin_ = 0;       // where the line Next() returned last began
   std::size_t end_ = 0;             // end of the bytes read
   bool atEnd_ = false;
+  enum class LineEnds { kUnknown, kLineFeed, kCarriageReturn };
+  LineEnds lineEnds_ = LineEnds::kUnknown;
   std::size_t lineNumber_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "hourly_reader.h"
 #include "knmi_stations.h"
 #include "record_pipe.h"
+#include "row_spill.h"
 
 namespace records {
 namespace {
@@ -49,15 +50,21 @@ ColumnSets ColumnsOf(const std::vector<TScoreVariant>& variants) {
 
 // One input, open: its bytes, lines and header.
 struct OpenRecord {
-  OpenRecord(const std::string& path, const ColumnSets& columns, bool strict)
-      : source(path), lines(source), reader(lines, columns.read, columns.required, strict) {}
+  OpenRecord(const std::string& path, const std::string& member)
+      : source(path, member), lines(source) {}
+  void ReadHeader(const ColumnSets& columns) {
+    // Unusable values are judged by the job, which knows which it uses.
+    reader.emplace(lines, columns.read, columns.required, /*strict=*/false);
+  }
   ByteSource source;
   LineReader lines;
-  HourlyReader reader;
+  std::optional<HourlyReader> reader;
 };
 
 struct Input {
   std::string path;
+  std::string member;  // of an archive with several
+  std::string name;    // for messages
   std::optional<std::pair<int, sys_days>> first;  // station and date of its first line
   std::unique_ptr<OpenRecord> open;  // kept open only where it cannot be opened again
 };
@@ -68,22 +75,39 @@ class SeriesJob {
       : options_(options),
         columns_(ColumnsOf(options.variants)),
         row_(row),
-        days_(options.filter, [this](const StationDay& day) { ScoreDay(day); }) {}
+        days_(options.filter, [this](const StationDay& day) { ScoreDay(day); },
+              options.wholeSpan) {}
 
   SeriesResult Run(const std::vector<std::string>& paths, const ProgressSink& progress) {
     std::vector<Input> inputs = Open(paths);
+    if (inputs.size() > 1) spill_.emplace();
     for (std::size_t index = 0; index < inputs.size(); ++index) {
-      if (!inputs[index].first) continue;  // no data lines
-      Read(inputs[index], [&](std::optional<double> share) {
-        if (progress) {
-          progress(share ? std::optional((static_cast<double>(index) + *share) /
-                                         static_cast<double>(inputs.size()))
-                         : std::nullopt);
-        }
-      });
+      if (inputs[index].first) {
+        Read(inputs[index], [&](std::optional<double> share) {
+          if (progress) {
+            progress(share ? std::optional((static_cast<double>(index) + *share) /
+                                           static_cast<double>(inputs.size()))
+                           : std::nullopt);
+          }
+        });
+      }
       inputs[index].open.reset();
+      // Each file's days are its own: days between files are filled in
+      // when the rows are put in order.
+      if (inputs[index].first || index + 1 == inputs.size()) days_.Finish();
+      if (spill_) spill_->EndFile();
     }
-    days_.Finish();
+    if (spill_) {
+      spill_->Replay(
+          [this](int station, sys_days first, sys_days last) {
+            StationDay day;
+            day.station = station;
+            for (day.date = first; day.date <= last; day.date += std::chrono::days{1}) {
+              ScoreDay(day, /*spilled=*/false);
+            }
+          },
+          row_);
+    }
     return std::move(result_);
   }
 
@@ -91,17 +115,43 @@ class SeriesJob {
   // Reads every header and first line, and puts the inputs in the order of
   // their first station and date. Of several files each is opened again
   // when read, so that only one is open at a time; standard input, and a
-  // lone file, stay open.
+  // lone file, stay open. An archive with several files is an input per
+  // hourly record in it.
   std::vector<Input> Open(const std::vector<std::string>& paths) {
     std::vector<Input> inputs;
     for (const std::string& path : paths) {
-      Input input{path, std::nullopt, std::make_unique<OpenRecord>(path, columns_, options_.strict)};
-      for (const auto& [number, station] : input.open->reader.Stations()) {
-        result_.stations.emplace(number, station);  // the first file's entry wins
+      auto open = std::make_unique<OpenRecord>(path, "");
+      const std::vector<std::string> members = open->source.Members();
+      if (members.size() <= 1) {
+        open->ReadHeader(columns_);
+        inputs.push_back(Opened(path, "", std::move(open)));
+        continue;
       }
-      input.first = input.open->reader.PeekFirst();
-      if (path != "-" && paths.size() > 1) input.open.reset();
-      inputs.push_back(std::move(input));
+      std::vector<std::string> skipped;
+      for (const std::string& member : members) {
+        if (!open) open = std::make_unique<OpenRecord>(path, member);
+        try {
+          open->ReadHeader(columns_);
+        } catch (const NoColumnLine&) {
+          skipped.push_back(member);
+          open.reset();
+          continue;
+        }
+        inputs.push_back(Opened(path, member, std::move(open)));
+      }
+      if (skipped.size() == members.size()) {
+        std::string list;
+        for (const std::string& member : members) list += (list.empty() ? "" : ", ") + member;
+        throw InputError(path, 0, "", "het zip-archief bevat geen uurgegevens, alleen " + list);
+      }
+      for (const std::string& member : skipped) {
+        if (options_.notice) options_.notice(path + ": " + member + " overgeslagen: geen uurgegevens");
+      }
+    }
+    if (inputs.size() > 1) {
+      for (Input& input : inputs) {
+        if (input.path != "-" || !input.member.empty()) input.open.reset();
+      }
     }
     std::stable_sort(inputs.begin(), inputs.end(), [](const Input& a, const Input& b) {
       return a.first && (!b.first || *a.first < *b.first);
@@ -109,14 +159,25 @@ class SeriesJob {
     return inputs;
   }
 
+  Input Opened(const std::string& path, const std::string& member, std::unique_ptr<OpenRecord> open) {
+    for (const auto& [number, station] : open->reader->Stations()) {
+      result_.stations.emplace(number, station);  // the first file's entry wins
+    }
+    Input input{path, member, open->source.Name(), open->reader->PeekFirst(), std::move(open)};
+    return input;
+  }
+
   template <class Progress>
   void Read(Input& input, const Progress& progress) {
-    if (!input.open) input.open = std::make_unique<OpenRecord>(input.path, columns_, options_.strict);
-    HourlyReader& reader = input.open->reader;
+    if (!input.open) {
+      input.open = std::make_unique<OpenRecord>(input.path, input.member);
+      input.open->ReadHeader(columns_);
+    }
+    HourlyReader& reader = *input.open->reader;
     input_ = &input;
-    station_.reset();
     // Batches come parsed or as lines; either way every record is checked
-    // for order and grouped into days here, in file order.
+    // for order and grouped into days here, in file order. A batch's
+    // unusable values are noted before its days are scored.
     LineParser parser = reader.Parser();
     RecordPipe pipe(input.open->lines, HourlyReader::IsDataLine, reader.Parser(),
                     options_.batchBytes, &keptBatches_);
@@ -124,61 +185,63 @@ class SeriesJob {
     HourRecord record;
     while (pipe.Next(batch)) {
       if (batch.parsed) {
+        Note(batch.flaws);
         for (std::size_t i = 0; i < batch.records.size(); ++i) {
           reader.CheckOrder(batch.records[i], batch.lines[i].number);
-          Take(batch.records[i], batch.lines[i].number);
+          days_.Add(batch.records[i]);
         }
-        Note(batch.flaws);
         if (batch.parseError) std::rethrow_exception(batch.parseError);
       } else {
         for (const RecordPipe::Batch::Line& line : batch.lines) {
           parser.Parse(batch.Text(line), line.number, record);
+          Note(parser.TakeFlaws());
           reader.CheckOrder(record, line.number);
-          Take(record, line.number);
+          days_.Add(record);
         }
-        Note(parser.TakeFlaws());
       }
       progress(batch.progress);
     }
-    EndStation();
   }
 
-  // A record the filter keeps goes into its day; a new station is checked
-  // against the files read before (an error then ends the run, so the day
-  // it went into is never handed on).
-  void Take(const HourRecord& record, std::size_t line) {
-    if (!days_.Add(record)) return;
-    if (!station_ || record.station != station_->number) StartStation(record, line);
-    station_->last = record.date;
-  }
-
-  // Each station's days come from one file: a station that an earlier file
-  // had must start after that file's last day of it.
-  void StartStation(const HourRecord& record, std::size_t line) {
-    EndStation();
-    const auto seen = seen_.find(record.station);
-    if (seen != seen_.end() && seen->second.last >= record.date) {
-      throw InputError(input_->open->source.Name(), line, "",
-                       "station " + std::to_string(record.station) + ", datum " +
-                           DateText(record.date) + " staat ook in " + seen->second.file);
-    }
-    station_ = Station{record.station, record.date};
-  }
-
-  void EndStation() {
-    if (station_) seen_.insert_or_assign(station_->number, Seen{station_->last, input_->path});
-    station_.reset();
-  }
-
+  // A flaw on a day the run scores: counted, and in strict mode kept until
+  // its day is scored, which tells whether a field needs it.
   void Note(const std::vector<ValueFlaw>& flaws) {
     for (const ValueFlaw& flaw : flaws) {
       if (!options_.filter.Keeps(flaw.station, flaw.date)) continue;
-      if (++result_.flawCount <= SeriesResult::kFlawsShown) {
-        result_.firstFlaws.push_back(input_->open->source.Name() + ':' + std::to_string(flaw.line) +
-                                     ": kolom " + std::string(kColumnNames[flaw.column]) + ": " +
-                                     flaw.what);
+      std::string where = input_->name + ':' + std::to_string(flaw.line) + ": kolom " +
+                          std::string(kColumnNames[flaw.column]) + ": " + flaw.what;
+      if (options_.strict) {
+        pending_.push_back({flaw, std::move(where)});
+      } else {
+        Count(std::move(where));
       }
     }
+  }
+
+  void Count(std::string where) {
+    if (++result_.flawCount <= SeriesResult::kFlawsShown) {
+      result_.firstFlaws.push_back(std::move(where));
+    }
+  }
+
+  // In strict mode: a kept flaw of this day that a field read is an error;
+  // the others on it, or on days before it, are counted.
+  void JudgePending(const StationDay& day, const std::vector<std::pair<Column, int>>& used) {
+    const auto at = std::pair{day.station, day.date};
+    auto rest = pending_.begin();
+    for (auto flaw = pending_.begin(); flaw != pending_.end(); ++flaw) {
+      const auto of = std::pair{flaw->flaw.station, flaw->flaw.date};
+      if (of > at) {
+        *rest++ = std::move(*flaw);
+        continue;
+      }
+      const bool read = of == at && std::find(used.begin(), used.end(),
+                                               std::pair{flaw->flaw.column, flaw->flaw.hour}) !=
+                                        used.end();
+      if (read) throw InputError(flaw->where);
+      Count(std::move(flaw->where));
+    }
+    pending_.erase(rest, pending_.end());
   }
 
   const StationInfo* StationOf(int number) {
@@ -191,27 +254,36 @@ class SeriesJob {
     return &known->second;
   }
 
-  void ScoreDay(const StationDay& day) {
+  // Scores the day in each variant asked; its rows go to the spill while
+  // several files are read, else on.
+  void ScoreDay(const StationDay& day, bool spilled = true) {
     const StationInfo* info = StationOf(day.station);
-    for (TScoreVariant variant : options_.variants) {
+    used_.clear();
+    for (std::size_t i = 0; i < options_.variants.size(); ++i) {
+      const TScoreVariant variant = options_.variants[i];
       DayFields fields = DeriveFields(variant, day, info);
-      score_.station = day.station;
-      score_.date = day.date;
-      score_.variant = variant;
-      score_.score = ScoreText(variant, fields.texts);
-      score_.texts = std::move(fields.texts);
-      score_.missing = std::move(fields.missing);
-      row_(score_);
+      used_.insert(used_.end(), fields.unusable.begin(), fields.unusable.end());
+      DayScore& score = scores_[i];
+      score.station = day.station;
+      score.date = day.date;
+      score.variant = variant;
+      score.score = ScoreText(variant, fields.texts);
+      score.texts = std::move(fields.texts);
+      score.missing = std::move(fields.missing);
+    }
+    if (options_.strict && !pending_.empty()) JudgePending(day, used_);
+    for (std::size_t i = 0; i < options_.variants.size(); ++i) {
+      if (spill_ && spilled) {
+        spill_->Add(scores_[i], input_->name);
+      } else {
+        row_(scores_[i]);
+      }
     }
   }
 
-  struct Station {
-    int number;
-    sys_days last;
-  };
-  struct Seen {
-    sys_days last;
-    std::string file;
+  struct PendingFlaw {
+    ValueFlaw flaw;
+    std::string where;
   };
 
   const SeriesOptions& options_;
@@ -219,10 +291,11 @@ class SeriesJob {
   const RowSink& row_;
   DayAssembler days_;
   SeriesResult result_;
-  DayScore score_;
+  std::vector<DayScore> scores_{options_.variants.size()};  // a day's rows, by variant
+  std::vector<std::pair<Column, int>> used_;  // the unusable values a day's fields read
   const Input* input_ = nullptr;
-  std::optional<Station> station_;  // the one being read
-  std::map<int, Seen> seen_;        // stations of the files read before
+  std::vector<PendingFlaw> pending_;
+  std::optional<RowSpill> spill_;  // with several inputs
   // The batches' memory, kept from file to file.
   RecordPipe::Batches keptBatches_;
   RecordPipe::Batch batch_;

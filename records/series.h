@@ -33,6 +33,13 @@ struct SeriesOptions {
   // An unusable value (outside its range, unreadable) is an error, instead
   // of spoiling only the fields that need it.
   bool strict = false;
+  // A row for every day of the filter's period for every station of the
+  // filter, also for days the input has no line of (for fetched data, where
+  // the service may lack days); needs the period and the stations.
+  bool wholeSpan = false;
+  // Told of what is skipped without being an error: an archive's member
+  // that is no hourly record.
+  std::function<void(const std::string&)> notice{};
   // How much of a file a batch of lines holds (see RecordPipe); smaller
   // ones make short inputs take the paths of long ones, for testing.
   std::size_t batchBytes = std::size_t{1} << 20;
@@ -43,23 +50,27 @@ struct SeriesResult {
   // that none of them has.
   std::map<int, StationInfo> stations;
   // The unusable values in the days scored, and the first few of them
-  // as "file:line: kolom N: waarde 88 ligt buiten 0 tot 9".
+  // as "file:line: kolom N: waarde 88 ligt buiten 0 tot 9". In strict mode
+  // only those no field needed (one that a field needs is an error).
   std::size_t flawCount = 0;
   std::vector<std::string> firstFlaws;
   static constexpr std::size_t kFlawsShown = 3;
 };
 
-// Called with each row: each station's days in date order, the variants of
-// a day in the order asked.
+// Called with each row: by station, each station's days in date order, the
+// variants of a day in the order asked.
 using RowSink = std::function<void(const DayScore&)>;
 // Called every few thousand records with the share of the input read
 // (unknown for a pipe); may throw to stop the work.
 using ProgressSink = std::function<void(std::optional<double>)>;
 
 // Reads the files (paths, or "-" once for standard input) as one record:
-// they may come in any order, and are read one after the other in the
-// order of their first station and date, each streamed. The same station's
-// day in two files is an error. Throws InputError on bad input.
+// they may come in any order, each is streamed, and the rows come in the
+// order of station and date. The hourly records in a .zip are its members
+// in name order; other members are skipped (and told to options.notice).
+// Files whose days of one station overlap or interleave are an error,
+// raised before any row of several files is handed on (their rows wait in
+// a temporary file meanwhile). Throws InputError on bad input.
 SeriesResult ScoreSeries(const std::vector<std::string>& paths, const SeriesOptions& options,
                          const RowSink& row, const ProgressSink& progress = {});
 

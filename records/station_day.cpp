@@ -4,8 +4,11 @@
 
 namespace records {
 
-DayAssembler::DayAssembler(const DayFilter& filter, Emit emit)
-    : filter_(filter), emit_(std::move(emit)) {}
+using std::chrono::days;
+using std::chrono::sys_days;
+
+DayAssembler::DayAssembler(const DayFilter& filter, Emit emit, bool wholeSpan)
+    : filter_(filter), emit_(std::move(emit)), wholeSpan_(wholeSpan && filter.from && filter.to) {}
 
 void DayAssembler::StartDay(int station, std::chrono::sys_days date) {
   day_.station = station;
@@ -14,18 +17,37 @@ void DayAssembler::StartDay(int station, std::chrono::sys_days date) {
   open_ = true;
 }
 
+void DayAssembler::EmitEmpty(int station, sys_days first, sys_days last) {
+  for (sys_days date = first; date <= last; date += days{1}) {
+    StartDay(station, date);
+    emit_(day_);
+  }
+}
+
+void DayAssembler::EndOfStationsBefore(std::optional<int> next) {
+  if (!wholeSpan_) return;
+  std::optional<int> previous;
+  if (open_) {
+    previous = day_.station;
+    EmitEmpty(day_.station, day_.date + days{1}, *filter_.to);
+  }
+  for (int station : filter_.stations) {
+    if ((!previous || station > *previous) && (!next || station < *next)) {
+      EmitEmpty(station, *filter_.from, *filter_.to);
+    }
+  }
+}
+
 bool DayAssembler::Add(const HourRecord& record) {
   if (!filter_.Keeps(record.station, record.date)) return false;
   if (!open_ || record.station != day_.station || record.date != day_.date) {
-    if (open_) {
-      emit_(day_);
+    if (open_) emit_(day_);
+    if (open_ && record.station == day_.station) {
       // Days of the same station without a single line are reported too.
-      if (record.station == day_.station) {
-        for (auto date = day_.date + std::chrono::days{1}; date < record.date; date += std::chrono::days{1}) {
-          StartDay(record.station, date);
-          emit_(day_);
-        }
-      }
+      EmitEmpty(record.station, day_.date + days{1}, record.date - days{1});
+    } else if (wholeSpan_) {
+      EndOfStationsBefore(record.station);
+      EmitEmpty(record.station, *filter_.from, record.date - days{1});
     }
     StartDay(record.station, record.date);
   }
@@ -35,6 +57,7 @@ bool DayAssembler::Add(const HourRecord& record) {
 
 void DayAssembler::Finish() {
   if (open_) emit_(day_);
+  EndOfStationsBefore(std::nullopt);
   open_ = false;
 }
 

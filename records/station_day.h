@@ -1,6 +1,8 @@
 // Hours grouped into days: every calendar day of a station from its first to
-// its last record, within an optional period. A day's missing hour lines, and
-// whole days without any, leave their values missing.
+// its last record, within an optional period; or, asked for, every day of
+// the period for every station of the filter, also one without records. A
+// day's missing hour lines, and whole days without any, leave their values
+// missing.
 #pragma once
 
 #include <algorithm>
@@ -41,7 +43,9 @@ struct DayFilter {
 class DayAssembler {
  public:
   using Emit = std::function<void(const StationDay&)>;
-  DayAssembler(const DayFilter& filter, Emit emit);
+  // `wholeSpan` needs the filter's first and last day and its stations,
+  // sorted, and the records in the order of their stations.
+  DayAssembler(const DayFilter& filter, Emit emit, bool wholeSpan = false);
 
   // Takes the record if the filter keeps it, and says whether it did.
   bool Add(const HourRecord& record);
@@ -50,9 +54,15 @@ class DayAssembler {
 
  private:
   void StartDay(int station, std::chrono::sys_days date);
+  // Hands on empty days of `station` from `first` to `last`.
+  void EmitEmpty(int station, std::chrono::sys_days first, std::chrono::sys_days last);
+  // With wholeSpan: the days after the current station's last, and the
+  // stations before `next` without a record.
+  void EndOfStationsBefore(std::optional<int> next);
 
   DayFilter filter_;
   Emit emit_;
+  bool wholeSpan_;
   bool open_ = false;
   StationDay day_;
 };

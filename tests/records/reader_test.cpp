@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -241,6 +242,10 @@ TEST(HourlyReader, does_not_read_the_values_of_columns_it_was_not_asked_for) {
   EXPECT_EQ(record.values, (HourValues{std::nullopt, 40, 0, std::nullopt, 0, std::nullopt}));
 }
 
+int NextYear() {
+  return static_cast<int>(year_month_day{floor<days>(system_clock::now())}.year()) + 1;
+}
+
 // Bad input: the error names the file, the line and the column.
 struct BadInputCase {
   std::string name;
@@ -280,7 +285,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"impossible_date", "  260,20230229,    1,   40,    0,   -1,    9,    0,    0\n",
                      ":10: kolom YYYYMMDD: ongeldige datum 20230229"},
         BadInputCase{"date_of_nine_digits", "  260,120240101,    1,   40,    0,   -1,    9,    0,    0\n",
-                     ":10: kolom YYYYMMDD: ongeldige datum 120240101"},
+                     ":10: kolom YYYYMMDD: datum 120240101 ligt buiten 1900 tot " +
+                         std::to_string(NextYear())},
+        // Hourly records start in 1900; a typing error must not make a
+        // calendar of centuries.
+        BadInputCase{"date_before_1900", "  260,18991231,    1,   40,    0,   -1,    9,    0,    0\n",
+                     ":10: kolom YYYYMMDD: datum 18991231 ligt buiten 1900 tot " +
+                         std::to_string(NextYear())},
+        BadInputCase{"date_after_next_year",
+                     "  260," + std::to_string(NextYear() + 1) +
+                         "0101,    1,   40,    0,   -1,    9,    0,    0\n",
+                     ":10: kolom YYYYMMDD: datum " + std::to_string(NextYear() + 1) +
+                         "0101 ligt buiten 1900 tot " + std::to_string(NextYear())},
+        BadInputCase{"station_zero", "    0,20240101,    1,   40,    0,   -1,    9,    0,    0\n",
+                     ":10: kolom STN: ongeldig stationsnummer 0"},
+        BadInputCase{"negative_station", " -260,20240101,    1,   40,    0,   -1,    9,    0,    0\n",
+                     ":10: kolom STN: ongeldig stationsnummer -260"},
+        BadInputCase{"one_field", "  260\n", ":10: 1 veld, de kolomregel noemt er 9"},
         BadInputCase{"cloud_cover_of_ten", "  260,20240101,    1,   40,    0,   -1,   10,    0,    0\n",
                      ":10: kolom N: waarde 10 ligt buiten 0 tot 9"},
         BadInputCase{"negative_wind", "  260,20240101,    1,   -4,    0,   -1,    9,    0,    0\n",
@@ -327,8 +348,8 @@ TEST(HourlyReader, other_bad_files_are_errors_not_crashes) {
       {"nostation.txt", "YYYYMMDD,HH,N\n", ": geen kolomregel (STN,YYYYMMDD,HH,...) gevonden"},
       {"nohour.txt", "STN,YYYYMMDD,N\n", ":1: kolom HH: ontbreekt in de kolomregel"},
       {"damaged.zip", Zipped("a.txt", kNewHeader + kTwoLines).substr(0, 60),
-       ": beschadigd zip-archief: "},
-      {"emptyzip.zip", std::string("PK\x03\x04", 4), ": beschadigd zip-archief: "},
+       ": beschadigd of afgebroken zip-archief"},
+      {"emptyzip.zip", std::string("PK\x03\x04", 4), ": beschadigd of afgebroken zip-archief"},
   };
   for (const auto& bad : kCases) {
     const std::string path = scratch.Write(bad.name, bad.bytes);
@@ -342,6 +363,58 @@ TEST(HourlyReader, other_bad_files_are_errors_not_crashes) {
     }
   }
   EXPECT_THROW(ReadAll(scratch.Path() + "/absent.txt"), InputError);
+}
+
+// What spreadsheets and old editors write: a byte order mark before the
+// column line, lines ended by CR alone. Both read as the plain file does.
+TEST(HourlyReader, byte_order_marks_and_lone_carriage_returns_read_as_plain_text) {
+  ScratchFolder scratch;
+  const std::vector<HourRecord> plain = ReadAll(scratch.Write("plain.txt", kNewHeader + kTwoLines));
+  ASSERT_EQ(plain.size(), 2U);
+  std::string carriageReturns = kNewHeader + kTwoLines;
+  std::replace(carriageReturns.begin(), carriageReturns.end(), '\n', '\r');
+  const struct {
+    std::string name;
+    std::string bytes;
+  } kCases[] = {
+      {"bom_at_start.txt", "\xEF\xBB\xBF" + kNewHeader + kTwoLines},
+      {"bom_on_column_line.txt", [] {
+         std::string text = kNewHeader + kTwoLines;
+         return text.insert(text.find("# STN,YYYYMMDD"), "\xEF\xBB\xBF");
+       }()},
+      {"carriage_returns.txt", carriageReturns},
+      {"crlf.txt", [] {
+         std::string text;
+         for (char c : kNewHeader + kTwoLines) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return text;
+       }()},
+  };
+  for (const auto& each : kCases) {
+    std::vector<HourRecord> records;
+    EXPECT_NO_THROW(records = ReadAll(scratch.Write(each.name, each.bytes))) << each.name;
+    ASSERT_EQ(records.size(), plain.size()) << each.name;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      EXPECT_EQ(records[i].date, plain[i].date) << each.name;
+      EXPECT_EQ(records[i].hour, plain[i].hour) << each.name;
+      EXPECT_EQ(records[i].values, plain[i].values) << each.name;
+    }
+  }
+}
+
+// A header of millions of station lines would take memory without bound.
+TEST(HourlyReader, a_station_table_of_thousands_of_lines_is_an_error) {
+  ScratchFolder scratch;
+  std::string header;
+  for (int station = 1; station <= 5001; ++station) {
+    header += "# " + std::to_string(station) + ":  5.180  52.100  1.90  Nergens\n";
+  }
+  const std::string path = scratch.Write("lang.txt", header + kNewHeader + kTwoLines);
+  try {
+    ReadAll(path);
+    FAIL() << "no error";
+  } catch (const InputError& error) {
+    EXPECT_EQ(error.what(), path + ":5001: de kop heeft meer dan 5000 stationsregels");
+  }
 }
 
 }  // namespace

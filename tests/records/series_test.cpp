@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "atomic_file.h"
 #include "hour_record.h"
 #include "csv_writer.h"
 #include "day_fixture.h"
@@ -116,55 +115,6 @@ TEST(CsvWriter, writes_dutch_header_dates_and_quotes_only_where_needed) {
   std::free(text);
 }
 
-class AtomicFileTest : public testing::Test {
- protected:
-  AtomicFileTest() {
-    char pattern[] = "/tmp/dagwaarde-atomic-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
-    path_ = folder_ + "/dagen.csv";
-    std::ofstream(path_) << "earlier\n";
-  }
-  ~AtomicFileTest() override { std::filesystem::remove_all(folder_); }
-
-  [[nodiscard]] std::string Contents() const {
-    std::stringstream text;
-    text << std::ifstream(path_).rdbuf();
-    return text.str();
-  }
-  [[nodiscard]] std::size_t FilesInFolder() const {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder_),
-                                                  std::filesystem::directory_iterator()));
-  }
-
-  std::string folder_;
-  std::string path_;
-};
-
-TEST_F(AtomicFileTest, replaces_the_file_only_on_commit) {
-  {
-    AtomicFile file(path_);
-    std::fputs("new\n", file.Stream());
-    std::fflush(file.Stream());
-    EXPECT_EQ(Contents(), "earlier\n");
-    file.Commit();
-  }
-  EXPECT_EQ(Contents(), "new\n");
-  EXPECT_EQ(FilesInFolder(), 1U);
-}
-
-TEST_F(AtomicFileTest, an_abandoned_file_leaves_the_earlier_one_and_no_litter) {
-  {
-    AtomicFile file(path_);
-    std::fputs("half", file.Stream());
-  }
-  EXPECT_EQ(Contents(), "earlier\n");
-  EXPECT_EQ(FilesInFolder(), 1U);
-}
-
-TEST_F(AtomicFileTest, an_unwritable_folder_is_an_error) {
-  EXPECT_THROW(AtomicFile(folder_ + "/absent/dagen.csv"), std::runtime_error);
-}
-
 TEST(ScoreSeries, scores_every_day_in_every_variant_asked_for) {
   char pattern[] = "/tmp/dagwaarde-series-XXXXXX";
   const std::string folder = ::mkdtemp(pattern);
@@ -224,10 +174,11 @@ TEST(ScoreSeries, reports_the_first_fault_of_a_long_record_at_its_line) {
     std::string error;
     std::size_t rows;  // days handed on before the fault
   } kCases[] = {
-      // Line 60002 is hour 1 of day 2500: days 0 to 2498 are complete.
-      {"unreadable_number_late", 60002, 0, ":60002: kolom FH: onleesbaar getal \"x\"", 2499},
-      // Line 30002 is hour 24 of day 1249.
-      {"unreadable_number_middle", 30002, 0, ":30002: kolom FH: onleesbaar getal \"x\"", 1249},
+      // Line 60013 is hour 12 of day 2500, whose wind needs it: days 0 to
+      // 2499 are handed on.
+      {"unreadable_number_late", 60013, 0, ":60013: kolom FH: onleesbaar getal \"x\"", 2500},
+      // Line 30013 is hour 12 of day 1250.
+      {"unreadable_number_middle", 30013, 0, ":30013: kolom FH: onleesbaar getal \"x\"", 1250},
       // Line 1002 is hour 17 of day 41.
       {"unreadable_number_early", 1002, 0, ":1002: kolom FH: onleesbaar getal \"x\"", 41},
       // Hour 24 of day 1249 (3 June 1953) comes after hour 1 of day 1250.
@@ -320,6 +271,20 @@ class FilesTest : public testing::Test {
     return path;
   }
 
+  // One record of the data lines of several (made by Record), in order.
+  std::string Join(const std::string& name, const std::vector<std::string>& parts) const {
+    std::string text;
+    for (const std::string& part : parts) {
+      std::stringstream in;
+      in << std::ifstream(part).rdbuf();
+      const std::string bytes = in.str();
+      text += text.empty() ? bytes : bytes.substr(bytes.find('\n') + 1);
+    }
+    const std::string path = folder_ + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+
   static std::vector<std::string> Rows(const std::vector<std::string>& paths,
                                        SeriesOptions options = {{svNMB, svWOL, svZon}, {}}) {
     std::vector<std::string> rows;
@@ -359,19 +324,50 @@ TEST_F(FilesTest, files_in_any_order_give_the_rows_of_one_record) {
   EXPECT_EQ(twoStations[6].substr(0, 7), "380,30,");
 }
 
-TEST_F(FilesTest, the_same_day_in_two_files_is_an_error_naming_both) {
+// Several files: rows by station and date whatever the files hold, and
+// files whose days of a station overlap or interleave an error naming both,
+// raised before any row is handed on.
+TEST_F(FilesTest, files_that_overlap_are_an_error_before_any_row) {
   const sys_days first = sys_days{2021y / January / 1};
+  const auto day = [&](int n) { return first + std::chrono::days{n - 1}; };
   const std::string early = Record("2011-2021.txt", 260, first, 3);
-  const std::string late = Record("2021-2030.txt", 260, first + std::chrono::days{2}, 3);
-  try {
-    Rows({late, early});
-    FAIL() << "no error";
-  } catch (const InputError& error) {
-    EXPECT_EQ(error.what(), late + ":2: station 260, datum 20210103 staat ook in " + early);
+  const std::string late = Record("2021-2030.txt", 260, day(3), 3);
+  const std::string days1and3 =
+      Join("a.txt", {Record("a1", 260, day(1), 1), Record("a3", 260, day(3), 1)});
+  const std::string day2 = Record("b.txt", 260, day(2), 1);
+  const struct {
+    std::vector<std::string> files;
+    std::string error;
+  } kCases[] = {
+      {{late, early}, late + ": overlapt met " + early + ": station 260, vanaf datum 20210103"},
+      {{days1and3, day2}, day2 + ": overlapt met " + days1and3 + ": station 260, vanaf datum 20210102"},
+      {{early, early}, early + ": overlapt met " + early + ": station 260, vanaf datum 20210101"},
+  };
+  for (const auto& each : kCases) {
+    std::size_t rows = 0;
+    try {
+      ScoreSeries(each.files, {}, [&rows](const DayScore&) { ++rows; });
+      ADD_FAILURE() << "no error: " << each.error;
+    } catch (const InputError& error) {
+      EXPECT_EQ(error.what(), each.error);
+    }
+    EXPECT_EQ(rows, 0U) << each.error;
   }
-  EXPECT_THROW(Rows({early, early}), InputError);
 }
 
+TEST_F(FilesTest, stations_split_over_files_come_in_station_order_with_gaps_filled) {
+  const sys_days first = sys_days{2021y / January / 1};
+  const std::string outer =
+      Join("260-280.txt", {Record("a", 260, first, 1), Record("b", 280, first, 1)});
+  const std::string inner = Record("270.txt", 270, first, 1);
+  const std::string later = Record("260-later.txt", 260, first + std::chrono::days{3}, 1);
+  std::vector<std::string> order;
+  for (const std::string& row : Rows({outer, inner, later}, {{svNMB}, {}})) {
+    order.push_back(row.substr(0, row.find(':')));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"260,1,nmb", "260,2,nmb", "260,3,nmb", "260,4,nmb",
+                                             "270,1,nmb", "280,1,nmb"}));
+}
 TEST_F(FilesTest, a_file_without_dr_is_scored_from_rh_except_weer_onlines_minutes) {
   const std::string path = Record("zonder_dr.txt", 260, sys_days{2024y / June / 21}, 1, "",
                                   "FH,   RH,    N,    M,   SQ");
@@ -459,12 +455,23 @@ TEST_F(FilesTest, unusable_values_are_counted_in_the_days_scored_and_the_first_l
             (std::vector<std::string>{path + ":30: kolom N: waarde 10 ligt buiten 0 tot 9",
                                       path + ":40: kolom N: waarde 10 ligt buiten 0 tot 9",
                                       path + ":70: kolom FH: onleesbaar getal \"x1\""}));
+  // Strict: none of those is read by a field of the days asked for (N at
+  // hours 6, 10, 14 and 18, FH at 9 to 18), so none stops the run.
   options.strict = true;
+  rows = 0;
+  EXPECT_NO_THROW(ScoreSeries({path}, options, [&rows](const DayScore&) { ++rows; }));
+  EXPECT_EQ(rows, 2U);
+  // N of 21 June, hour 10, is read.
+  set(35, 6, "   10");
+  {
+    std::ofstream out(path);
+    for (const std::string& line : lines) out << line << '\n';
+  }
   try {
     ScoreSeries({path}, options, [](const DayScore&) {});
     FAIL() << "no error";
   } catch (const InputError& error) {
-    EXPECT_EQ(error.what(), path + ":2: kolom N: waarde 88 ligt buiten 0 tot 9");
+    EXPECT_EQ(error.what(), path + ":35: kolom N: waarde 10 ligt buiten 0 tot 9");
   }
 }
 

@@ -1,0 +1,63 @@
+#include "reeks_options.h"
+
+#include <array>
+
+namespace cli {
+namespace {
+
+constexpr OptionSpec Flag(std::string_view name, char shortName, std::string_view help) {
+  return {name, shortName, "", help, false, Completion::kNone, ""};
+}
+
+constexpr OptionSpec Valued(std::string_view name, char shortName, std::string_view valueName,
+                            std::string_view help, Completion completion, bool repeatable = false,
+                            std::string_view words = "") {
+  return {name, shortName, valueName, help, repeatable, completion, words};
+}
+
+constexpr std::array kOptions{
+    Flag("help", 'h', "Toont deze hulp."),
+    Flag("version", 0, "Toont de naam en de versie van het programma."),
+    Valued("versie", 0, "versie",
+           "De versie: nmb, wol (Weer Online), zon (zonneschijn) of alle. Standaard nmb.",
+           Completion::kWords, false, "nmb wol zon alle"),
+    Valued("van", 0, "datum", "Eerste dag (JJJJ-MM-DD).", Completion::kDate),
+    Valued("tot", 0, "datum", "Laatste dag, inbegrepen (JJJJ-MM-DD).", Completion::kDate),
+    Valued("station", 0, "nummer", "Alleen dit station (nummer, bv. 260); mag vaker worden gegeven.",
+           Completion::kStations, true),
+    Valued("uitvoer", 'o', "bestand",
+           "Schrijf de CSV in dit bestand (heel of niet) in plaats van op standaarduitvoer.",
+           Completion::kFiles),
+    Valued("plaatje", 0, "bestand",
+           "Teken ook een kalender van de dagwaarden in dit bestand (.png of .svg), van één "
+           "station.",
+           Completion::kFiles),
+    Flag("streng", 0,
+               "Stop bij de eerste ongeldige waarde (buiten haar bereik of onleesbaar) die de "
+               "dagwaarden nodig hebben, in plaats van alleen de velden die haar nodig hebben leeg "
+               "te laten."),
+    Flag("ophalen", 0,
+               "Haal de uurgegevens van --station van --van tot --tot (standaard: gisteren, in UT) "
+               "zelf op bij het KNMI, in plaats van ze uit bestanden te lezen. Wat niet meer "
+               "verandert, blijft bewaard in ~/.cache/dagwaarde."),
+    Flag("vernieuw", 0, "Haal bij --ophalen alles opnieuw op, ook wat al bewaard is."),
+    Flag("stations", 0,
+               "Toont de ingebouwde lijst van KNMI-stations als CSV (nummer, naam, breedte, "
+               "lengte) en stopt."),
+};
+
+constexpr HelpPage kHelpPage{
+    "dagwaarde-reeks",
+    "[bestand...]",
+    "Geeft elke dag van een uurreeks van een KNMI-station een dagwaarde van 1 tot 10,\n"
+    "zoals het venster Dagwaarde die zou tonen, en schrijft de dagen als CSV.\n",
+    "Uurgegevens van het KNMI (.txt of .zip), of - voor standaardinvoer; meer bestanden (bv. de "
+    "tientallen jaren van een station) worden als één reeks gelezen. Niet bij --ophalen.",
+};
+
+}  // namespace
+
+std::span<const OptionSpec> ReeksOptions() { return kOptions; }
+const HelpPage& ReeksHelpPage() { return kHelpPage; }
+
+}  // namespace cli

@@ -1,0 +1,198 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "system_error.h"
+
+namespace records {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path with every symbolic link at its end followed, also to a target
+// that does not exist (yet).
+std::string FollowLinks(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    if (length < 0) return path;
+    const std::string link(target.data(), static_cast<std::size_t>(length));
+    path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+  }
+  errno = ELOOP;
+  return {};
+}
+
+// A temporary file in `folder`, made private; its path is returned in `made`.
+int MakeTemporary(const std::string& folder, const std::string& name, std::string_view suffix,
+                  std::string& made) {
+  std::string pattern = folder + "/." + name + ".XXXXXX" + std::string(suffix);
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  const int fd = ::mkostemps(buffer.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd >= 0) made = buffer.data();
+  return fd;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> ExistingFileIdentity(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{status.st_dev, status.st_ino, {}};
+}
+
+OutputFile::OutputFile(std::string path, std::string_view suffix) : path_(std::move(path)) {
+  if (path_.empty()) throw OutputError("een lege bestandsnaam kan niet worden geschreven");
+  struct stat status {};
+  // Links are followed by hand only to a regular file or none, whose path
+  // the rename needs; /dev/fd/N's links name no path ("pipe:[123]").
+  const bool special = ::stat(path_.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+  target_ = special ? path_ : FollowLinks(path_);
+  if (target_.empty()) Fail("kan niet schrijven", errno);
+  mode_t mode = 0;
+  if (::stat(target_.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) Fail("kan niet schrijven", EISDIR);
+    replace_ = S_ISREG(status.st_mode);
+    mode = status.st_mode & 07777;
+    identity_ = {status.st_dev, status.st_ino, {}};
+  } else {
+    if (errno != ENOENT) Fail("kan niet schrijven", errno);
+    struct stat folder {};
+    if (::stat(FolderOf(target_).c_str(), &folder) != 0) Fail("kan niet schrijven", errno);
+    if (!S_ISDIR(folder.st_mode)) Fail("kan niet schrijven", ENOTDIR);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+    identity_ = {folder.st_dev, folder.st_ino, NameOf(target_)};
+  }
+  if (replace_) {
+    fd_ = MakeTemporary(FolderOf(target_), NameOf(target_), suffix, temporary_);
+    if (fd_ < 0) Fail("kan niet schrijven", errno);
+    ::fchmod(fd_, mode);  // mkostemp makes the file private
+  } else {
+    if (::access(target_.c_str(), W_OK) != 0) Fail("kan niet schrijven", errno);
+    const char* folder = std::getenv("TMPDIR");
+    fd_ = MakeTemporary(folder != nullptr && *folder != '\0' ? folder : "/tmp", "dagwaarde",
+                        suffix, temporary_);
+    if (fd_ < 0) Fail("kan geen tijdelijk bestand maken voor", errno);
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (stream_ != nullptr) {
+    std::fclose(stream_);
+  } else if (fd_ >= 0) {
+    ::close(fd_);
+  }
+  if (!done_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void OutputFile::Fail(const std::string& what, int error) const {
+  throw OutputError(path_ + ": " + what + ": " + SystemErrorText(error));
+}
+
+std::FILE* OutputFile::Stream() {
+  if (stream_ == nullptr) {
+    stream_ = ::fdopen(fd_, "w");
+    if (stream_ == nullptr) Fail("kan niet schrijven", errno);
+  }
+  return stream_;
+}
+
+void OutputFile::Commit() {
+  bool written = true;
+  int error = 0;
+  if (stream_ != nullptr) {
+    written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+    error = errno;
+  }
+  if (written && replace_ && ::fsync(fd_) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (written && !replace_) {
+    try {
+      CopyThrough();
+    } catch (const OutputError&) {
+      ::unlink(temporary_.c_str());
+      done_ = true;
+      throw;
+    }
+  }
+  if (stream_ != nullptr) {
+    if (std::fclose(stream_) != 0 && written) {
+      written = false;
+      error = errno;
+    }
+    stream_ = nullptr;
+  } else {
+    ::close(fd_);
+  }
+  fd_ = -1;
+  done_ = true;
+  if (!written) {
+    ::unlink(temporary_.c_str());
+    Fail("schrijven mislukt", error);
+  }
+  if (!replace_) {
+    ::unlink(temporary_.c_str());
+    return;
+  }
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    error = errno;
+    ::unlink(temporary_.c_str());
+    Fail("kan niet vervangen", error);
+  }
+}
+
+// Writes the temporary file's bytes to the target, which is opened only
+// now: a FIFO's reader sees nothing of a run that failed.
+void OutputFile::CopyThrough() {
+  const int to = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (to < 0) Fail("kan niet schrijven", errno);
+  const int from = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) {
+    const int error = errno;
+    ::close(to);
+    Fail("kan niet schrijven", error);
+  }
+  std::vector<char> buffer(std::size_t{1} << 16);
+  int error = 0;
+  while (error == 0) {
+    const ssize_t got = ::read(from, buffer.data(), buffer.size());
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno != EINTR) error = errno;
+      continue;
+    }
+    for (ssize_t sent = 0; sent < got && error == 0;) {
+      const ssize_t n = ::write(to, buffer.data() + sent, static_cast<std::size_t>(got - sent));
+      if (n < 0 && errno != EINTR) error = errno;
+      if (n > 0) sent += n;
+    }
+  }
+  ::close(from);
+  if (::close(to) != 0 && error == 0) error = errno;
+  if (error != 0) Fail("schrijven mislukt", error);
+}
+
+}  // namespace records

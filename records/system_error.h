@@ -1,0 +1,13 @@
+// The system's error codes in Dutch, like every other text of the program:
+// strerror's texts follow the locale, and are English on most machines.
+#pragma once
+
+#include <string>
+
+namespace records {
+
+// "bestand of map bestaat niet" for ENOENT; strerror's text for a code
+// without a Dutch text here.
+[[nodiscard]] std::string SystemErrorText(int error);
+
+}  // namespace records
