@@ -35,10 +35,14 @@ using std::chrono::sys_days;
 constexpr int kExitBadInput = 1;
 constexpr int kExitUsage = 2;
 
-[[noreturn]] void UsageError(const std::string& message) {
-  std::fprintf(stderr, "dagwaarde-reeks: %s\nZie 'dagwaarde-reeks --help'.\n", message.c_str());
-  std::exit(kExitUsage);
-}
+// A command line that cannot be carried out: thrown, so that the outputs
+// planned so far remove their temporary files on the way out.
+class UsageProblem : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void UsageError(const std::string& message) { throw UsageProblem(message); }
 
 // JJJJ-MM-DD exactly: a four-digit year, a day that exists.
 std::optional<sys_days> DateOption(const cli::ParsedCommandLine& arguments, const char* name) {
@@ -209,9 +213,7 @@ void PrintStations() {
   }
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+int Run(int argc, char* argv[]) {
   const std::vector<std::string> commandLine(argv + 1, argv + argc);
   cli::ParsedCommandLine arguments;
   try {
@@ -336,4 +338,15 @@ int main(int argc, char* argv[]) {
     return kExitBadInput;
   }
   return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  try {
+    return Run(argc, argv);
+  } catch (const UsageProblem& problem) {
+    std::fprintf(stderr, "dagwaarde-reeks: %s\nZie 'dagwaarde-reeks --help'.\n", problem.what());
+    return kExitUsage;
+  }
 }

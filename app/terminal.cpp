@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -14,10 +15,20 @@ bool SameTerminal(int a, int b) {
          ::fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
 }
 
+// For testing only: DAGWAARDE_VOORTGANG_NA sets the seconds before the
+// progress line appears (default 1).
+std::chrono::steady_clock::duration Delay() {
+  const char* seconds = std::getenv("DAGWAARDE_VOORTGANG_NA");
+  if (seconds == nullptr) return std::chrono::seconds{1};
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(std::atof(seconds)));
+}
+
 }  // namespace
 
 Terminal::Terminal()
-    : shown_(::isatty(STDERR_FILENO) == 1 && !SameTerminal(STDOUT_FILENO, STDERR_FILENO)) {}
+    : shown_(::isatty(STDERR_FILENO) == 1 && !SameTerminal(STDOUT_FILENO, STDERR_FILENO)),
+      delay_(Delay()) {}
 
 void Terminal::Say(const std::string& text) {
   ClearProgress();
@@ -27,7 +38,7 @@ void Terminal::Say(const std::string& text) {
 void Terminal::Progress(std::optional<double> share) {
   if (!shown_ || !share) return;
   const auto now = std::chrono::steady_clock::now();
-  if (now - start_ < std::chrono::seconds{1} || now - last_ < std::chrono::milliseconds{200}) {
+  if (now - start_ < delay_ || now - last_ < std::chrono::milliseconds{200}) {
     return;
   }
   last_ = now;

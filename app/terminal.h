@@ -23,6 +23,7 @@ class Terminal {
 
  private:
   bool shown_;
+  std::chrono::steady_clock::duration delay_;
   bool printed_ = false;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_{};

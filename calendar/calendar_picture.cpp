@@ -308,6 +308,9 @@ QString Save(const CalendarData& data, const QString& path) {
     return QStringLiteral("de periode is te lang voor één plaatje (%1 jaar)").arg(years);
   }
   const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix != u"png" && suffix != u"svg") {
+    return QStringLiteral("onbekend soort plaatje '%1' (kies .png of .svg)").arg(path);
+  }
   // The caller writes a temporary file of its own and puts it in place:
   // this one is written in place, so that it stays the caller's file.
   QFile file(path);
@@ -319,7 +322,7 @@ QString Save(const CalendarData& data, const QString& path) {
     Draw(painter, data);
     painter.end();
     if (!image.save(&file, "PNG")) return QStringLiteral("het PNG-bestand kon niet worden gemaakt");
-  } else if (suffix == u"svg") {
+  } else {
     QSvgGenerator generator;
     generator.setOutputDevice(&file);
     generator.setSize(layout.Size());
@@ -329,8 +332,6 @@ QString Save(const CalendarData& data, const QString& path) {
     QPainter painter(&generator);
     Draw(painter, data);
     painter.end();
-  } else {
-    return QStringLiteral("onbekend soort plaatje '%1' (kies .png of .svg)").arg(path);
   }
   if (!file.flush() || file.error() != QFileDevice::NoError) return WriteError("schrijven mislukt");
   return {};

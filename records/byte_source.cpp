@@ -55,7 +55,12 @@ ByteSource::ByteSource(const std::string& path, const std::string& member) : pat
   peeked_.resize(got);
   peekedUsed_ = 0;
   if (std::string_view(peeked_.data(), peeked_.size()) == kZipMagic) {
-    if (::lseek(file_.fd, 0, SEEK_SET) != 0) KeepStandardInput();
+    if (::lseek(file_.fd, 0, SEEK_SET) != 0) {
+      KeepStandardInput();
+    } else if (path == "-") {
+      // A file on standard input: each member's source opens it anew.
+      gKeptStandardInput = ::dup(file_.fd);
+    }
     peeked_.clear();
     rawRead_ = 0;
     OpenArchive(member);

@@ -127,6 +127,7 @@ class SeriesJob {
         inputs.push_back(Opened(path, "", std::move(open)));
         continue;
       }
+      const std::string archiveName = path == "-" ? "(standaardinvoer)" : path;
       std::vector<std::string> skipped;
       for (const std::string& member : members) {
         if (!open) open = std::make_unique<OpenRecord>(path, member);
@@ -142,10 +143,12 @@ class SeriesJob {
       if (skipped.size() == members.size()) {
         std::string list;
         for (const std::string& member : members) list += (list.empty() ? "" : ", ") + member;
-        throw InputError(path, 0, "", "het zip-archief bevat geen uurgegevens, alleen " + list);
+        throw InputError(archiveName, 0, "", "het zip-archief bevat geen uurgegevens, alleen " + list);
       }
       for (const std::string& member : skipped) {
-        if (options_.notice) options_.notice(path + ": " + member + " overgeslagen: geen uurgegevens");
+        if (options_.notice) {
+          options_.notice(archiveName + ": " + member + " overgeslagen: geen uurgegevens");
+        }
       }
     }
     if (inputs.size() > 1) {

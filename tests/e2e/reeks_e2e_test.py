@@ -5,12 +5,15 @@ output file written whole or not at all, also when interrupted.
 
 Usage: reeks_e2e_test.py PATH_TO_DAGWAARDE_REEKS
 """
+import datetime
 import io
 import os
+import pty
 import struct
 import xml.dom.minidom
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -151,7 +154,7 @@ class ReeksEndToEnd(unittest.TestCase):
     def test_errors_and_exit_statuses(self):
         cases = [
             (["--versie", "alle", os.path.join(self.folder, "absent.txt")], 1,
-             "kan niet openen: No such file or directory"),
+             "kan niet openen: bestand of map bestaat niet"),
             (["--versie", "zomer", self.record], 2, "onbekende versie 'zomer'"),
             (["--van", "2024-02-30", self.record], 2, "ongeldige datum '2024-02-30'"),
             (["--tijd", self.record], 2, "Onbekende optie 'tijd'."),
@@ -237,6 +240,284 @@ class ReeksEndToEnd(unittest.TestCase):
         with open(output) as kept:
             self.assertEqual(kept.read(), "earlier\n")
         self.assertEqual(sorted(os.listdir(self.folder)), ["dagen.csv", "uurgeg.txt"])
+
+
+def zipped(members):
+    """A .zip of (name, text) members, in the order given."""
+    archive = io.BytesIO()
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as out:
+        for name, text in members:
+            out.writestr(name, text)
+    return archive.getvalue()
+
+
+def record_of(lines):
+    """The header and these hour lines."""
+    return HEADER + "".join(lines)
+
+
+def de_bilt_day(date, wind=60):
+    return [hour_line(260, date, hour, wind, 0, 0, 4, 0, 5) for hour in range(1, 25)]
+
+
+class OutputsAndInputs(unittest.TestCase):
+    """Outputs planned before anything is read and put in place together;
+    inputs as users have them."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="dagwaarde-uitvoer-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.record = self.write("uurgeg.txt", make_record())
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as out:
+            out.write(data.encode("latin-1") if isinstance(data, str) else data)
+        return self.path(name)
+
+    def read(self, path):
+        with open(path, "rb") as data:
+            return data.read()
+
+    def run_program(self, *args, **kwargs):
+        kwargs.setdefault("capture_output", True)
+        return subprocess.run([PROGRAM, *args], timeout=60, **kwargs)
+
+    def test_output_targets_get_what_users_expect(self):
+        rows = only(of_variant("nmb"), lambda row: row.startswith("260,")).encode()
+        picture_args = ("--station", "260", self.record)
+        # A regular file keeps its mode; a symlink's target is replaced.
+        kept = self.write("kept.csv", "earlier\n")
+        os.chmod(kept, 0o600)
+        os.mkdir(self.path("arch"))
+        target = self.write("arch/2024.csv", "earlier\n")
+        os.symlink("arch/2024.csv", self.path("latest.csv"))
+        odd = self.path(b"dagen-\xff.csv".decode("utf-8", "surrogateescape"))
+        for path in (kept, self.path("latest.csv"), odd):
+            with self.subTest(path=path):
+                done = self.run_program("-o", os.fsencode(path), *picture_args)
+                self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(self.read(kept), rows)
+        self.assertEqual(os.stat(kept).st_mode & 0o777, 0o600)
+        self.assertTrue(os.path.islink(self.path("latest.csv")))
+        self.assertEqual(self.read(target), rows)
+        self.assertEqual(self.read(odd), rows)
+        # A FIFO is written through, and stays a FIFO.
+        fifo = self.path("pijp.csv")
+        os.mkfifo(fifo)
+        process = subprocess.Popen([PROGRAM, "-o", fifo, *picture_args], stderr=subprocess.PIPE)
+        with open(fifo, "rb") as reader:
+            self.assertEqual(reader.read(), rows)
+        self.assertEqual(process.wait(timeout=30), 0)
+        process.stderr.close()
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+        # A /dev/fd of a pipe, as a shell's process substitution gives.
+        read_end, write_end = os.pipe()
+        done = self.run_program("-o", "/dev/fd/%d" % write_end, *picture_args, pass_fds=(write_end,))
+        os.close(write_end)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with os.fdopen(read_end, "rb") as reader:
+            self.assertEqual(reader.read(), rows)
+        # A character device stays one (root makes one; others use /dev/null).
+        device = self.path("mijnnull")
+        try:
+            os.mknod(device, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        except PermissionError:
+            device = "/dev/null"
+        for args in (("-o", device), ("--plaatje", device + ".png")):
+            if args[0] == "--plaatje":
+                if device == "/dev/null":
+                    continue
+                os.symlink(device, device + ".png")
+            with self.subTest(args=args):
+                done = self.run_program(*args, *picture_args)
+                self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertTrue(stat.S_ISCHR(os.stat(device).st_mode))
+        leftovers = [name for name in os.listdir(self.folder) if name.startswith(".")]
+        self.assertEqual(leftovers, [])
+
+    def test_a_failing_run_leaves_every_earlier_output_as_it_was(self):
+        csv = self.write("dagen.csv", "earlier csv\n")
+        png = self.write("kalender.png", "earlier picture\n")
+        before = sorted(os.listdir(self.folder))
+        cases = [
+            # Two stations for one picture: known only once read.
+            (("-o", csv, "--plaatje", png, self.record), 1, "een plaatje toont één station"),
+            (("-o", csv, "--plaatje", self.path("absent/k.png"), self.record), 2,
+             "absent/k.png: kan niet schrijven: bestand of map bestaat niet"),
+            (("-o", csv, "--plaatje", png, "--station", "260", "--station", "380", self.record), 2,
+             "een plaatje toont één station"),
+        ]
+        for args, status, message in cases:
+            with self.subTest(args=args):
+                done = self.run_program(*args)
+                self.assertEqual(done.returncode, status)
+                self.assertIn(message, done.stderr.decode())
+                self.assertEqual(self.read(csv), b"earlier csv\n")
+                self.assertEqual(self.read(png), b"earlier picture\n")
+                self.assertEqual(sorted(os.listdir(self.folder)), before)
+
+    def test_a_signal_while_drawing_leaves_the_earlier_outputs_and_stops_the_drawer(self):
+        # Ten years of one station: drawing takes long enough to be caught.
+        lines = []
+        day = datetime.date(2011, 1, 1)
+        while day.year < 2021:
+            lines += de_bilt_day(day.strftime("%Y%m%d"))
+            day += datetime.timedelta(days=1)
+        long_record = self.write("lang.txt", record_of(lines))
+        csv = self.write("dagen.csv", "earlier csv\n")
+        png = self.write("kalender.png", "earlier picture\n")
+        before = sorted(os.listdir(self.folder))
+        process = subprocess.Popen([PROGRAM, "--versie", "alle", "-o", csv, "--plaatje", png,
+                                    long_record], stderr=subprocess.DEVNULL)
+        drawer = None
+        deadline = time.monotonic() + 30
+        while drawer is None and process.poll() is None and time.monotonic() < deadline:
+            children = subprocess.run(["pgrep", "-P", str(process.pid)], capture_output=True,
+                                      text=True).stdout.split()
+            drawer = int(children[0]) if children else None
+        self.assertIsNotNone(drawer, "the drawer was never seen")
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=10), 128 + signal.SIGTERM)
+        self.assertFalse(os.path.exists("/proc/%d" % drawer) and
+                         "dagwaarde-kalender" in self.read("/proc/%d/cmdline" % drawer).decode(
+                             errors="replace"))
+        self.assertEqual(self.read(csv), b"earlier csv\n")
+        self.assertEqual(self.read(png), b"earlier picture\n")
+        self.assertEqual(sorted(os.listdir(self.folder)), before)
+
+    def test_an_output_that_is_an_input_or_another_output_is_refused(self):
+        archive = self.write("in.zip", zipped([("uurgeg.txt", make_record())]))
+        picture_input = self.write("rec.svg", make_record())
+        os.symlink("in.zip", self.path("link.csv"))
+        cases = [
+            ((archive, "-o", archive), "'%s' is ook een invoerbestand" % archive),
+            ((archive, "-o", self.path("link.csv")), "is ook een invoerbestand"),
+            ((picture_input, "--station", "260", "--plaatje", picture_input), "is ook een invoerbestand"),
+            ((self.record, "--station", "260", "-o", self.path("same.png"), "--plaatje",
+              self.path("same.png")), "-o en --plaatje noemen hetzelfde bestand"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                before = {name: self.read(self.path(name)) for name in os.listdir(self.folder)
+                          if not os.path.islink(self.path(name))}
+                done = self.run_program(*args)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(message, done.stderr.decode())
+                self.assertEqual(done.stdout, b"")
+                after = {name: self.read(self.path(name)) for name in os.listdir(self.folder)
+                         if not os.path.islink(self.path(name))}
+                self.assertEqual(after, before)
+
+    def test_options_are_checked_before_anything_is_read(self):
+        cases = [
+            (("--versie", "nmb", "--versie", "wol"), "--versie mag maar één keer worden gegeven"),
+            (("--van", "2024-06-01", "--van", "2024-06-02"), "--van mag maar één keer"),
+            (("--van", "-2024-06-01"), "ongeldige datum '-2024-06-01'"),
+            (("--van", "24-06-01"), "ongeldige datum '24-06-01'"),
+            (("--van", "2024-06-22", "--tot", "2024-06-21"), "--van ligt na --tot"),
+            (("--station", "-260"), "ongeldig stationsnummer '-260'"),
+            (("--station", "0"), "ongeldig stationsnummer '0'"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                done = self.run_program(*args, self.record)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(message, done.stderr.decode())
+                self.assertEqual(done.stdout, b"")
+        version = self.run_program("--version")
+        self.assertEqual((version.returncode, version.stdout), (0, b"dagwaarde-reeks 1.0.0\n"))
+
+    def test_zip_members_are_read_in_name_order_and_others_skipped(self):
+        first = record_of(de_bilt_day("20240621"))
+        second = record_of(de_bilt_day("20240622"))
+        archive = self.write("twee.zip", zipped([("b.txt", second), ("LEESMIJ.txt", "Lees mij.\n"),
+                                                 ("a.txt", first)]))
+        done = self.run_program(archive)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual([row.split(",")[1] for row in done.stdout.decode().splitlines()[1:]],
+                         ["2024-06-21", "2024-06-22"])
+        self.assertEqual(done.stderr.decode(),
+                         "dagwaarde-reeks: %s: LEESMIJ.txt overgeslagen: geen uurgegevens\n" % archive)
+        with open(archive, "rb") as piped:
+            self.assertEqual(self.run_program("-", stdin=piped).stdout, done.stdout)
+        readme_only = self.write("leeg.zip", zipped([("LEESMIJ.txt", "x\n"), ("info.txt", "y\n")]))
+        done = self.run_program(readme_only)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("%s: het zip-archief bevat geen uurgegevens, alleen LEESMIJ.txt, info.txt"
+                      % readme_only, done.stderr.decode())
+
+    def test_input_edges(self):
+        plain = self.run_program(self.record).stdout
+        cases = {
+            "bom.txt": b"\xef\xbb\xbf" + make_record().encode("latin-1"),
+            "cr.txt": make_record().replace("\n", "\r").encode("latin-1"),
+            b"uurgeg-\xff.txt".decode("utf-8", "surrogateescape"): make_record().encode("latin-1"),
+        }
+        for name, data in cases.items():
+            with self.subTest(name=name):
+                path = self.write(name, data)
+                done = self.run_program(os.fsencode(path))
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertEqual(done.stdout, plain)
+        far = self.write("ver.txt", record_of(de_bilt_day("15000101") + de_bilt_day("99991231")))
+        done = self.run_program(far)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("ver.txt:7: kolom YYYYMMDD: datum 15000101 ligt buiten 1900 tot",
+                      done.stderr.decode())
+
+    def test_streng_stops_only_on_a_value_the_run_uses(self):
+        lines = de_bilt_day("20240620") + de_bilt_day("20240621")
+        lines[2] = lines[2].replace(",    4,    0,    5\n", ",   88,    0,    5\n")  # 20 June, hour 3
+        lines[24 + 2] = lines[24 + 2].replace(",    4,    0,    5\n", ",   88,    0,    5\n")  # hour 3
+        flawed = self.write("fout.txt", record_of(lines))
+        for args in (("--van", "2024-06-21"), ("--station", "380"), ()):
+            with self.subTest(args=args):
+                done = self.run_program("--streng", *args, flawed)
+                self.assertEqual(done.returncode, 0, done.stderr)
+        lines[24 + 9] = lines[24 + 9].replace(",    4,    0,    5\n", ",   88,    0,    5\n")  # hour 10
+        flawed = self.write("fout.txt", record_of(lines))
+        done = self.run_program("--streng", flawed)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("fout.txt:40: kolom N: waarde 88 ligt buiten 0 tot 9", done.stderr.decode())
+
+    def test_the_progress_line_never_mixes_with_messages_or_rows(self):
+        lines = []
+        day = datetime.date(2015, 1, 1)
+        while day.year < 2020:
+            lines += de_bilt_day(day.strftime("%Y%m%d"))
+            day += datetime.timedelta(days=1)
+        lines[-1] = lines[-1].replace(",    4,    0,    5\n", ",   88,    0,    5\n")
+        long_record = self.write("lang.txt", record_of(lines))
+        environment = dict(os.environ, DAGWAARDE_VOORTGANG_NA="0")
+
+        def on_terminal(stdout_on_terminal):
+            main, side = pty.openpty()
+            stdout = side if stdout_on_terminal else subprocess.DEVNULL
+            process = subprocess.Popen([PROGRAM, long_record], stdout=stdout, stderr=side,
+                                       env=environment)
+            os.close(side)
+            seen = b""
+            while True:
+                try:
+                    chunk = os.read(main, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+            self.assertEqual(process.wait(timeout=30), 0)
+            os.close(main)
+            return seen.decode("utf-8")
+
+        alone = on_terminal(False)
+        self.assertIn("gelezen", alone)
+        # The message starts on a cleared line, not after the percentage.
+        self.assertIn("\r\x1b[Kdagwaarde-reeks: 1 ongeldige waarde niet gebruikt", alone)
+        self.assertNotIn("gelezendagwaarde-reeks", alone)
+        self.assertNotIn("gelezen", on_terminal(True))
 
 
 if __name__ == "__main__":

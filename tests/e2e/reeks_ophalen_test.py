@@ -192,6 +192,17 @@ class Fetching(unittest.TestCase):
         self.assertIn(b"4 van 4", shown)
         self.assertTrue(shown.endswith(b"\r\033[K"), shown)
 
+    def test_every_asked_day_has_a_row_also_one_the_service_lacks(self):
+        # De Bilt's file, which the stand-in answers from, ends on 26 May 2025.
+        done = self.fetch("--van", "2025-05-25", "--tot", "2025-05-28")
+        rows = done.stdout.decode().splitlines()[1:]
+        self.assertEqual([row.split(",")[1] for row in rows],
+                         ["2025-05-25", "2025-05-26", "2025-05-27", "2025-05-28"])
+        self.assertNotEqual(rows[1].split(",")[7], "")
+        for row in rows[2:]:
+            self.assertEqual(row.split(",", 3)[3],
+                             ",,,,,N uur 6 10 14 18; FH uur 7-18; DR en RH uur 7-18; M uur 7-18")
+
     def test_usage_errors(self):
         for args in (("--ophalen", "--station", "260", "--van", "2024-06-01", self.de_bilt),
                      ("--ophalen", "--van", "2024-06-01"),

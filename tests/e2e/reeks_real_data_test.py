@@ -143,12 +143,13 @@ class RealKnmiFiles(unittest.TestCase):
         self.assertIn("station 260 De Bilt", title)
         self.assertIn("1 jan 2021 t/m 26 mei 2025", title)
 
-    def test_the_same_day_in_two_files_is_an_error_naming_both(self):
+    def test_files_that_overlap_are_an_error_naming_both(self):
         first, second = self.split_de_bilt("20230101")
         done = self.run_program(second, first, self.de_bilt, "-o", os.path.join(self.folder, "uit.csv"))
         self.assertEqual(done.returncode, 1)
         message = done.stderr.decode("utf-8")
-        self.assertIn("station 260, datum 20210101 staat ook in", message)
+        self.assertIn("overlapt met", message)
+        self.assertIn("station 260, vanaf datum 20210101", message)
         self.assertIn(self.de_bilt, message)
         self.assertIn(first, message)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "uit.csv")))
