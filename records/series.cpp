@@ -235,7 +235,8 @@ class SeriesJob {
     for (auto flaw = pending_.begin(); flaw != pending_.end(); ++flaw) {
       const auto of = std::pair{flaw->flaw.station, flaw->flaw.date};
       if (of > at) {
-        *rest++ = std::move(*flaw);
+        if (rest != flaw) *rest = std::move(*flaw);
+        ++rest;
         continue;
       }
       const bool read = of == at && std::find(used.begin(), used.end(),
