@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QFocusEvent>
 #include <QFont>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -19,6 +21,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -187,8 +190,27 @@ void TForm1::SetFieldText(Slot slot, std::string_view text) {
 
 void TForm1::SetResultText(std::string_view text) { DWuit->setText(FromUtf8(text)); }
 
+namespace {
+
+// The boxes' buttons carry their captions as described, without the
+// mnemonics some platform themes add ("&Cancel" under GTK): a message box
+// presses a button for its mnemonic letter even without Alt, and a letter
+// typed on into the field must never end the program.
+void PlainCaptions(QMessageBox& box) {
+  for (const auto& [button, caption] : {std::pair{QMessageBox::Ok, "OK"},
+                                        std::pair{QMessageBox::Cancel, "Cancel"}}) {
+    if (QAbstractButton* shown = box.button(button)) {
+      shown->setText(QString::fromLatin1(caption));
+      shown->setShortcut(QKeySequence());
+    }
+  }
+}
+
+}  // namespace
+
 void TForm1::ShowInfo(std::string_view text) {
   QMessageBox box(QMessageBox::NoIcon, ProgramTitle(), FromUtf8(text), QMessageBox::Ok, this);
+  PlainCaptions(box);
   box.setDefaultButton(QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
@@ -347,6 +369,7 @@ void TForm1::ReportError(const std::string& message) {
 
   QMessageBox box(QMessageBox::Critical, ProgramTitle(), body,
                   QMessageBox::Ok | QMessageBox::Cancel, this);
+  PlainCaptions(box);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Cancel);
   box.setTextFormat(Qt::PlainText);

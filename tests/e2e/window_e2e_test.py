@@ -139,6 +139,29 @@ class WindowEndToEnd(unittest.TestCase):
         self.expect_exit_status_zero()
 
 
+    def test_letters_typed_into_the_error_report_never_end_the_program(self):
+        # GNOME's platform theme gives the standard buttons mnemonics
+        # ("&Cancel"), which a message box presses on the plain letter.
+        self.program.kill()
+        self.program.wait()
+        for theme in ("", "gtk3"):
+            with self.subTest(theme=theme or "default"):
+                program = Program(self.server, [PROGRAM],
+                                  env=dict(self.server.env, QT_QPA_PLATFORMTHEME=theme))
+                self.addCleanup(program.stop)
+                self.window = program.window
+                self.click(*self.OPT_WOL)
+                self.click(*self.WIND)
+                self.type("a")
+                wait_until(self.box_shown, "the error report")
+                self.type("cokc")
+                time.sleep(0.5)
+                self.assertIsNone(program.process.poll(), "a letter ended the program")
+                self.assertNotEqual(self.box_shown(), "")
+                self.xdotool("key", "Escape")
+                self.assertEqual(program.process.wait(timeout=TIMEOUT), 0)
+
+
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

@@ -41,7 +41,8 @@ class BoxCloser {
 
  private:
   static QString Caption(const QAbstractButton* button) {
-    return button == nullptr ? QString() : button->text().remove(u'&');
+    // As shown, with any mnemonic mark: a caption must have none.
+    return button == nullptr ? QString() : button->text();
   }
 
   static void CollectAccessibleNames(QAccessibleInterface* node, QStringList& names) {
