@@ -15,7 +15,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev libcurl4-openssl-dev ca-certificates
   qt6-base-dev qt6-svg-dev libarchive-dev libgtest-dev libbenchmark-dev
-  fonts-crosextra-carlito qt6-gtk-platformtheme
+  fonts-crosextra-carlito qt6-gtk-platformtheme qt6-translations-l10n
   xvfb xauth xdotool python3 python3-xlib
   dbus at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev file

@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "field_input.h"
+
 namespace {
 
 using scoring::Slot;
@@ -31,6 +33,10 @@ using scoring::TScoreVariant;
 constexpr QRect kInitialClientArea{649, 246, 732, 353};
 const QColor kLabelColour{128, 255, 255};
 const QColor kActiveSelectorColour{0, 0, 255};
+// Text on those fixed backgrounds has a fixed colour too, whatever the
+// desktop theme's text colour: black on the light cyan, white on the blue.
+const QColor kLabelTextColour{Qt::black};
+const QColor kActiveSelectorTextColour{Qt::white};
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -65,6 +71,7 @@ QLineEdit* PlaceEdit(QWidget* window, const char* name, QRect geometry, const ch
                      int maxLength) {
   auto* edit = Place<QLineEdit>(window, name, geometry, text);
   edit->setMaxLength(maxLength);
+  edit->setValidator(new WholeCharacters(edit));
   return edit;
 }
 
@@ -76,6 +83,7 @@ QLabel* PlaceLabel(QWidget* window, const char* name, QRect geometry, const char
   label->setAutoFillBackground(true);
   QPalette palette = label->palette();
   palette.setColor(QPalette::Window, kLabelColour);
+  palette.setColor(QPalette::WindowText, kLabelTextColour);
   label->setPalette(palette);
   return label;
 }
@@ -270,6 +278,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         MoveFocusAlongTabOrder(key->key() == Qt::Key_Right || key->key() == Qt::Key_Down);
         return true;
       }
+      // Alt+S looking for "Stop" must not type an "s" into a field.
+      if (qobject_cast<QLineEdit*>(watched) != nullptr && TypesWithModifier(*key)) return true;
       break;
     }
     default:
@@ -339,6 +349,12 @@ void TForm1::ShowSelectorLook() {
     const QPalette::ColorRole role = selector->backgroundRole();
     QPalette palette = selector->palette();
     palette.setColor(role, active ? kActiveSelectorColour : QApplication::palette().color(role));
+    // Only the active selector is disabled: its text is drawn in the
+    // disabled text colour.
+    palette.setColor(QPalette::Disabled, QPalette::WindowText,
+                     active ? kActiveSelectorTextColour
+                            : QApplication::palette().color(QPalette::Disabled,
+                                                            QPalette::WindowText));
     selector->setPalette(palette);
   }
 }

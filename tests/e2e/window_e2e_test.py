@@ -9,6 +9,7 @@ off the process (its exit status).
 Usage: window_e2e_test.py PATH_TO_DAGWAARDE
 """
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -160,6 +161,22 @@ class WindowEndToEnd(unittest.TestCase):
                 self.assertNotEqual(self.box_shown(), "")
                 self.xdotool("key", "Escape")
                 self.assertEqual(program.process.wait(timeout=TIMEOUT), 0)
+
+
+class WithoutDisplay(unittest.TestCase):
+    def test_no_usable_display_is_a_dutch_message_and_status_one(self):
+        base = {name: value for name, value in os.environ.items()
+                if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        for changes, tried in (({}, "DISPLAY is niet gezet"),
+                               ({"DISPLAY": ":97"}, "DISPLAY=:97")):
+            with self.subTest(tried=tried):
+                done = subprocess.run([PROGRAM], env=dict(base, **changes), capture_output=True,
+                                      timeout=TIMEOUT)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                message = done.stderr.decode("utf-8")
+                self.assertIn("dagwaarde: geen beeldscherm om het venster op te tonen (%s)" % tried,
+                              message)
+                self.assertNotIn("Reinstalling", message)
 
 
 if __name__ == "__main__":

@@ -1,16 +1,21 @@
 // The window's behaviour, driven through its controls by object name.
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 #include "Main.h"
 #include "box_closer.h"
+#include "desktop.h"
 
 namespace {
 
@@ -539,11 +544,148 @@ class MainWindowTest : public QObject {
     QTest::keyClicks(DWuit(), "5");
     QCOMPARE(DWuit()->text(), "10");
   }
+
+  void letters_with_alt_super_or_ctrl_type_nothing_data() {
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<int>("modifiers");
+    for (const char* selector : {"", "optWOL"}) {
+      QTest::addRow("alt_%s", selector) << selector << int(Qt::AltModifier);
+      QTest::addRow("super_%s", selector) << selector << int(Qt::MetaModifier);
+      QTest::addRow("ctrl_alt_%s", selector) << selector << int(Qt::ControlModifier | Qt::AltModifier);
+    }
+  }
+
+  void letters_with_alt_super_or_ctrl_type_nothing() {
+    QFETCH(QString, selector);
+    QFETCH(int, modifiers);
+    BoxCloser boxes;
+    if (!selector.isEmpty()) Click(selector);
+    Type("Wind", "5");
+    const QString result = DWuit()->text();
+    QTest::keyClick(Find("Wind"), Qt::Key_S, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(Find("Wind")->text(), "5");
+    QCOMPARE(DWuit()->text(), result);
+    QCOMPARE(boxes.texts(), QStringList());
+  }
+
+  void editing_shortcuts_keep_working_and_recalculate() {
+    BoxCloser boxes;
+    Type("Wind", "4");
+    QCOMPARE(DWuit()->text(), "8");
+    QLineEdit* wind = Find("Wind");
+    QTest::keyClick(wind, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(wind, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClicks(wind, "7");
+    const QString afterSeven = DWuit()->text();
+    QVERIFY(afterSeven != "8");
+    QTest::keyClick(wind, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(wind, Qt::Key_V, Qt::ControlModifier);  // the pasted 4 recalculates
+    QCOMPARE(wind->text(), "4");
+    QCOMPARE(DWuit()->text(), "8");
+    QTest::keyClick(wind, Qt::Key_Z, Qt::ControlModifier);  // undone: 7 again
+    QCOMPARE(wind->text(), "7");
+    QCOMPARE(DWuit()->text(), afterSeven);
+    QTest::keyClick(wind, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(wind, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(wind->text(), "");
+    QCOMPARE(boxes.texts(), QStringList());
+  }
+
+  // A length limit counts UTF-16 units: an emoji is two.
+  void a_paste_never_leaves_half_a_character_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("digit_and_emoji_in_two") << "Wind" << "5" + smile << "5";
+    QTest::newRow("emoji_in_one") << "Nbw" << smile << "";
+    QTest::newRow("emoji_fits_whole") << "Wind" << smile << smile;
+  }
+
+  void a_paste_never_leaves_half_a_character() {
+    QFETCH(QString, field);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    BoxCloser boxes;
+    Click("optWOL");
+    QLineEdit* edit = Find(field);
+    edit->setFocus();
+    edit->clear();
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), kept);
+    for (QChar unit : edit->text()) {
+      if (unit.isHighSurrogate()) QVERIFY(edit->text().size() % 2 == 0);
+    }
+  }
+
+  // WCAG's contrast ratio of two colours: 1 to 21; 4.5 reads as text.
+  static double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+      const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+      };
+      return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+             0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return la > lb ? la / lb : lb / la;
+  }
+
+  void every_label_and_selector_reads_on_a_light_and_a_dark_theme_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+
+  void every_label_and_selector_reads_on_a_light_and_a_dark_theme() {
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    if (dark) {
+      QPalette palette;
+      for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base}) {
+        palette.setColor(role, QColor(0x30, 0x30, 0x30));
+      }
+      for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        palette.setColor(role, QColor(0xee, 0xee, 0xee));
+        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+      }
+      QApplication::setPalette(palette);
+    }
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    for (const char* name : {"Bewolking", "Windsnelheid", "Neerslagduur", "Mistduur", "Dagwaarde"}) {
+      const QPalette palette = Find<QLabel>(name)->palette();
+      QCOMPARE(palette.color(QPalette::WindowText), QColor(Qt::black));
+      QVERIFY2(Contrast(palette.color(QPalette::WindowText), palette.color(QPalette::Window)) >= 4.5,
+               name);
+    }
+    for (const char* name : {"optNMB", "optWOL", "optZon"}) {
+      const auto* selector = Find<QRadioButton>(name);
+      const QPalette palette = selector->palette();
+      const QPalette::ColorGroup group = selector->isEnabled() ? QPalette::Active : QPalette::Disabled;
+      QVERIFY2(Contrast(palette.color(group, QPalette::WindowText),
+                        palette.color(group, selector->backgroundRole())) >= 4.5,
+               name);
+    }
+    QApplication::setPalette(before);
+  }
+
+  void the_fields_context_menu_is_dutch() {
+    std::unique_ptr<QMenu> menu(Find("Wind")->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions()) texts << action->text().remove(u'&');
+    QVERIFY2(texts.join(u' ').contains(u"Plakken"), qPrintable(texts.join(u' ')));
+  }
 };
 
 int main(int argc, char* argv[]) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  InstallQtTranslations(application);
   QLocale::setDefault(kPointLocale);
   MainWindowTest test;
   return QTest::qExec(&test, argc, argv);
