@@ -118,6 +118,7 @@ class Package(unittest.TestCase):
         self.assertIn("libqt6widgets6", depends)
         self.assertIn("libcurl4", depends)
         self.assertIn("fonts-crosextra-carlito", depends)
+        self.assertIn("qt6-translations-l10n", depends)
         if os.environ.get("CI") == "true" and os.geteuid() == 0:
             run("apt-get", "install", "-y", "--reinstall", "-o", "DPkg::Lock::Timeout=120", package,
                 env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
