@@ -18,7 +18,7 @@ PACKAGES=(
   fonts-crosextra-carlito qt6-gtk-platformtheme qt6-translations-l10n
   xvfb xauth xdotool python3 python3-xlib
   dbus at-spi2-core python3-pyatspi
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian man-db bash-completion
 )
 
 install_missing() {

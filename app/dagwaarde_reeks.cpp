@@ -70,13 +70,27 @@ std::vector<TScoreVariant> Variants(const std::string& name) {
   UsageError("onbekende versie '" + name + "' (nmb, wol, zon of alle)");
 }
 
+// A station by its number, or by its name in the built-in list.
 int StationNumber(const std::string& text) {
-  const bool digits = !text.empty() && text.size() <= 6 &&
-                      std::all_of(text.begin(), text.end(), [](char c) {
-                        return std::isdigit(static_cast<unsigned char>(c)) != 0;
-                      });
-  if (!digits || std::stoi(text) <= 0) UsageError("ongeldig stationsnummer '" + text + "'");
-  return std::stoi(text);
+  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
+  if (digits) {
+    if (text.size() > 6 || std::stoi(text) <= 0) UsageError("ongeldig stationsnummer '" + text + "'");
+    return std::stoi(text);
+  }
+  const records::StationsNamed found = records::KnmiStationsNamed(text);
+  if (found.exact.size() == 1) return found.exact.front()->number;
+  const std::vector<const records::ListedStation*>& named =
+      found.exact.empty() ? found.closest : found.exact;
+  std::string listed;
+  for (std::size_t i = 0; i < named.size() && i < 8; ++i) {
+    listed += (i == 0 ? "" : ", ") + std::string(named[i]->name) + " (" +
+              std::to_string(named[i]->number) + ")";
+  }
+  if (!found.exact.empty()) UsageError("station '" + text + "' kan meer zijn: " + listed);
+  UsageError("onbekend station '" + text + "'" + (listed.empty() ? "" : "; bedoelt u: " + listed) +
+             " (dagwaarde-reeks --stations toont ze alle)");
 }
 
 std::string Lowercase(std::string text) {

@@ -23,7 +23,9 @@ constexpr std::array kOptions{
            Completion::kWords, false, "nmb wol zon alle"),
     Valued("van", 0, "datum", "Eerste dag (JJJJ-MM-DD).", Completion::kDate),
     Valued("tot", 0, "datum", "Laatste dag, inbegrepen (JJJJ-MM-DD).", Completion::kDate),
-    Valued("station", 0, "nummer", "Alleen dit station (nummer, bv. 260); mag vaker worden gegeven.",
+    Valued("station", 0, "station",
+           "Alleen dit station: een nummer (bv. 260) of een naam uit --stations (bv. \"de bilt\", "
+           "hoofdletters en spaties tellen niet); mag vaker worden gegeven.",
            Completion::kStations, true),
     Valued("uitvoer", 'o', "bestand",
            "Schrijf de CSV in dit bestand (heel of niet) in plaats van op standaarduitvoer.",

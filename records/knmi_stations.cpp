@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string>
 #include <string_view>
 
 namespace records {
@@ -82,5 +84,33 @@ std::optional<StationInfo> KnmiStation(int number) {
 }
 
 std::span<const ListedStation> KnmiStations() { return kStations; }
+
+namespace {
+
+std::string Folded(std::string_view name) {
+  std::string folded;
+  for (char c : name) {
+    if (c != ' ' && c != '\t') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return folded;
+}
+
+}  // namespace
+
+StationsNamed KnmiStationsNamed(std::string_view name) {
+  const std::string wanted = Folded(name);
+  const std::size_t start = std::min<std::size_t>(3, wanted.size());
+  StationsNamed found;
+  std::vector<const ListedStation*> sameStart;
+  for (const ListedStation& station : kStations) {
+    const std::string folded = Folded(station.name);
+    if (wanted.empty()) continue;
+    if (folded == wanted) found.exact.push_back(&station);
+    if (folded.find(wanted) != std::string::npos) found.closest.push_back(&station);
+    if (folded.compare(0, start, wanted, 0, start) == 0) sameStart.push_back(&station);
+  }
+  if (found.closest.empty()) found.closest = std::move(sameStart);
+  return found;
+}
 
 }  // namespace records

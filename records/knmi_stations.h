@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "hour_record.h"
 
@@ -20,6 +21,15 @@ struct ListedStation {
 
 // The whole list, by number.
 [[nodiscard]] std::span<const ListedStation> KnmiStations();
+
+// The stations whose name is `name` with case and spaces ignored ("de
+// bilt", "DeBilt"), and for a name that is none, the closest: those whose
+// name holds it, else those that share its first three letters.
+struct StationsNamed {
+  std::vector<const ListedStation*> exact;
+  std::vector<const ListedStation*> closest;
+};
+[[nodiscard]] StationsNamed KnmiStationsNamed(std::string_view name);
 
 // The station's place and name; nullopt for a number KNMI does not list.
 [[nodiscard]] std::optional<StationInfo> KnmiStation(int number);

@@ -3,11 +3,13 @@ entry's command in Xvfb.
 
 - The install tree (cmake --install): program, desktop entry, metainfo and
   icon in their places; the entry and the metainfo pass their validators.
-- The .deb made by cpack: in CI (as root) it is installed on the machine with
-  apt-get, which also proves its dependencies resolve; elsewhere it is
-  unpacked into a scratch root. Either way the installed program is started
-  from the entry's Exec command, shows its window and exits with status 0
-  when the window is closed.
+- The .deb made by cpack: Debian's checker, lintian --pedantic, finds no
+  error and no warning in it. In CI (as root) it is installed on the machine
+  with apt-get, which also proves its dependencies resolve, and `man` and
+  bash's Tab find their pages and completion; elsewhere it is unpacked into a
+  scratch root. Either way the installed program is started from the entry's
+  Exec command, shows its window and exits with status 0 when the window is
+  closed.
 
 Usage: package_test.py BUILD_DIR
 """
@@ -37,6 +39,12 @@ INSTALLED_FILES = [
     DESKTOP_ENTRY,
     METAINFO,
     "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
+    "share/man/man1/dagwaarde.1.gz",
+    "share/man/man1/dagwaarde-reeks.1.gz",
+    "share/bash-completion/completions/dagwaarde-reeks",
+    "share/doc/dagwaarde/changelog.gz",
+    "share/doc/dagwaarde/copyright",
+    "share/doc/dagwaarde/README.md",
 ]
 
 
@@ -88,6 +96,22 @@ class Package(unittest.TestCase):
         finally:
             server.stop()
 
+    def man_and_tab_find_the_installed_pages(self):
+        page = run("man", "dagwaarde-reeks", env=dict(os.environ, MANWIDTH="80", MANPAGER="cat",
+                                                      PAGER="cat")).stdout
+        self.assertIn("dagwaarde-reeks - geef elke dag van een KNMI-uurreeks", page)
+        self.assertIn("dagwaarde - geef het weer", run("man", "dagwaarde",
+                                                        env=dict(os.environ, PAGER="cat")).stdout)
+        # bash-completion loads the installed completion on the first Tab.
+        offered = run("bash", "-c",
+                      "source /usr/share/bash-completion/bash_completion\n"
+                      "_completion_loader dagwaarde-reeks\n"
+                      "COMP_LINE='dagwaarde-reeks --versie '; COMP_POINT=${#COMP_LINE}\n"
+                      "COMP_WORDS=(dagwaarde-reeks --versie ''); COMP_CWORD=2\n"
+                      "_dagwaarde_reeks dagwaarde-reeks '' --versie\n"
+                      "echo ${COMPREPLY[@]}").stdout
+        self.assertEqual(offered.split(), ["nmb", "wol", "zon", "alle"])
+
     def test_install_tree_holds_valid_desktop_files(self):
         prefix = os.path.join(self.scratch, "usr")
         run("cmake", "--install", BUILD, "--prefix", prefix)
@@ -119,10 +143,15 @@ class Package(unittest.TestCase):
         self.assertIn("libcurl4", depends)
         self.assertIn("fonts-crosextra-carlito", depends)
         self.assertIn("qt6-translations-l10n", depends)
+        checked = subprocess.run(["lintian", "--pedantic", "--info", package], capture_output=True,
+                                 text=True, timeout=600)
+        complaints = [line for line in checked.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        self.assertEqual(complaints, [], checked.stdout)
         if os.environ.get("CI") == "true" and os.geteuid() == 0:
             run("apt-get", "install", "-y", "--reinstall", "-o", "DPkg::Lock::Timeout=120", package,
                 env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
             self.start_from_entry_and_close("/usr")
+            self.man_and_tab_find_the_installed_pages()
         else:
             root = os.path.join(self.scratch, "root")
             run("dpkg-deb", "--extract", package, root)
