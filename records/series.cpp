@@ -228,7 +228,7 @@ class SeriesJob {
   }
 
   // In strict mode: a kept flaw of this day that a field read is an error;
-  // the others on it, or on days before it, are counted.
+  // the others on it, or on days before it, were not looked at.
   void JudgePending(const StationDay& day, const std::vector<std::pair<Column, int>>& used) {
     const auto at = std::pair{day.station, day.date};
     auto rest = pending_.begin();
@@ -243,7 +243,6 @@ class SeriesJob {
                                                std::pair{flaw->flaw.column, flaw->flaw.hour}) !=
                                         used.end();
       if (read) throw InputError(flaw->where);
-      Count(std::move(flaw->where));
     }
     pending_.erase(rest, pending_.end());
   }

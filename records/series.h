@@ -50,8 +50,9 @@ struct SeriesResult {
   // that none of them has.
   std::map<int, StationInfo> stations;
   // The unusable values in the days scored, and the first few of them
-  // as "file:line: kolom N: waarde 88 ligt buiten 0 tot 9". In strict mode
-  // only those no field needed (one that a field needs is an error).
+  // as "file:line: kolom N: waarde 88 ligt buiten 0 tot 9". None in strict
+  // mode, where one that a field reads is an error and the others are not
+  // looked at.
   std::size_t flawCount = 0;
   std::vector<std::string> firstFlaws;
   static constexpr std::size_t kFlawsShown = 3;
