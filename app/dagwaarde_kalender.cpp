@@ -6,6 +6,10 @@
 //   standard input: "station,datum,versie,dagwaarde", then N rows such as
 //   "260,2024-06-21,nmb,7" (an empty score: a value was missing).
 //
+//   dagwaarde-kalender BESTAND --staven --station S --rijen N [--naam NAAM] [--doel NAAM]
+//   standard input: "versie,periode,gemiddelde,rang,van", then N rows such
+//   as "nmb,2024-zomer,6.6,2,4" (an overview's periods, drawn as bars).
+//
 // It writes the picture (PNG or SVG by BESTAND's extension) only when all N
 // rows arrived; exit status 0, or 1 with the reason on standard error,
 // naming the file as --doel gives it (the file the user asked for, of which
@@ -19,6 +23,7 @@
 #include <map>
 
 #include "calendar_picture.h"
+#include "period_bars.h"
 
 namespace {
 
@@ -53,13 +58,50 @@ std::optional<signed char> ScoreOf(QStringView text) {
   return static_cast<signed char>(score);
 }
 
-std::vector<Row> ReadRows(qsizetype expected) {
+// Standard input's lines after its header, which must be `header`.
+QList<QByteArray> InputLines(const char* header) {
   QFile input;
   if (!input.open(stdin, QIODevice::ReadOnly)) Fail(QStringLiteral("kan de invoer niet lezen"));
   const QList<QByteArray> lines = input.readAll().split('\n');
-  if (lines.isEmpty() || lines.front() != "station,datum,versie,dagwaarde") {
-    Fail(QStringLiteral("onverwachte invoer"));
+  if (lines.isEmpty() || lines.front() != header) Fail(QStringLiteral("onverwachte invoer"));
+  return lines;
+}
+
+// The bars of an overview's rows, per variant in the order they come.
+calendar::BarsData ReadBars(qsizetype expected) {
+  const QList<QByteArray> lines = InputLines("versie,periode,gemiddelde,rang,van");
+  calendar::BarsData data;
+  qsizetype count = 0;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    if (lines[i].isEmpty()) continue;
+    const QList<QByteArray> fields = lines[i].split(',');
+    const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
+    bool meanOk = true;
+    bool rankOk = true;
+    const double mean = fields.value(2).isEmpty() ? 0 : fields.value(2).toDouble(&meanOk);
+    const int rank = fields.value(3).isEmpty() ? 0 : fields.value(3).toInt(&rankOk);
+    bool rankedOk = true;
+    const int ranked = fields.value(4).isEmpty() ? 0 : fields.value(4).toInt(&rankedOk);
+    if (fields.size() != 5 || !variant || !meanOk || !rankOk || !rankedOk || mean < 0 || mean > 10 ||
+        rank < 0 || rank > ranked) {
+      Fail(QStringLiteral("onleesbare regel %1").arg(i + 1));
+    }
+    if (data.variants.empty() || data.variants.back().variant != *variant) {
+      data.variants.push_back({*variant, {}});
+    }
+    calendar::VariantBars& bars = data.variants.back();
+    bars.bars.push_back({QString::fromUtf8(fields.value(1)),
+                         fields.value(2).isEmpty() ? std::nullopt : std::optional(mean),
+                         fields.value(3).isEmpty() ? std::nullopt : std::optional(rank), ranked});
+    ++count;
   }
+  if (count != expected) Fail(QStringLiteral("%1 rijen ontvangen, %2 verwacht").arg(count).arg(expected));
+  if (count == 0) Fail(QStringLiteral("geen periodes om te tekenen"));
+  return data;
+}
+
+std::vector<Row> ReadRows(qsizetype expected) {
+  const QList<QByteArray> lines = InputLines("station,datum,versie,dagwaarde");
   std::vector<Row> rows;
   for (qsizetype i = 1; i < lines.size(); ++i) {
     if (lines[i].isEmpty()) continue;
@@ -126,15 +168,25 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption rowCount(QStringLiteral("rijen"), QString(), QStringLiteral("n"));
   const QCommandLineOption name(QStringLiteral("naam"), QString(), QStringLiteral("naam"));
   const QCommandLineOption target(QStringLiteral("doel"), QString(), QStringLiteral("naam"));
-  parser.addOptions({rowCount, name, target});
+  const QCommandLineOption bars(QStringLiteral("staven"), QString());
+  const QCommandLineOption station(QStringLiteral("station"), QString(), QStringLiteral("nummer"));
+  parser.addOptions({rowCount, name, target, bars, station});
   parser.addPositionalArgument(QStringLiteral("bestand"), QString());
   if (!parser.parse(QGuiApplication::arguments()) || parser.positionalArguments().size() != 1 ||
       !parser.isSet(rowCount)) {
     Fail(QStringLiteral("gebruik: dagwaarde-kalender BESTAND --rijen N [--naam NAAM]"));
   }
-  const CalendarData data = Gather(ReadRows(parser.value(rowCount).toLongLong()), parser.value(name));
   const QString path = parser.positionalArguments().front();
-  const QString error = calendar::Save(data, path);
+  QString error;
+  if (parser.isSet(bars)) {
+    calendar::BarsData data = ReadBars(parser.value(rowCount).toLongLong());
+    data.station = parser.value(station).toInt();
+    data.stationName = parser.value(name);
+    error = calendar::SaveBars(data, path);
+  } else {
+    const CalendarData data = Gather(ReadRows(parser.value(rowCount).toLongLong()), parser.value(name));
+    error = calendar::Save(data, path);
+  }
   if (!error.isEmpty()) Fail((parser.isSet(target) ? parser.value(target) : path) + QStringLiteral(": ") + error);
   return EXIT_SUCCESS;
 }

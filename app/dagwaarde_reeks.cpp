@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -23,8 +24,10 @@
 #include "hour_record.h"
 #include "knmi_stations.h"
 #include "output_file.h"
+#include "overview.h"
 #include "reeks_options.h"
 #include "series.h"
+#include "system_error.h"
 #include "terminal.h"
 
 namespace {
@@ -184,6 +187,46 @@ void DrawPicture(const records::OutputFile& picture, const std::vector<PictureRo
   }
 }
 
+void WriteOverview(std::FILE* out, const std::vector<records::PeriodRow>& rows) {
+  std::fprintf(out, "%s\n", std::string(records::PeriodOverview::kHeader).c_str());
+  for (const records::PeriodRow& row : rows) std::fputs(records::PeriodOverview::Csv(row).c_str(), out);
+  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+    throw std::runtime_error("schrijven mislukt: " + records::SystemErrorText(errno));
+  }
+}
+
+std::string StationName(int station, const std::map<int, records::StationInfo>& stations) {
+  const auto found = stations.find(station);
+  return found == stations.end() ? "" : found->second.name;
+}
+
+// Hands the periods' means to the drawing program, which draws them as bars.
+void DrawBars(const records::OutputFile& picture, const std::vector<records::PeriodRow>& rows,
+              const std::map<int, records::StationInfo>& stations) {
+  if (rows.empty()) throw std::runtime_error("geen periodes om te tekenen");
+  if (std::any_of(rows.begin(), rows.end(),
+                  [&](const records::PeriodRow& row) { return row.station != rows.front().station; })) {
+    throw std::runtime_error("een plaatje toont één station; kies er een met --station");
+  }
+  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
+                               {picture.TemporaryPath(), "--staven", "--rijen",
+                                std::to_string(rows.size()), "--station",
+                                std::to_string(rows.front().station), "--naam",
+                                StationName(rows.front().station, stations), "--doel",
+                                picture.Path()},
+                               STDIN_FILENO);
+  std::FILE* to = ::fdopen(pipe, "w");
+  std::fputs("versie,periode,gemiddelde,rang,van\n", to);
+  for (const records::PeriodRow& row : rows) {
+    std::fprintf(to, "%s,%s,%s,%s,%s\n", std::string(records::VariantCode(row.variant)).c_str(),
+                 row.period.c_str(), row.mean.c_str(),
+                 row.rank ? std::to_string(*row.rank).c_str() : "",
+                 row.ranked ? std::to_string(*row.ranked).c_str() : "");
+  }
+  std::fclose(to);
+  if (!HelperSucceeded()) throw std::runtime_error("het plaatje is niet gemaakt");
+}
+
 // Starts the fetcher for the stations and days, whose hourly record then
 // comes in on standard input.
 void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVariant>& variants,
@@ -287,6 +330,11 @@ int Run(int argc, char* argv[]) {
     }
     options.wholeSpan = true;  // a row for every asked day, also one KNMI has no data for
   }
+  std::optional<records::PeriodKind> overview;
+  if (const auto kind = arguments.Value("overzicht")) {
+    overview = records::PeriodKindNamed(*kind);
+    if (!overview) UsageError("onbekende periode '" + *kind + "' bij --overzicht (jaar, seizoen of maand)");
+  }
   const std::optional<std::string> picturePath = arguments.Value("plaatje");
   const std::string pictureSuffix = picturePath ? PictureSuffix(*picturePath) : "";
   if (picturePath && options.filter.stations.size() > 1) {
@@ -321,6 +369,8 @@ int Run(int argc, char* argv[]) {
     static char buffer[1 << 16];
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
     records::CsvWriter csv(out);
+    std::optional<records::PeriodOverview> periods;
+    if (overview) periods.emplace(*overview, options.filter.from, options.filter.to);
     std::vector<PictureRow> pictureRows;
     options.notice = [&terminal](const std::string& text) { terminal.Say(text); };
     if (fetch) {
@@ -330,14 +380,25 @@ int Run(int argc, char* argv[]) {
     const records::SeriesResult result = records::ScoreSeries(
         inputs, options,
         [&](const records::DayScore& row) {
+          if (periods) {
+            periods->Add(row);
+            return;
+          }
           csv.Write(row);
           if (pictureFile) pictureRows.push_back({row.station, row.date, row.variant, row.score});
         },
         [&terminal](std::optional<double> share) { terminal.Progress(share); });
-    csv.Flush();
+    std::vector<records::PeriodRow> periodRows;
+    if (periods) {
+      periodRows = periods->Rows();
+      WriteOverview(out, periodRows);
+    } else {
+      csv.Flush();
+    }
     terminal.ClearProgress();
     if (!HelperSucceeded()) return kExitBadInput;  // the fetcher said why
-    if (pictureFile) DrawPicture(*pictureFile, pictureRows, result.stations);
+    if (pictureFile && periods) DrawBars(*pictureFile, periodRows, result.stations);
+    if (pictureFile && !periods) DrawPicture(*pictureFile, pictureRows, result.stations);
     {
       const SignalsHeld held;
       if (csvFile) csvFile->Commit();

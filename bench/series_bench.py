@@ -10,6 +10,9 @@ side by side in one run.
 - Several files: the same record cut into eight files of whole years (as
   KNMI publishes a station's decades), given in reverse order, against the
   one file, `--versie alle`, alternating: reading them must not be slower.
+- Overview: `--overzicht jaar` of the long record against its day rows
+  (`--versie alle` both), alternating: summing up must cost little; and its
+  peak memory against a year's day rows: flat.
 
 Usage: series_bench.py DAGWAARDE_REEKS [ROUNDS] [YEARS]
 """
@@ -28,6 +31,7 @@ MEMORY_GOAL = 1.2
 VARIANTS = ["nmb", "wol", "zon", "alle"]
 PARTS = 8
 PARTS_GOAL = 1.05  # not slower, within this machine's noise
+OVERVIEW_GOAL = 1.1
 
 
 def split_by_years(path, parts, folder):
@@ -97,11 +101,19 @@ def main():
             for name, command in several.items():
                 several_times[name].append(run(command)[0])
 
-        peaks = {"long": [], "year": [], "parts": []}
+        overview = {"days": [program, "--versie", "alle", long_record],
+                    "years": [program, "--versie", "alle", "--overzicht", "jaar", long_record]}
+        overview_times = {"days": [], "years": []}
+        for _ in range(rounds):
+            for name, command in overview.items():
+                overview_times[name].append(run(command)[0])
+
+        peaks = {"long": [], "year": [], "parts": [], "overview": []}
         for _ in range(max(3, rounds // 3)):
             peaks["long"].append(run([program, "--versie", "alle", long_record])[1])
             peaks["year"].append(run([program, "--versie", "alle", one_year])[1])
             peaks["parts"].append(run(several["parts"])[1])
+            peaks["overview"].append(run(overview["years"])[1])
 
     floor = statistics.median(times["wc -l"])
     if rounds < 5 or years < 70:
@@ -119,12 +131,22 @@ def main():
     print("  %-28s %7.1f ms  %5.2fx one file (%.1f ms)  (goal <= %.2fx: %s)"
           % ("%d files, reverse order" % len(parts), split * 1e3, ratio, one * 1e3, PARTS_GOAL,
              "met" if ratio <= PARTS_GOAL else "MISSED"))
+    days, years_only = (statistics.median(overview_times[name]) for name in ("days", "years"))
+    ratio = years_only / days
+    print("  %-28s %7.1f ms  %5.2fx day rows (%.1f ms)  (goal <= %.1fx: %s)"
+          % ("--overzicht jaar", years_only * 1e3, ratio, days * 1e3, OVERVIEW_GOAL,
+             "met" if ratio <= OVERVIEW_GOAL else "MISSED"))
     long_peak = statistics.median(peaks["long"])
     year_peak = statistics.median(peaks["year"])
     ratio = long_peak / year_peak
     print("peak memory, %d years / 1 year: %d kB / %d kB = %.2fx  (goal <= %.1fx: %s)"
           % (years, long_peak, year_peak, ratio, MEMORY_GOAL,
              "met" if ratio <= MEMORY_GOAL else "MISSED"))
+    overview_peak = statistics.median(peaks["overview"])
+    ratio = overview_peak / year_peak
+    print("peak memory, --overzicht jaar of %d years / 1 year: %d kB / %d kB = %.2fx  "
+          "(goal <= %.1fx: %s)" % (years, overview_peak, year_peak, ratio, MEMORY_GOAL,
+                                   "met" if ratio <= MEMORY_GOAL else "MISSED"))
     parts_peak = statistics.median(peaks["parts"])
     ratio = parts_peak / year_peak
     print("peak memory, %d files / 1 year: %d kB / %d kB = %.2fx  (goal <= %.1fx: %s)"

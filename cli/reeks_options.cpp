@@ -34,6 +34,11 @@ constexpr std::array kOptions{
            "Teken ook een kalender van de dagwaarden in dit bestand (.png of .svg), van één "
            "station.",
            Completion::kFiles),
+    Valued("overzicht", 0, "periode",
+           "In plaats van een regel per dag een regel per station, versie en periode (jaar, "
+           "seizoen of maand): dagen, gescoorde dagen, gemiddelde, mooie (8 of meer) en slechte "
+           "(3 of minder) dagen, en de rang onder de periodes van dezelfde soort.",
+           Completion::kWords, false, "jaar seizoen maand"),
     Flag("streng", 0,
                "Stop bij de eerste ongeldige waarde (buiten haar bereik of onleesbaar) die de "
                "dagwaarden nodig hebben, in plaats van alleen de velden die haar nodig hebben leeg "

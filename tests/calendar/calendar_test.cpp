@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "calendar_picture.h"
+#include "period_bars.h"
 
 using calendar::CalendarData;
 using calendar::CalendarLayout;
@@ -192,6 +193,50 @@ class CalendarTest : public QObject {
         "Dagwaarde, station 260 De Bilt, Zonneschijn versie, 1 jan 2024 t/m 31 dec 2024");
     QVERIFY(svg.contains("<title>" + title.toUtf8() + "</title>"));
     QVERIFY(svg.contains(">" + title.toUtf8() + "</text>"));
+  }
+
+  void bars_mark_the_best_and_worst_three_of_their_kind_data() {
+    QTest::addColumn<int>("rank");
+    QTest::addColumn<int>("ranked");
+    QTest::addColumn<int>("mark");
+    using calendar::Mark;
+    QTest::newRow("best_of_75") << 1 << 75 << int(Mark::kBest);
+    QTest::newRow("third_of_75") << 3 << 75 << int(Mark::kBest);
+    QTest::newRow("fourth_of_75") << 4 << 75 << int(Mark::kNone);
+    QTest::newRow("73rd_of_75") << 73 << 75 << int(Mark::kWorst);
+    QTest::newRow("72nd_of_75") << 72 << 75 << int(Mark::kNone);
+    // Of four Junes, two are best and two worst: none is both.
+    QTest::newRow("second_of_4") << 2 << 4 << int(Mark::kBest);
+    QTest::newRow("third_of_4") << 3 << 4 << int(Mark::kWorst);
+    QTest::newRow("only_one") << 1 << 1 << int(Mark::kBest);
+    QTest::newRow("unranked") << 0 << 0 << int(Mark::kNone);
+  }
+
+  void bars_mark_the_best_and_worst_three_of_their_kind() {
+    QFETCH(int, rank);
+    QFETCH(int, ranked);
+    QFETCH(int, mark);
+    const calendar::PeriodBar bar{QStringLiteral("2024"), 6.0,
+                                  rank > 0 ? std::optional(rank) : std::nullopt, ranked};
+    QCOMPARE(int(calendar::MarkOf(bar)), mark);
+  }
+
+  void bars_of_seventy_years_of_months_stay_within_the_largest_side() {
+    calendar::BarsData data;
+    data.station = 260;
+    for (auto variant : {TScoreVariant::svNMB, TScoreVariant::svWOL, TScoreVariant::svZon}) {
+      calendar::VariantBars bars{variant, {}};
+      for (int month = 0; month < 70 * 12; ++month) {
+        bars.bars.push_back({QString::number(month), 5.5, std::nullopt, 0});
+      }
+      data.variants.push_back(bars);
+    }
+    const QSize size = calendar::BarsSize(data);
+    QVERIFY(size.width() <= calendar::CalendarLayout::kMaxSide);
+    QVERIFY(size.height() <= calendar::CalendarLayout::kMaxSide);
+    QTemporaryDir folder;
+    QCOMPARE(calendar::SaveBars(data, folder.filePath(QStringLiteral("staven.png"))), QString());
+    QCOMPARE(QImage(folder.filePath(QStringLiteral("staven.png"))).size(), size);
   }
 
   void files_it_cannot_make_are_errors_and_leave_no_file() {

@@ -6,6 +6,8 @@ history given as several files in any order reads as one record.
 Usage: reeks_real_data_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
 """
 import csv
+import datetime
+import fractions
 import io
 import os
 import shutil
@@ -153,6 +155,105 @@ class RealKnmiFiles(unittest.TestCase):
         self.assertIn(self.de_bilt, message)
         self.assertIn(first, message)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "uit.csv")))
+
+
+SEASONS = {12: "winter", 1: "winter", 2: "winter", 3: "lente", 4: "lente", 5: "lente",
+           6: "zomer", 7: "zomer", 8: "zomer", 9: "herfst", 10: "herfst", 11: "herfst"}
+
+
+def period_of(kind, day):
+    """(name, first day, last day, kind of period for ranking) of a date."""
+    if kind == "jaar":
+        return str(day.year), datetime.date(day.year, 1, 1), datetime.date(day.year, 12, 31), 0
+    if kind == "maand":
+        following = datetime.date(day.year + day.month // 12, day.month % 12 + 1, 1)
+        return ("%d-%02d" % (day.year, day.month), day.replace(day=1),
+                following - datetime.timedelta(days=1), day.month)
+    named = day.year + 1 if day.month == 12 else day.year
+    start_month = {"winter": 12, "lente": 3, "zomer": 6, "herfst": 9}[SEASONS[day.month]]
+    first = datetime.date(named - 1 if start_month == 12 else named, start_month, 1)
+    end_month = start_month + 3
+    after = datetime.date(first.year + (end_month - 1) // 12, (end_month - 1) % 12 + 1, 1)
+    return ("%d-%s" % (named, SEASONS[day.month]), first, after - datetime.timedelta(days=1),
+            start_month)
+
+
+def overview_from_day_rows(kind, rows, span=None):
+    """The overview, computed here from the program's own day rows."""
+    periods = {}
+    first_seen = min(datetime.date.fromisoformat(row["datum"]) for row in rows)
+    last_seen = max(datetime.date.fromisoformat(row["datum"]) for row in rows)
+    span_first, span_last = span or (first_seen, last_seen)
+    for row in rows:
+        day = datetime.date.fromisoformat(row["datum"])
+        name, first, last, slot = period_of(kind, day)
+        entry = periods.setdefault((row["station"], row["versie"], first),
+                                   {"name": name, "first": first, "last": last, "slot": slot,
+                                    "scores": []})
+        if row["dagwaarde"] not in ("", "?"):
+            entry["scores"].append(int(row["dagwaarde"]))
+    result = []
+    for key in sorted(periods, key=lambda k: (int(k[0]), ["nmb", "wol", "zon"].index(k[1]), k[2])):
+        entry = periods[key]
+        scores = entry["scores"]
+        days = (min(entry["last"], span_last) - max(entry["first"], span_first)).days + 1
+        length = (entry["last"] - entry["first"]).days + 1
+        entry["complete"] = (entry["first"] >= span_first and entry["last"] <= span_last
+                             and len(scores) * 100 >= 90 * length)
+        mean = ""
+        if scores:
+            tenths = (sum(scores) * 20 + len(scores)) // (2 * len(scores))
+            mean = "%d.%d" % (tenths // 10, tenths % 10)
+        result.append([key, entry, [key[0], key[1], entry["name"], str(days), str(len(scores)), mean,
+                                    str(sum(s >= 8 for s in scores)),
+                                    str(sum(s <= 3 for s in scores))]])
+    for key, entry, fields in result:
+        if not entry["complete"]:
+            fields += ["", ""]
+            continue
+        peers = [e for k, e, _ in result if k[:2] == key[:2] and e["complete"]
+                 and e["slot"] == entry["slot"]]
+        mine = fractions.Fraction(sum(entry["scores"]), len(entry["scores"]))
+        better = sum(fractions.Fraction(sum(e["scores"]), len(e["scores"])) > mine for e in peers)
+        fields += [str(better + 1), str(len(peers))]
+    return ["station,versie,periode,dagen,gescoord,gemiddelde,mooi,slecht,rang,van"] + [
+        ",".join(fields) for _, _, fields in result]
+
+
+class Overviews(unittest.TestCase):
+    def test_overviews_are_the_aggregate_of_the_same_runs_day_rows(self):
+        de_bilt = os.path.join(DATA, "uurgeg_260_2021-2030.zip")
+        for kind in ("jaar", "seizoen", "maand"):
+            for span in ((), ("--van", "2021-03-15", "--tot", "2024-08-31")):
+                with self.subTest(kind=kind, span=span):
+                    days = subprocess.run([PROGRAM, "--versie", "alle", *span, de_bilt],
+                                          capture_output=True, timeout=60)
+                    self.assertEqual(days.returncode, 0, days.stderr)
+                    rows = list(csv.DictReader(io.StringIO(days.stdout.decode())))
+                    dates = None
+                    if span:
+                        dates = (datetime.date.fromisoformat(span[1]),
+                                 datetime.date.fromisoformat(span[3]))
+                    done = subprocess.run([PROGRAM, "--versie", "alle", "--overzicht", kind, *span,
+                                           de_bilt], capture_output=True, timeout=60)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertEqual(done.stdout.decode().splitlines(),
+                                     overview_from_day_rows(kind, rows, dates))
+
+    def test_the_best_summer_at_de_bilt_and_its_picture(self):
+        de_bilt = os.path.join(DATA, "uurgeg_260_2021-2030.zip")
+        folder = tempfile.mkdtemp(prefix="dagwaarde-overzicht-")
+        self.addCleanup(shutil.rmtree, folder)
+        picture = os.path.join(folder, "zomers.svg")
+        done = subprocess.run([PROGRAM, "--overzicht", "seizoen", "--plaatje", picture, de_bilt],
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        summers = [row for row in csv.DictReader(io.StringIO(done.stdout.decode()))
+                   if row["periode"].endswith("-zomer")]
+        self.assertEqual([row["periode"] for row in summers if row["rang"] == "1"], ["2022-zomer"])
+        self.assertEqual({row["van"] for row in summers}, {"4"})
+        title = xml.dom.minidom.parse(picture).getElementsByTagName("title")[0].firstChild.data
+        self.assertEqual(title, "Dagwaarde per periode, station 260")
 
 
 if __name__ == "__main__":

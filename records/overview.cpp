@@ -1,0 +1,155 @@
+#include "overview.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "csv_writer.h"
+
+namespace records {
+namespace {
+
+using std::chrono::days;
+using std::chrono::month;
+using std::chrono::sys_days;
+using std::chrono::year;
+using std::chrono::year_month_day;
+
+// The meteorological seasons, by the month they start in; a winter is
+// named by the year of its January.
+constexpr std::array<std::string_view, 4> kSeasons{"winter", "lente", "zomer", "herfst"};
+
+std::string TwoDigits(unsigned value) {
+  return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+// sum / count to one decimal, halves up: "7.4".
+std::string Mean(std::int64_t sum, int count) {
+  const std::int64_t tenths = (sum * 20 + count) / (2 * count);
+  return std::to_string(tenths / 10) + '.' + std::to_string(tenths % 10);
+}
+
+}  // namespace
+
+std::optional<PeriodKind> PeriodKindNamed(std::string_view name) {
+  if (name == "jaar") return PeriodKind::kYear;
+  if (name == "seizoen") return PeriodKind::kSeason;
+  if (name == "maand") return PeriodKind::kMonth;
+  return std::nullopt;
+}
+
+PeriodOverview::PeriodOverview(PeriodKind kind, std::optional<sys_days> from,
+                               std::optional<sys_days> to)
+    : kind_(kind), from_(from), to_(to) {}
+
+PeriodOverview::Period PeriodOverview::PeriodOf(sys_days date) const {
+  const year_month_day ymd{date};
+  const int y = static_cast<int>(ymd.year());
+  const unsigned m = static_cast<unsigned>(ymd.month());
+  switch (kind_) {
+    case PeriodKind::kYear:
+      return {sys_days{ymd.year() / 1 / 1}, sys_days{ymd.year() / 12 / 31}, std::to_string(y), 0};
+    case PeriodKind::kMonth:
+      return {sys_days{ymd.year() / ymd.month() / 1},
+              sys_days{ymd.year() / ymd.month() / std::chrono::last},
+              std::to_string(y) + '-' + TwoDigits(m), static_cast<int>(m)};
+    case PeriodKind::kSeason:
+      break;
+  }
+  const int season = static_cast<int>(m % 12 / 3);  // Dec-Feb 0, Mar-May 1, ...
+  const int named = m == 12 ? y + 1 : y;
+  const year_month_day start = season == 0 ? year{named - 1} / 12 / 1
+                                           : year{named} / month{static_cast<unsigned>(season * 3)} / 1;
+  const sys_days first{start};
+  const sys_days last = sys_days{year_month_day{first} + std::chrono::months{3}} - days{1};
+  return {first, last, std::to_string(named) + '-' + std::string(kSeasons[static_cast<std::size_t>(season)]),
+          season};
+}
+
+void PeriodOverview::Add(const DayScore& row) {
+  const auto seen = spans_.try_emplace(row.station, row.date, row.date).first;
+  seen->second.first = std::min(seen->second.first, row.date);
+  seen->second.second = std::max(seen->second.second, row.date);
+  Sums& sums = sums_[{row.station, static_cast<int>(row.variant), PeriodOf(row.date).first}];
+  int score = 0;
+  const auto [end, error] =
+      std::from_chars(row.score.data(), row.score.data() + row.score.size(), score);
+  if (row.score.empty() || error != std::errc{} || end != row.score.data() + row.score.size() ||
+      score < 1 || score > 10) {
+    return;
+  }
+  sums.total += score;
+  ++sums.scored;
+  sums.fine += score >= 8 ? 1 : 0;
+  sums.poor += score <= 3 ? 1 : 0;
+}
+
+std::vector<PeriodRow> PeriodOverview::Rows() const {
+  std::vector<PeriodRow> rows;
+  struct Rankable {
+    std::size_t row;
+    int slot;
+    std::int64_t total;
+    int scored;
+  };
+  std::vector<Rankable> rankable;
+  const auto rank = [&] {
+    // Exact means compared as fractions; equal means share the better place.
+    for (Rankable& a : rankable) {
+      int better = 0;
+      int peers = 0;
+      for (const Rankable& b : rankable) {
+        if (b.slot != a.slot) continue;
+        ++peers;
+        if (b.total * a.scored > a.total * b.scored) ++better;
+      }
+      rows[a.row].rank = better + 1;
+      rows[a.row].ranked = peers;
+    }
+    rankable.clear();
+  };
+  std::optional<std::pair<int, int>> group;
+  for (const auto& [key, sums] : sums_) {
+    const auto& [station, variant, first] = key;
+    if (group != std::pair{station, variant}) {
+      rank();
+      group = std::pair{station, variant};
+    }
+    const auto& seen = spans_.at(station);
+    const sys_days spanFirst = from_.value_or(seen.first);
+    const sys_days spanLast = to_.value_or(seen.second);
+    const Period period = PeriodOf(first);
+    const sys_days inFirst = std::max(period.first, spanFirst);
+    const sys_days inLast = std::min(period.last, spanLast);
+    if (inFirst > inLast) continue;
+    PeriodRow row;
+    row.station = station;
+    row.variant = static_cast<scoring::TScoreVariant>(variant);
+    row.period = period.name;
+    row.days = static_cast<int>((inLast - inFirst).count()) + 1;
+    row.scored = sums.scored;
+    row.mean = sums.scored > 0 ? Mean(sums.total, sums.scored) : "";
+    row.fine = sums.fine;
+    row.poor = sums.poor;
+    const int length = static_cast<int>((period.last - period.first).count()) + 1;
+    const bool inside = period.first >= spanFirst && period.last <= spanLast;
+    if (inside && sums.scored * 100 >= kCompletePercent * length) {
+      rankable.push_back({rows.size(), period.slot, sums.total, sums.scored});
+    }
+    rows.push_back(std::move(row));
+  }
+  rank();
+  return rows;
+}
+
+std::string PeriodOverview::Csv(const PeriodRow& row) {
+  const auto optional = [](const std::optional<int>& value) {
+    return value ? std::to_string(*value) : std::string();
+  };
+  return std::to_string(row.station) + ',' + std::string(VariantCode(row.variant)) + ',' +
+         row.period + ',' + std::to_string(row.days) + ',' + std::to_string(row.scored) + ',' +
+         row.mean + ',' + std::to_string(row.fine) + ',' + std::to_string(row.poor) + ',' +
+         optional(row.rank) + ',' + optional(row.ranked) + '\n';
+}
+
+}  // namespace records
