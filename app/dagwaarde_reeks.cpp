@@ -75,11 +75,15 @@ std::vector<TScoreVariant> Variants(const std::string& name) {
 
 // A station by its number, or by its name in the built-in list.
 int StationNumber(const std::string& text) {
-  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-  });
+  const std::size_t sign = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+  const bool digits = text.size() > sign && std::all_of(text.begin() + static_cast<long>(sign),
+                                                        text.end(), [](char c) {
+                                                          return std::isdigit(static_cast<unsigned char>(c)) != 0;
+                                                        });
   if (digits) {
-    if (text.size() > 6 || std::stoi(text) <= 0) UsageError("ongeldig stationsnummer '" + text + "'");
+    if (sign == 1 || text.size() > 6 || std::stoi(text) <= 0) {
+      UsageError("ongeldig stationsnummer '" + text + "'");
+    }
     return std::stoi(text);
   }
   const records::StationsNamed found = records::KnmiStationsNamed(text);

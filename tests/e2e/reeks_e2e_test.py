@@ -174,7 +174,7 @@ class ReeksEndToEnd(unittest.TestCase):
         self.assertEqual(done.returncode, 0)
         text = done.stdout.decode("utf-8")
         for part in ["Gebruik:", "Opties:", "Argumenten:", "--versie <versie>", "--van <datum>",
-                     "--tot <datum>", "--station <nummer>", "-o, --uitvoer <bestand>"]:
+                     "--tot <datum>", "--station <station>", "-o, --uitvoer <bestand>"]:
             self.assertIn(part, text)
 
     def png_size(self, path):
