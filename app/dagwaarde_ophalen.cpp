@@ -109,6 +109,9 @@ class ProgressLine {
 
 int main(int argc, char* argv[]) {
   fetch::FetchOptions options = Arguments(argc, argv);
+  options.notice = [](const std::string& text) {
+    std::fprintf(stderr, "dagwaarde-reeks: %s\n", text.c_str());
+  };
   options.today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
   if (const auto pause = Seconds("DAGWAARDE_KNMI_PAUSE")) {
     options.firstPause = std::chrono::seconds{*pause};

@@ -253,6 +253,21 @@ void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVar
   ::close(record);
 }
 
+// "2024-06-01", as the command line writes dates.
+std::string ShownDate(sys_days day) {
+  const std::string digits = records::DateText(day);
+  return digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2);
+}
+
+// "station 260" or "stations 260, 280".
+std::string StationsText(const std::vector<int>& stations) {
+  std::string text = stations.size() == 1 ? "station " : "stations ";
+  for (std::size_t i = 0; i < stations.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(stations[i]);
+  }
+  return text;
+}
+
 // One closing line on the values that were skipped as unusable.
 std::string FlawReport(const records::SeriesResult& result) {
   std::string line = std::to_string(result.flawCount) +
@@ -380,6 +395,9 @@ int Run(int argc, char* argv[]) {
     if (fetch) {
       StartFetching(options.filter, options.variants, arguments.Has("vernieuw"));
       inputs = {"-"};
+      options.inputName = "uurgegevens van het KNMI (" + StationsText(options.filter.stations) +
+                          ", " + ShownDate(*options.filter.from) + " t/m " +
+                          ShownDate(*options.filter.to) + ")";
     }
     const records::SeriesResult result = records::ScoreSeries(
         inputs, options,

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -52,26 +53,55 @@ std::string HourlyCache::Path(int station, int year) const {
   return folder_ + "/" + std::to_string(station) + "/" + std::to_string(year) + ".txt";
 }
 
+// A cache file is never trusted: unless it reads whole and as its first
+// line promises (every held day's 24 hours in order, as many fields as the
+// column line names, nothing else), it holds nothing.
 CachedYear HourlyCache::Load(int station, int year) const {
   std::ifstream file(Path(station, year), std::ios::binary);
+  if (!file) return {};
+  CachedYear damaged;
+  damaged.damaged = true;
   std::string line;
-  if (!file || !std::getline(file, line) || !line.starts_with(kFirstLine)) return {};
+  if (!std::getline(file, line) || !line.starts_with(kFirstLine)) return damaged;
   const auto held = ParseRanges(std::string_view(line).substr(kFirstLine.size()));
-  if (!held) return {};
+  if (!held) return damaged;
   CachedYear cached;
   cached.held = *held;
   while (std::getline(file, line) && !records::HourlyReader::IsColumnLine(line)) {
     if (IsStationLine(line, station)) cached.stationLine = line;
   }
-  if (!file) return {};
+  if (!file) return damaged;
   cached.columnLine = line;
+  const auto fields = [](std::string_view text) { return std::count(text.begin(), text.end(), ','); };
+  const auto columns = fields(cached.columnLine);
+  const auto isHeld = [&cached](std::chrono::sys_days day) {
+    return std::any_of(cached.held.begin(), cached.held.end(),
+                       [day](const DayRange& run) { return run.first <= day && day <= run.last; });
+  };
   while (std::getline(file, line)) {
     const std::size_t comma = line.find(',');
     const auto day = comma == std::string::npos ? std::nullopt
                                                 : ParseDay(records::TrimBlanks(
                                                       std::string_view(line).substr(comma + 1, 8)));
-    if (!day) return {};
-    cached.days[*day].push_back(line);
+    if (!day || fields(line) != columns || !isHeld(*day) ||
+        records::TrimBlanks(std::string_view(line).substr(0, comma)) != std::to_string(station)) {
+      return damaged;
+    }
+    std::vector<std::string>& hours = cached.days[*day];
+    const std::size_t hourAt = line.find(',', comma + 1);
+    const std::size_t hourEnd = line.find(',', hourAt + 1);
+    if (hourAt == std::string::npos ||
+        records::TrimBlanks(std::string_view(line).substr(hourAt + 1, hourEnd - hourAt - 1)) !=
+            std::to_string(hours.size() + 1)) {
+      return damaged;
+    }
+    hours.push_back(line);
+  }
+  for (const DayRange& run : cached.held) {
+    for (auto day = run.first; day <= run.last; day += std::chrono::days{1}) {
+      const auto hours = cached.days.find(day);
+      if (hours == cached.days.end() || hours->second.size() != 24) return damaged;
+    }
   }
   return cached;
 }

@@ -5,7 +5,8 @@
 //   # 260         5.180       52.100       1.90  De Bilt
 //   # STN,YYYYMMDD,   HH,   FH,...
 //     260,20240101,    1,   30,...
-// An unreadable file holds nothing.
+// A file that does not read whole and as its first line promises holds
+// nothing (and says so: CachedYear::damaged).
 #pragma once
 
 #include <chrono>
@@ -24,6 +25,7 @@ struct CachedYear {
   std::string stationLine;     // may be empty
   std::string columnLine;
   std::map<std::chrono::sys_days, std::vector<std::string>> days;  // lines of held days
+  bool damaged = false;  // a file was there but did not read whole; it holds nothing
 };
 
 class HourlyCache {

@@ -101,12 +101,18 @@ HttpClient::HttpClient(HttpSettings settings)
 
 HttpClient::~HttpClient() = default;
 
-HttpAnswer HttpClient::Post(const std::string& form) {
+HttpAnswer HttpClient::Post(const std::string& form) { return Perform(settings_.url, &form); }
+
+HttpAnswer HttpClient::Get(const std::string& query) {
+  return Perform(settings_.url + '?' + query, nullptr);
+}
+
+HttpAnswer HttpClient::Perform(const std::string& url, const std::string* form) {
   CURL* const curl = handle_->curl;
   std::array<char, CURL_ERROR_SIZE> detail{};
   Body body{{}, settings_.maxBytes};
   curl_easy_reset(curl);
-  curl_easy_setopt(curl, CURLOPT_URL, settings_.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols_.c_str());
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -120,8 +126,10 @@ HttpAnswer HttpClient::Post(const std::string& form) {
   curl_easy_setopt(curl, CURLOPT_USERAGENT, settings_.userAgent.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form.size()));
+  if (form != nullptr) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form->c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form->size()));
+  }
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail.data());

@@ -1,4 +1,4 @@
-// HTTPS POSTs of form fields through libcurl, one after another over one
+// HTTPS POSTs of form fields, and GETs, through libcurl, one after another over one
 // connection: certificates checked, redirects followed over HTTPS only,
 // limited in time and size. Failures come as FetchError in Dutch.
 #pragma once
@@ -47,11 +47,15 @@ class HttpClient {
   // POSTs `form` (application/x-www-form-urlencoded) and returns the answer,
   // whatever its status. Throws FetchError when no whole answer came.
   HttpAnswer Post(const std::string& form);
+  // GETs the URL with `query` (already encoded) after a "?".
+  HttpAnswer Get(const std::string& query);
 
   // The host asked, for messages.
   [[nodiscard]] const std::string& Host() const { return host_; }
 
  private:
+  HttpAnswer Perform(const std::string& url, const std::string* form);
+
   struct Handle;
   HttpSettings settings_;
   std::string host_;

@@ -69,6 +69,9 @@ class Fetch {
         Piece piece{station, static_cast<int>(std::chrono::year_month_day{part.first}.year()),
                     part, {}};
         const CachedYear cached = cache_.Load(station, piece.year);
+        if (cached.damaged) {
+          Notice(cache_.Path(station, piece.year) + ": onvolledig of beschadigd; opnieuw gevraagd");
+        }
         NoteHeader(station, cached.stationLine, cached.columnLine);
         piece.lacking = options_.refresh ? std::vector{part} : Lacking(part, cached.held);
         total_ += piece.lacking.size();
@@ -111,7 +114,23 @@ class Fetch {
       if (!answer.stationLine.empty()) cached.stationLine = answer.stationLine;
       changed = changed || !cached.held.empty();
     }
-    if (changed) cache_.Store(piece.station, piece.year, cached);
+    if (!changed) return;
+    if (!cacheUnwritable_) {
+      try {
+        cache_.Store(piece.station, piece.year, cached);
+        return;
+      } catch (const std::exception& error) {
+        cacheUnwritable_ = true;
+        Notice(std::string("kan de cache niet bijwerken (") + error.what() +
+               "); deze keer zonder cache");
+      }
+    }
+    // Not on disk: the kept days serve this run from memory.
+    for (auto& [day, lines] : cached.days) fresh_[piece.station].try_emplace(day, std::move(lines));
+  }
+
+  void Notice(const std::string& text) const {
+    if (options_.notice) options_.notice(text);
   }
 
   KnmiAnswer Ask(int station, DayRange run) {
@@ -176,6 +195,7 @@ class Fetch {
   std::map<int, std::string> stationLines_;
   std::string columnLine_;
   std::map<int, DayLines> fresh_;  // days not kept, by station
+  bool cacheUnwritable_ = false;
 };
 
 }  // namespace

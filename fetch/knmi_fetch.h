@@ -40,6 +40,9 @@ struct FetchOptions {
   bool refresh = false;  // ask for every day again, whatever the cache holds
   int attempts = 4;
   std::chrono::milliseconds firstPause{2000};  // doubles after each failed try
+  // Told of what does not stop the run: a cache file that did not read
+  // whole (asked for again), a cache that cannot be written (left aside).
+  std::function<void(const std::string&)> notice{};
 };
 
 // Sends one request's form fields and returns the answer (HttpClient::Post).
@@ -52,8 +55,8 @@ using FetchProgress = std::function<void(std::size_t done, std::size_t total)>;
                                      std::span<const records::Column> columns);
 
 // Writes the record of the stations (in number order) and days to `out`.
-// Throws FetchError, prefixed with the request that failed, or
-// std::runtime_error when the cache cannot be written.
+// Throws FetchError, prefixed with the request that failed. A cache that
+// cannot be read or written never stops it.
 void FetchRecord(const FetchOptions& options, const HourlyCache& cache, const Post& post,
                  std::FILE* out, const FetchProgress& progress = {});
 

@@ -27,9 +27,11 @@ int gKeptStandardInput = -1;
 
 }  // namespace
 
-ByteSource::ByteSource(const std::string& path, const std::string& member) : path_(path) {
+ByteSource::ByteSource(const std::string& path, const std::string& member,
+                       const std::string& inputName)
+    : path_(path) {
   if (path == "-") {
-    name_ = "(standaardinvoer)";
+    name_ = inputName.empty() ? "(standaardinvoer)" : inputName;
     file_.fd = STDIN_FILENO;
     if (gKeptStandardInput >= 0) OpenKeptStandardInput();
   } else {

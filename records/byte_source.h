@@ -21,7 +21,10 @@ class ByteSource {
  public:
   // Throws InputError when the file cannot be opened, is a damaged .zip, or
   // has no member of that name.
-  explicit ByteSource(const std::string& path, const std::string& member = {});
+  // `inputName` names standard input in messages, "(standaardinvoer)" when
+  // empty.
+  explicit ByteSource(const std::string& path, const std::string& member = {},
+                      const std::string& inputName = {});
   ~ByteSource();
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;

@@ -50,8 +50,8 @@ ColumnSets ColumnsOf(const std::vector<TScoreVariant>& variants) {
 
 // One input, open: its bytes, lines and header.
 struct OpenRecord {
-  OpenRecord(const std::string& path, const std::string& member)
-      : source(path, member), lines(source) {}
+  OpenRecord(const std::string& path, const std::string& member, const std::string& inputName)
+      : source(path, member, inputName), lines(source) {}
   void ReadHeader(const ColumnSets& columns) {
     // Unusable values are judged by the job, which knows which it uses.
     reader.emplace(lines, columns.read, columns.required, /*strict=*/false);
@@ -120,17 +120,18 @@ class SeriesJob {
   std::vector<Input> Open(const std::vector<std::string>& paths) {
     std::vector<Input> inputs;
     for (const std::string& path : paths) {
-      auto open = std::make_unique<OpenRecord>(path, "");
+      auto open = std::make_unique<OpenRecord>(path, "", options_.inputName);
       const std::vector<std::string> members = open->source.Members();
       if (members.size() <= 1) {
         open->ReadHeader(columns_);
         inputs.push_back(Opened(path, "", std::move(open)));
         continue;
       }
-      const std::string archiveName = path == "-" ? "(standaardinvoer)" : path;
+      const std::string archiveName =
+          path != "-" ? path : options_.inputName.empty() ? "(standaardinvoer)" : options_.inputName;
       std::vector<std::string> skipped;
       for (const std::string& member : members) {
-        if (!open) open = std::make_unique<OpenRecord>(path, member);
+        if (!open) open = std::make_unique<OpenRecord>(path, member, options_.inputName);
         try {
           open->ReadHeader(columns_);
         } catch (const NoColumnLine&) {
@@ -173,7 +174,7 @@ class SeriesJob {
   template <class Progress>
   void Read(Input& input, const Progress& progress) {
     if (!input.open) {
-      input.open = std::make_unique<OpenRecord>(input.path, input.member);
+      input.open = std::make_unique<OpenRecord>(input.path, input.member, options_.inputName);
       input.open->ReadHeader(columns_);
     }
     HourlyReader& reader = *input.open->reader;

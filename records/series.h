@@ -37,6 +37,9 @@ struct SeriesOptions {
   // filter, also for days the input has no line of (for fetched data, where
   // the service may lack days); needs the period and the stations.
   bool wholeSpan = false;
+  // The name messages give standard input, "(standaardinvoer)" when empty
+  // (fetched data are named by what was asked).
+  std::string inputName{};
   // Told of what is skipped without being an error: an archive's member
   // that is no hourly record.
   std::function<void(const std::string&)> notice{};

@@ -203,6 +203,30 @@ class Fetching(unittest.TestCase):
             self.assertEqual(row.split(",", 3)[3],
                              ",,,,,N uur 6 10 14 18; FH uur 7-18; DR en RH uur 7-18; M uur 7-18")
 
+    def test_a_cache_never_stops_a_run_and_is_never_trusted(self):
+        first = self.fetch(*JUNE).stdout
+        [cached] = self.cache_files()
+        path = os.path.join(self.cache, cached)
+        with open(path, "rb") as whole:
+            data = whole.read()
+        with open(path, "wb") as cut:
+            cut.write(data[:len(data) // 2 - 7])  # cut mid-line
+        self.stand_in.requests.clear()
+        again = self.fetch(*JUNE)
+        self.assertEqual(again.stdout, first)
+        self.assertEqual(len(self.stand_in.requests), 1)
+        self.assertIn("onvolledig of beschadigd; opnieuw gevraagd", again.stderr.decode())
+        with open(path, "rb") as mended:
+            self.assertEqual(mended.read(), data)
+        # A file where the cache folder should be: the run goes on without.
+        blocked = os.path.join(self.folder, "geen-map")
+        with open(blocked, "w") as file:
+            file.write("x")
+        done = self.run_program("--ophalen", "--station", "260", *JUNE, XDG_CACHE_HOME=blocked)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, first)
+        self.assertEqual(done.stderr.decode().count("kan de cache niet bijwerken"), 1)
+
     def test_usage_errors(self):
         for args in (("--ophalen", "--station", "260", "--van", "2024-06-01", self.de_bilt),
                      ("--ophalen", "--van", "2024-06-01"),

@@ -1,0 +1,253 @@
+#include "forecast_answer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "http_client.h"
+
+namespace fetch {
+namespace {
+
+using records::Column;
+using std::chrono::days;
+using std::chrono::hours;
+using std::chrono::sys_days;
+
+const std::vector<ForecastVariable> kVariables{
+    {"cloud_cover", "%", {records::N}},
+    {"wind_speed_10m", "m/s", {records::FH}},
+    {"precipitation", "mm", {records::DR, records::RH}},
+    {"visibility", "m", {records::M}},
+    {"sunshine_duration", "s", {records::SQ}},
+};
+
+constexpr std::string_view kModels[] = {"knmi_seamless", "best_match"};
+
+// "cloud_cover_knmi_seamless": a variable of one model, as the answer names it.
+std::string Key(std::string_view variable, std::string_view model) {
+  std::string key(variable);
+  key.append("_").append(model);
+  return key;
+}
+
+// Halves up; the small margin keeps decimal halves (1.15 x 10) from falling
+// below .5 in binary.
+std::int32_t Round(double value) { return static_cast<std::int32_t>(std::floor(value + 0.5 + 1e-9)); }
+
+bool Needed(const ForecastVariable& variable, std::span<const Column> columns) {
+  return std::any_of(variable.columns.begin(), variable.columns.end(), [&](Column column) {
+    return std::find(columns.begin(), columns.end(), column) != columns.end();
+  });
+}
+
+std::string DayText(sys_days day) {
+  const std::chrono::year_month_day ymd{day};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+  return text;
+}
+
+// "2026-12-15T01:00", as the answer writes its times.
+std::string TimeText(std::chrono::sys_time<hours> time) {
+  const sys_days day = std::chrono::floor<days>(time);
+  char text[8];
+  std::snprintf(text, sizeof text, "T%02d:00", static_cast<int>((time - day).count()));
+  return DayText(day) + text;
+}
+
+[[noreturn]] void Wrong(const std::string& what) {
+  throw FetchError("het antwoord van Open-Meteo is niet wat gevraagd is: " + what, false);
+}
+
+}  // namespace
+
+std::span<const ForecastVariable> ForecastVariables() { return kVariables; }
+
+std::string ForecastQuery(const ForecastRequest& request) {
+  std::string variables;
+  for (const ForecastVariable& variable : kVariables) {
+    if (!Needed(variable, request.columns)) continue;
+    if (!variables.empty()) variables += ',';
+    variables += variable.name;
+  }
+  char place[64];
+  std::snprintf(place, sizeof place, "latitude=%.4f&longitude=%.4f", request.latitude,
+                request.longitude);
+  const auto start = std::chrono::sys_time<hours>{request.first} + hours{1};
+  const auto end = std::chrono::sys_time<hours>{request.first + days{request.days}};
+  return std::string(place) + "&hourly=" + variables +
+         "&models=knmi_seamless,best_match&wind_speed_unit=ms&timezone=GMT&start_hour=" +
+         TimeText(start) + "&end_hour=" + TimeText(end);
+}
+
+std::int32_t ConvertedValue(Column column, double value) {
+  switch (column) {
+    case records::N:
+      if (value == 0) return 0;
+      if (value == 100) return 8;
+      return std::clamp(Round(value / 12.5), 1, 7);
+    case records::FH:
+      return Round(value * 10);
+    case records::RH:
+      if (value == 0) return 0;
+      if (value < 0.05) return -1;
+      return Round(value * 10);
+    case records::DR:
+      return value >= 0.1 - 1e-9 ? 10 : 0;
+    case records::M:
+      return value < 1000 ? 1 : 0;
+    case records::SQ:
+      if (value == 0) return 0;
+      if (value < 180) return -1;
+      return Round(value / 360);
+  }
+  return 0;
+}
+
+ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request) {
+  const nlohmann::json answer = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (answer.is_discarded() || !answer.is_object()) {
+    const auto first = body.find_first_not_of(" \t\r\n");
+    Wrong(first != std::string_view::npos && body[first] == '<' ? "een webpagina in plaats van JSON"
+          : body.empty()                                       ? "een leeg antwoord"
+                                                               : "geen (hele) JSON");
+  }
+  if (const auto error = answer.find("error"); error != answer.end() && *error == true) {
+    const auto reason = answer.find("reason");
+    throw FetchError("Open-Meteo weigert de vraag: " +
+                         (reason != answer.end() && reason->is_string() ? reason->get<std::string>()
+                                                                       : std::string("(geen reden)")),
+                     false);
+  }
+  const auto offset = answer.find("utc_offset_seconds");
+  if (offset == answer.end() || !offset->is_number() || *offset != 0) Wrong("tijden niet in GMT");
+  const auto hourly = answer.find("hourly");
+  const auto units = answer.find("hourly_units");
+  if (hourly == answer.end() || !hourly->is_object() || units == answer.end() || !units->is_object()) {
+    Wrong("geen uurwaarden (hourly en hourly_units)");
+  }
+  const auto times = hourly->find("time");
+  if (times == hourly->end() || !times->is_array()) Wrong("geen tijden");
+  const std::size_t count = static_cast<std::size_t>(request.days) * 24;
+  if (times->size() != count) {
+    Wrong(std::to_string(times->size()) + " uren in plaats van " + std::to_string(count));
+  }
+  const auto start = std::chrono::sys_time<hours>{request.first} + hours{1};
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string expected = TimeText(start + hours{static_cast<long>(i)});
+    if (!(*times)[i].is_string() || (*times)[i].get<std::string>() != expected) {
+      Wrong("uur " + std::to_string(i + 1) + " is " + (*times)[i].dump() + ", verwacht " + expected);
+    }
+  }
+
+  // Every key is the time or a variable asked, of one of the two models.
+  std::set<std::string> expectedKeys{"time"};
+  for (const ForecastVariable& variable : kVariables) {
+    if (!Needed(variable, request.columns)) continue;
+    for (std::string_view model : kModels) {
+      expectedKeys.insert(Key(variable.name, model));
+    }
+  }
+  for (const auto& [key, values] : hourly->items()) {
+    if (expectedKeys.count(key) == 0) Wrong("onbekende variabele " + key);
+  }
+
+  ForecastHours result;
+  result.hours.assign(count, {});
+  result.fromDefaultModel.resize(kVariables.size());
+  for (std::size_t v = 0; v < kVariables.size(); ++v) {
+    const ForecastVariable& variable = kVariables[v];
+    if (!Needed(variable, request.columns)) continue;
+    std::vector<const nlohmann::json*> arrays;
+    for (std::string_view model : kModels) {
+      const std::string key = Key(variable.name, model);
+      const auto values = hourly->find(key);
+      if (values == hourly->end()) Wrong("variabele " + key + " ontbreekt");
+      if (!values->is_array() || values->size() != count) {
+        Wrong(key + " heeft niet " + std::to_string(count) + " waarden");
+      }
+      const auto unit = units->find(key);
+      if (unit == units->end() || *unit != variable.unit) {
+        Wrong(key + " is niet in " + std::string(variable.unit));
+      }
+      arrays.push_back(&*values);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const nlohmann::json* value = nullptr;
+      for (std::size_t m = 0; m < arrays.size() && value == nullptr; ++m) {
+        const nlohmann::json& candidate = (*arrays[m])[i];
+        if (!candidate.is_null() && !candidate.is_number()) {
+          Wrong(Key(variable.name, kModels[m]) + " heeft een waarde die geen getal is");
+        }
+        if (candidate.is_number()) {
+          value = &candidate;
+          if (m > 0) {
+            auto& dayList = result.fromDefaultModel[v];
+            const sys_days day = request.first + days{static_cast<long>(i / 24)};
+            if (dayList.empty() || dayList.back() != day) dayList.push_back(day);
+          }
+        }
+      }
+      if (value == nullptr) continue;
+      for (Column column : variable.columns) {
+        if (std::find(request.columns.begin(), request.columns.end(), column) == request.columns.end()) {
+          continue;
+        }
+        result.hours[i][column] = ConvertedValue(column, value->get<double>());
+      }
+    }
+  }
+  return result;
+}
+
+std::string ForecastRecord(const ForecastHours& hours, const ForecastRequest& request, int number,
+                           std::string_view name) {
+  char line[160];
+  std::string text =
+      "# BRON: Open-Meteo (CC BY 4.0), weermodel KNMI HARMONIE-AROME en ECMWF (knmi_seamless)\n";
+  std::snprintf(line, sizeof line, "# %d:  %.3f  %.3f  0.00  %s\n", number, request.longitude,
+                request.latitude, std::string(name).c_str());
+  text += line;
+  text += "# STN,YYYYMMDD,HH";
+  for (Column column : request.columns) text.append(",").append(records::kColumnNames[column]);
+  text += '\n';
+  for (std::size_t i = 0; i < hours.hours.size(); ++i) {
+    const sys_days day = request.first + days{static_cast<long>(i / 24)};
+    std::snprintf(line, sizeof line, "%d,%s,%d", number, records::DateText(day).c_str(),
+                  static_cast<int>(i % 24) + 1);
+    text += line;
+    for (Column column : request.columns) {
+      text += ',';
+      if (const auto& value = hours.hours[i][column]) text += std::to_string(*value);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::string DefaultModelNote(const ForecastHours& hours) {
+  std::string note;
+  for (std::size_t v = 0; v < kVariables.size(); ++v) {
+    const std::vector<sys_days>& dayList = hours.fromDefaultModel[v];
+    if (dayList.empty()) continue;
+    if (!note.empty()) note += ", ";
+    note += std::string(kVariables[v].name);
+    // Runs of consecutive days as "first t/m last".
+    for (std::size_t i = 0; i < dayList.size();) {
+      std::size_t j = i;
+      while (j + 1 < dayList.size() && dayList[j + 1] == dayList[j] + days{1}) ++j;
+      note.append(i == 0 ? " " : " en ").append(DayText(dayList[i]));
+      if (j > i) note.append(" t/m ").append(DayText(dayList[j]));
+      i = j + 1;
+    }
+  }
+  return note;
+}
+
+}  // namespace fetch

@@ -1,0 +1,85 @@
+// KNMI's forecast model as Open-Meteo serves it, turned into an hourly
+// record in KNMI's own columns, so that a forecast day is scored exactly as
+// the same values in a KNMI file would be.
+//
+// The request asks each variable of both `knmi_seamless` (HARMONIE-AROME
+// for two and a half days, then ECMWF) and Open-Meteo's default model
+// `best_match`; hour by hour the KNMI model's value is taken, else the
+// default model's, else the value is missing. Times are in UT: KNMI's block
+// HH of a day is the hour that ends at HH:00, so blocks 1 to 24 of a day
+// are the answer's times 01:00 of that day to 00:00 of the next.
+//
+// The conversion (round: halves up):
+//   N  from cloud_cover (%):        0 is 0, 100 is 8, else round(% / 12.5) within 1 to 7
+//   FH from wind_speed_10m (m/s):   round(m/s x 10)
+//   RH from precipitation (mm):     0 is 0, below 0.05 is -1, else round(mm x 10)
+//   DR from precipitation (mm):     10 (the whole hour) from 0.1 mm, else 0
+//   M  from visibility (m):         1 below 1000 m, else 0
+//   SQ from sunshine_duration (s):  0 is 0, below 180 is -1, else round(s / 360)
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hour_record.h"
+
+namespace fetch {
+
+// Open-Meteo's forecast endpoint.
+inline constexpr const char* kForecastUrl = "https://api.open-meteo.com/v1/forecast";
+// The most days the forecast API gives.
+inline constexpr int kMaxForecastDays = 16;
+
+struct ForecastRequest {
+  double latitude = 0;
+  double longitude = 0;
+  std::chrono::sys_days first;  // today (UT)
+  int days = 7;
+  std::vector<records::Column> columns;  // the KNMI columns asked
+};
+
+// A forecast variable, its unit, and the KNMI columns made from it.
+struct ForecastVariable {
+  std::string_view name;
+  std::string_view unit;
+  std::vector<records::Column> columns;
+};
+[[nodiscard]] std::span<const ForecastVariable> ForecastVariables();
+
+// The query of the GET: latitude, longitude, the variables the columns
+// need, both models, m/s, GMT and the hours of the days asked.
+[[nodiscard]] std::string ForecastQuery(const ForecastRequest& request);
+
+// A column's value from its variable's value, by the table above.
+[[nodiscard]] std::int32_t ConvertedValue(records::Column column, double value);
+
+struct ForecastHours {
+  // Per hour from block 1 of the first day on, the columns' values.
+  std::vector<records::HourValues> hours;
+  // Per variable (in ForecastVariables() order) the days, in order, for
+  // which some hour came from the default model.
+  std::vector<std::vector<std::chrono::sys_days>> fromDefaultModel;
+};
+
+// Reads and checks an answer: JSON of the documented shape, in GMT, the
+// variables asked of both models and no other, arrays as long as the
+// times, and the times hourly, in order and exactly those asked. Throws
+// FetchError (not worth retrying) saying what is wrong; the service's own
+// error answer ({"error": true, "reason": ...}) is quoted.
+[[nodiscard]] ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request);
+
+// The hours as an hourly record of station `number` (a place numbered by
+// the caller), with a station table line for its place.
+[[nodiscard]] std::string ForecastRecord(const ForecastHours& hours, const ForecastRequest& request,
+                                         int number, std::string_view name);
+
+// "visibility 2026-12-18 t/m 2026-12-21, cloud_cover 2026-12-20": what came
+// from the default model; empty when nothing did.
+[[nodiscard]] std::string DefaultModelNote(const ForecastHours& hours);
+
+}  // namespace fetch
