@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev libcurl4-openssl-dev ca-certificates
-  qt6-base-dev qt6-svg-dev libarchive-dev libgtest-dev libbenchmark-dev
+  qt6-base-dev qt6-svg-dev libarchive-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
   fonts-crosextra-carlito qt6-gtk-platformtheme qt6-translations-l10n
   xvfb xauth xdotool python3 python3-xlib
   dbus at-spi2-core python3-pyatspi
@@ -60,7 +60,7 @@ build_sanitized() {
 
 fuzz() {  # SECONDS, for each target
   local target
-  for target in pass records answer; do
+  for target in pass records answer forecast; do
     local corpus=build/sanitize/fuzz-corpus/$target
     mkdir -p "$corpus" build/sanitize/fuzz-artifacts
     build/sanitize/fuzz/${target}_fuzzer -max_total_time="$1" -print_final_stats=1 \

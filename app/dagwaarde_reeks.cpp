@@ -37,6 +37,7 @@ using std::chrono::sys_days;
 
 constexpr int kExitBadInput = 1;
 constexpr int kExitUsage = 2;
+constexpr int kMaxForecastDays = 16;  // what Open-Meteo's forecast offers
 
 // A command line that cannot be carried out: thrown, so that the outputs
 // planned so far remove their temporary files on the way out.
@@ -46,6 +47,12 @@ class UsageProblem : public std::runtime_error {
 };
 
 [[noreturn]] void UsageError(const std::string& message) { throw UsageProblem(message); }
+
+// "2024-06-01", as the command line writes dates.
+std::string ShownDate(sys_days day) {
+  const std::string digits = records::DateText(day);
+  return digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2);
+}
 
 // JJJJ-MM-DD exactly: a four-digit year, a day that exists.
 std::optional<sys_days> DateOption(const cli::ParsedCommandLine& arguments, const char* name) {
@@ -231,6 +238,117 @@ void DrawBars(const records::OutputFile& picture, const std::vector<records::Per
   if (!HelperSucceeded()) throw std::runtime_error("het plaatje is niet gemaakt");
 }
 
+// A place of --verwachting: a station of the built-in list, or a --plaats
+// numbered 1, 2, ... in the order given.
+struct PlaceAsked {
+  int number;
+  std::string name;
+  double latitude;
+  double longitude;
+};
+
+// "52.10,5.18": latitude and longitude in decimal degrees.
+PlaceAsked ParsePlace(const std::string& text, int number) {
+  const std::size_t comma = text.find(',');
+  const auto degrees = [&](const std::string& part, double limit) {
+    std::size_t used = 0;
+    double value = 0;
+    try {
+      value = std::stod(part, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used == 0 || used != part.size() || part.find_first_of("xXnNiI") != std::string::npos ||
+        !(value >= -limit && value <= limit)) {
+      UsageError("ongeldige plaats '" + text + "' (verwacht breedte,lengte in graden, bv. 52.10,5.18)");
+    }
+    return value;
+  };
+  if (comma == std::string::npos) {
+    UsageError("ongeldige plaats '" + text + "' (verwacht breedte,lengte in graden, bv. 52.10,5.18)");
+  }
+  const double latitude = degrees(text.substr(0, comma), 90);
+  const double longitude = degrees(text.substr(comma + 1), 180);
+  return {number, "plaats " + text, latitude, longitude};
+}
+
+// The places of --verwachting, and its days: today (UT) and the next, of
+// which --van and --tot pick.
+std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
+                                       records::SeriesOptions& options, int& days) {
+  std::vector<PlaceAsked> places;
+  for (int station : options.filter.stations) {
+    const std::optional<records::StationInfo> known = records::KnmiStation(station);
+    if (!known) UsageError("station " + std::to_string(station) + " staat niet in de lijst (--stations)");
+    places.push_back({station, known->name, known->latitude, known->longitude});
+  }
+  const std::vector<std::string> asked = arguments.Values("plaats");
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    places.push_back(ParsePlace(asked[i], static_cast<int>(i) + 1));
+  }
+  if (places.empty()) UsageError("--verwachting heeft --station of --plaats nodig");
+  std::sort(places.begin(), places.end(),
+            [](const PlaceAsked& a, const PlaceAsked& b) { return a.number < b.number; });
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    if (places[i].number == places[i - 1].number) {
+      UsageError("station " + std::to_string(places[i].number) +
+                 " en een --plaats hebben hetzelfde nummer; vraag ze apart");
+    }
+  }
+  days = 7;
+  if (const auto text = arguments.Value("dagen")) {
+    const bool digits = !text->empty() && text->size() <= 3 &&
+                        std::all_of(text->begin(), text->end(),
+                                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+    days = digits ? std::stoi(*text) : 0;
+    if (days < 1 || days > kMaxForecastDays) {
+      UsageError("--dagen is 1 tot en met " + std::to_string(kMaxForecastDays) + ", niet '" + *text + "'");
+    }
+  }
+  const sys_days today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  const sys_days last = today + std::chrono::days{days - 1};
+  for (const auto& [given, name] : {std::pair{options.filter.from, "--van"}, std::pair{options.filter.to, "--tot"}}) {
+    if (given && (*given < today || *given > last)) {
+      UsageError(std::string(name) + " ligt buiten de dagen van de verwachting (" + ShownDate(today) +
+                 " t/m " + ShownDate(last) + ")");
+    }
+  }
+  options.filter.from = options.filter.from.value_or(today);
+  options.filter.to = options.filter.to.value_or(last);
+  options.filter.stations.clear();
+  for (const PlaceAsked& place : places) options.filter.stations.push_back(place.number);
+  options.wholeSpan = true;
+  days = static_cast<int>((*options.filter.to - today).count()) + 1;
+  return places;
+}
+
+// Starts the fetcher for the forecast of the places, whose hourly record
+// then comes in on standard input.
+void StartForecast(const std::vector<PlaceAsked>& places, int days,
+                   const std::vector<TScoreVariant>& variants, bool refresh) {
+  std::vector<std::string> arguments{"--verwachting", "--dagen", std::to_string(days), "--kolommen", ""};
+  for (records::Column column : records::ColumnsRead(variants)) {
+    if (!arguments.back().empty()) arguments.back() += ':';
+    arguments.back() += records::kColumnNames[column];
+  }
+  char degrees[32];
+  for (const PlaceAsked& place : places) {
+    arguments.push_back("--plaats");
+    arguments.push_back(std::to_string(place.number));
+    std::snprintf(degrees, sizeof degrees, "%.6f", place.latitude);
+    arguments.emplace_back(degrees);
+    std::snprintf(degrees, sizeof degrees, "%.6f", place.longitude);
+    arguments.emplace_back(degrees);
+    arguments.push_back(place.name);
+  }
+  if (refresh) arguments.emplace_back("--vernieuw");
+  const int record = StartHelper(
+      HelperPath("dagwaarde-ophalen", "de verwachting bij Open-Meteo ophaalt"), arguments,
+      STDOUT_FILENO);
+  if (::dup2(record, STDIN_FILENO) < 0) throw std::runtime_error("kan dagwaarde-ophalen niet lezen");
+  ::close(record);
+}
+
 // Starts the fetcher for the stations and days, whose hourly record then
 // comes in on standard input.
 void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVariant>& variants,
@@ -251,12 +369,6 @@ void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVar
       STDOUT_FILENO);
   if (::dup2(record, STDIN_FILENO) < 0) throw std::runtime_error("kan dagwaarde-ophalen niet lezen");
   ::close(record);
-}
-
-// "2024-06-01", as the command line writes dates.
-std::string ShownDate(sys_days day) {
-  const std::string digits = records::DateText(day);
-  return digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2);
 }
 
 // "station 260" or "stations 260, 280".
@@ -311,15 +423,26 @@ int Run(int argc, char* argv[]) {
   }
 
   const bool fetch = arguments.Has("ophalen");
+  const bool forecast = arguments.Has("verwachting");
   std::vector<std::string> inputs = arguments.Positional();
+  if (forecast && (fetch || !inputs.empty())) {
+    UsageError("--verwachting leest geen bestanden en haalt geen uurgegevens op (--ophalen)");
+  }
+  if (!forecast && (arguments.Has("plaats") || arguments.Has("dagen"))) {
+    UsageError("--plaats en --dagen horen bij --verwachting");
+  }
   if (fetch && !inputs.empty()) {
     UsageError("--ophalen leest geen bestanden; laat '" + inputs.front() + "' weg");
   }
-  if (!fetch && inputs.empty()) UsageError("geef een of meer invoerbestanden (of -), of --ophalen");
+  if (!fetch && !forecast && inputs.empty()) {
+    UsageError("geef een of meer invoerbestanden (of -), of --ophalen of --verwachting");
+  }
   if (std::count(inputs.begin(), inputs.end(), "-") > 1) {
     UsageError("standaardinvoer (-) kan maar één keer worden gelezen");
   }
-  if (arguments.Has("vernieuw") && !fetch) UsageError("--vernieuw hoort bij --ophalen");
+  if (arguments.Has("vernieuw") && !fetch && !forecast) {
+    UsageError("--vernieuw hoort bij --ophalen of --verwachting");
+  }
 
   records::SeriesOptions options;
   options.variants = Variants(arguments.Value("versie").value_or("nmb"));
@@ -354,9 +477,12 @@ int Run(int argc, char* argv[]) {
     overview = records::PeriodKindNamed(*kind);
     if (!overview) UsageError("onbekende periode '" + *kind + "' bij --overzicht (jaar, seizoen of maand)");
   }
+  std::vector<PlaceAsked> places;
+  int forecastDays = 0;
+  if (forecast) places = ForecastPlaces(arguments, options, forecastDays);
   const std::optional<std::string> picturePath = arguments.Value("plaatje");
   const std::string pictureSuffix = picturePath ? PictureSuffix(*picturePath) : "";
-  if (picturePath && options.filter.stations.size() > 1) {
+  if (picturePath && (options.filter.stations.size() > 1 || places.size() > 1)) {
     UsageError("een plaatje toont één station; kies er een met --station");
   }
 
@@ -392,6 +518,11 @@ int Run(int argc, char* argv[]) {
     if (overview) periods.emplace(*overview, options.filter.from, options.filter.to);
     std::vector<PictureRow> pictureRows;
     options.notice = [&terminal](const std::string& text) { terminal.Say(text); };
+    if (forecast) {
+      StartForecast(places, forecastDays, options.variants, arguments.Has("vernieuw"));
+      inputs = {"-"};
+      options.inputName = "verwachting van Open-Meteo";
+    }
     if (fetch) {
       StartFetching(options.filter, options.variants, arguments.Has("vernieuw"));
       inputs = {"-"};

@@ -47,7 +47,20 @@ constexpr std::array kOptions{
                "Haal de uurgegevens van --station van --van tot --tot (standaard: gisteren, in UT) "
                "zelf op bij het KNMI, in plaats van ze uit bestanden te lezen. Wat niet meer "
                "verandert, blijft bewaard in ~/.cache/dagwaarde."),
-    Flag("vernieuw", 0, "Haal bij --ophalen alles opnieuw op, ook wat al bewaard is."),
+    Flag("verwachting", 0,
+         "Geef de komende dagen een dagwaarde, naar de verwachting van het weermodel van het KNMI "
+         "(HARMONIE-AROME, daarna ECMWF) zoals Open-Meteo die geeft, voor --station of --plaats. "
+         "Gegevens van Open-Meteo (CC BY 4.0), gratis alleen voor niet-commercieel gebruik."),
+    Valued("plaats", 0, "breedte,lengte",
+           "Bij --verwachting: een plaats in decimale graden (bv. 52.10,5.18) in plaats van een "
+           "station; mag vaker worden gegeven. In de CSV is zijn station het volgnummer van de plaats: "
+           "1, 2, ...",
+           Completion::kNone, true),
+    Valued("dagen", 0, "aantal",
+           "Bij --verwachting: het aantal dagen, vandaag (UT) meegeteld; standaard 7, hoogstens 16.",
+           Completion::kNumber),
+    Flag("vernieuw", 0,
+         "Haal bij --ophalen of --verwachting alles opnieuw op, ook wat al bewaard is."),
     Flag("stations", 0,
                "Toont de ingebouwde lijst van KNMI-stations als CSV (nummer, naam, breedte, "
                "lengte) en stopt."),

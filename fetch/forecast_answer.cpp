@@ -206,17 +206,26 @@ ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request
   return result;
 }
 
-std::string ForecastRecord(const ForecastHours& hours, const ForecastRequest& request, int number,
-                           std::string_view name) {
-  char line[160];
+std::string ForecastRecordHeader(std::span<const ForecastPlace> places,
+                                 std::span<const Column> columns) {
   std::string text =
       "# BRON: Open-Meteo (CC BY 4.0), weermodel KNMI HARMONIE-AROME en ECMWF (knmi_seamless)\n";
-  std::snprintf(line, sizeof line, "# %d:  %.3f  %.3f  0.00  %s\n", number, request.longitude,
-                request.latitude, std::string(name).c_str());
-  text += line;
+  char line[160];
+  for (const ForecastPlace& place : places) {
+    std::snprintf(line, sizeof line, "# %d:  %.3f  %.3f  0.00  %s\n", place.number, place.longitude,
+                  place.latitude, place.name.c_str());
+    text += line;
+  }
   text += "# STN,YYYYMMDD,HH";
-  for (Column column : request.columns) text.append(",").append(records::kColumnNames[column]);
+  for (Column column : columns) text.append(",").append(records::kColumnNames[column]);
   text += '\n';
+  return text;
+}
+
+std::string ForecastRecordLines(const ForecastHours& hours, const ForecastRequest& request,
+                                int number) {
+  std::string text;
+  char line[64];
   for (std::size_t i = 0; i < hours.hours.size(); ++i) {
     const sys_days day = request.first + days{static_cast<long>(i / 24)};
     std::snprintf(line, sizeof line, "%d,%s,%d", number, records::DateText(day).c_str(),

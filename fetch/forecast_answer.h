@@ -73,10 +73,19 @@ struct ForecastHours {
 // error answer ({"error": true, "reason": ...}) is quoted.
 [[nodiscard]] ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request);
 
-// The hours as an hourly record of station `number` (a place numbered by
-// the caller), with a station table line for its place.
-[[nodiscard]] std::string ForecastRecord(const ForecastHours& hours, const ForecastRequest& request,
-                                         int number, std::string_view name);
+// An hourly record of forecast hours: a header with a station table line
+// per place (number, place and name) and the column line, then each
+// place's lines (station `number`: a place numbered by the caller).
+struct ForecastPlace {
+  int number = 0;    // the station's, or the place's number for the record
+  std::string name;  // for the station table and messages
+  double latitude = 0;
+  double longitude = 0;
+};
+[[nodiscard]] std::string ForecastRecordHeader(std::span<const ForecastPlace> places,
+                                               std::span<const records::Column> columns);
+[[nodiscard]] std::string ForecastRecordLines(const ForecastHours& hours,
+                                              const ForecastRequest& request, int number);
 
 // "visibility 2026-12-18 t/m 2026-12-21, cloud_cover 2026-12-20": what came
 // from the default model; empty when nothing did.

@@ -1,0 +1,147 @@
+#include "forecast_fetch.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "output_file.h"
+
+namespace fetch {
+namespace {
+
+// The cache file of a request: its query, with every byte that is not a
+// letter or digit made "_".
+std::string CachePath(const std::string& folder, const std::string& query) {
+  std::string name = query;
+  for (char& c : name) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '.' && c != '-') c = '_';
+  }
+  return folder + "/verwachting/" + name + ".json";
+}
+
+std::string Described(const ForecastPlace& place, const ForecastRequest& request) {
+  char where[64];
+  std::snprintf(where, sizeof where, "%.3f, %.3f", place.latitude, place.longitude);
+  const std::string first = records::DateText(request.first);
+  const std::string last = records::DateText(request.first + std::chrono::days{request.days - 1});
+  return "verwachting voor " + place.name + " (" + where + "), " + first.substr(0, 4) + '-' +
+         first.substr(4, 2) + '-' + first.substr(6, 2) + " t/m " + last.substr(0, 4) + '-' +
+         last.substr(4, 2) + '-' + last.substr(6, 2);
+}
+
+class Forecast {
+ public:
+  Forecast(const ForecastOptions& options, const Get& get) : options_(options), get_(get) {}
+
+  void Run(std::FILE* out) {
+    std::string lines;
+    for (const ForecastPlace& place : options_.places) {
+      const ForecastRequest request{place.latitude, place.longitude, options_.today, options_.days,
+                                    options_.columns};
+      const ForecastHours hours = Hours(place, request);
+      const std::string note = DefaultModelNote(hours);
+      if (!note.empty()) {
+        Notice(place.name + ": uit Open-Meteo's standaardmodel, waar het KNMI-model niets gaf: " + note);
+      }
+      lines += ForecastRecordLines(hours, request, place.number);
+    }
+    const std::string header = ForecastRecordHeader(options_.places, options_.columns);
+    if (std::fputs(header.c_str(), out) < 0 || std::fputs(lines.c_str(), out) < 0 ||
+        std::fflush(out) != 0) {
+      throw FetchError("kan de verwachting niet doorgeven", false);
+    }
+  }
+
+ private:
+  ForecastHours Hours(const ForecastPlace& place, const ForecastRequest& request) {
+    const std::string query = ForecastQuery(request);
+    const std::string path = CachePath(options_.cacheFolder, query);
+    if (!options_.refresh) {
+      if (auto cached = Cached(path, request)) return std::move(*cached);
+    }
+    const std::string body = Ask(query, place, request);
+    ForecastHours hours;
+    try {
+      hours = ReadForecast(body, request);
+    } catch (const FetchError& error) {
+      throw FetchError(Described(place, request) + ": " + error.what(), false);
+    }
+    Keep(path, body);
+    return hours;
+  }
+
+  // A cached answer younger than an hour that reads as asked; a file that
+  // does not is asked again.
+  std::optional<ForecastHours> Cached(const std::string& path, const ForecastRequest& request) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    const auto written = std::chrono::system_clock::from_time_t(status.st_mtime);
+    if (options_.now - written >= kForecastKept || written > options_.now + std::chrono::minutes{5}) {
+      return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream body;
+    body << file.rdbuf();
+    try {
+      return ReadForecast(body.str(), request);
+    } catch (const FetchError&) {
+      Notice(path + ": onvolledig of beschadigd; opnieuw gevraagd");
+      return std::nullopt;
+    }
+  }
+
+  void Keep(const std::string& path, const std::string& body) {
+    if (cacheUnwritable_) return;
+    try {
+      std::error_code error;
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+      records::OutputFile file(path);
+      std::fwrite(body.data(), 1, body.size(), file.Stream());
+      file.Commit();
+    } catch (const std::exception& error) {
+      cacheUnwritable_ = true;
+      Notice(std::string("kan de cache niet bijwerken (") + error.what() + "); deze keer zonder cache");
+    }
+  }
+
+  std::string Ask(const std::string& query, const ForecastPlace& place,
+                  const ForecastRequest& request) {
+    auto pause = options_.firstPause;
+    for (int attempt = 1;; ++attempt) {
+      try {
+        HttpAnswer answer = get_(query);
+        if (answer.status == 200) return std::move(answer.body);
+        if (answer.status == 400) (void)ReadForecast(answer.body, request);  // quotes the reason
+        const bool busy = answer.status == 429 || answer.status >= 500;
+        throw FetchError("Open-Meteo antwoordde met HTTP-status " + std::to_string(answer.status),
+                         busy);
+      } catch (const FetchError& error) {
+        if (!error.Retry() || attempt >= options_.attempts) {
+          throw FetchError(Described(place, request) + ": " + error.what(), false);
+        }
+      }
+      std::this_thread::sleep_for(pause);
+      pause *= 2;
+    }
+  }
+
+  void Notice(const std::string& text) const {
+    if (options_.notice) options_.notice(text);
+  }
+
+  const ForecastOptions& options_;
+  const Get& get_;
+  bool cacheUnwritable_ = false;
+};
+
+}  // namespace
+
+void FetchForecast(const ForecastOptions& options, const Get& get, std::FILE* out) {
+  Forecast(options, get).Run(out);
+}
+
+}  // namespace fetch

@@ -1,0 +1,43 @@
+// The days ahead at stations or places: one request to Open-Meteo per
+// place (retried when the network or a busy server fails it), its answer
+// kept for an hour (the model is renewed hourly), and the hours of all
+// places written as one hourly record.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forecast_answer.h"
+#include "http_client.h"
+
+namespace fetch {
+
+struct ForecastOptions {
+  std::vector<ForecastPlace> places;  // in number order
+  std::chrono::sys_days today;
+  int days = 7;
+  std::vector<records::Column> columns;
+  bool refresh = false;  // ask again, whatever the cache holds
+  std::string cacheFolder;
+  std::chrono::system_clock::time_point now;
+  int attempts = 4;
+  std::chrono::milliseconds firstPause{2000};
+  // Told of what does not stop the run: a cache that did not read or
+  // cannot be written, and what came from the default model.
+  std::function<void(const std::string&)> notice{};
+};
+
+// GETs a query (HttpClient::Get).
+using Get = std::function<HttpAnswer(const std::string& query)>;
+
+// How long an answer is kept.
+inline constexpr std::chrono::hours kForecastKept{1};
+
+// Writes the record of every place to `out`. Throws FetchError naming the
+// request that failed; nothing is then cached of it.
+void FetchForecast(const ForecastOptions& options, const Get& get, std::FILE* out);
+
+}  // namespace fetch

@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes to the reader of Open-Meteo's forecast answers, as
+// if the service (or anything between it and us) had sent them. Checks what
+// must always hold:
+// - nothing crashes and nothing undefined happens (ASan, UBSan);
+// - an answer that is no use ends in a FetchError and nothing else;
+// - an accepted answer is the hours of the days asked, in order: as many
+//   as asked, values only in the columns asked, and its record's lines run
+//   from block 1 of the first day to block 24 of the last.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forecast_answer.h"
+#include "http_client.h"
+
+namespace {
+
+[[noreturn]] void Violated(const char* what) {
+  std::fprintf(stderr, "violated: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace std::chrono;
+  static const fetch::ForecastRequest kRequest{52.1, 5.18, sys_days{2026y / December / 15}, 2,
+                                               {records::N, records::FH, records::M}};
+  const std::string_view body(reinterpret_cast<const char*>(data), size);
+  fetch::ForecastHours hours;
+  try {
+    hours = fetch::ReadForecast(body, kRequest);
+  } catch (const fetch::FetchError&) {
+    return 0;
+  }
+  if (hours.hours.size() != 48) Violated("not the hours of the days asked");
+  for (const records::HourValues& hour : hours.hours) {
+    if (hour[records::DR] || hour[records::RH] || hour[records::SQ]) {
+      Violated("a value in a column not asked");
+    }
+  }
+  const std::string lines = fetch::ForecastRecordLines(hours, kRequest, 260);
+  if (!lines.starts_with("260,20261215,1,") || lines.find("260,20261216,24,") == std::string::npos ||
+      std::count(lines.begin(), lines.end(), '\n') != 48) {
+    Violated("the record's lines are not the days asked, in order");
+  }
+  (void)fetch::DefaultModelNote(hours);
+  return 0;
+}

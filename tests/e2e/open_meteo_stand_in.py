@@ -1,0 +1,137 @@
+"""A local stand-in for Open-Meteo's forecast API (GET /v1/forecast), in
+its documented shape: latitude, longitude, utc_offset_seconds, timezone,
+hourly_units and hourly (time and one array per variable and model). Its
+values are real KNMI hours (De Bilt's file) from a fixed day on, turned into
+the service's units and given the dates asked, so that a forecast day's
+scores can be checked against the same values in a KNMI file. The KNMI
+model (`_knmi_seamless`) lacks visibility after its first 60 hours, as
+HARMONIE does; the default model (`_best_match`) has every hour. `mode`
+makes it misbehave, and every request is recorded.
+"""
+import datetime
+import http.server
+import json
+import threading
+import urllib.parse
+import zipfile
+
+SOURCE_FIRST_DAY = "20240601"  # where the real hours are taken from
+KNMI_VISIBILITY_HOURS = 60
+UNITS = {"cloud_cover": "%", "wind_speed_10m": "m/s", "precipitation": "mm", "visibility": "m",
+         "sunshine_duration": "s"}
+MODES = ("data", "error400", "status500", "html", "cut", "missing_variable", "unknown_variable",
+         "unequal", "not_hourly", "other_days", "garbage_cache")
+
+
+def to_service_units(hour):
+    """One KNMI hour (column texts) as the forecast's values; None: missing."""
+    def number(column):
+        text = hour.get(column, "").strip()
+        return int(text) if text.lstrip("-").isdigit() else None
+    n, fh, rh, m, sq = (number(c) for c in ("N", "FH", "RH", "M", "SQ"))
+    return {
+        "cloud_cover": None if n is None else min(n, 8) * 12.5,
+        "wind_speed_10m": None if fh is None else fh / 10,
+        "precipitation": None if rh is None else (0.03 if rh == -1 else rh / 10),
+        "visibility": None if m is None else (500.0 if m == 1 else 24000.0),
+        "sunshine_duration": None if sq is None else (100.0 if sq == -1 else sq * 360.0),
+    }
+
+
+def real_hours(path):
+    """KNMI's hours from SOURCE_FIRST_DAY on, in order, as service values."""
+    with zipfile.ZipFile(path) as archive:
+        text = archive.read(archive.namelist()[0]).decode("latin-1")
+    names, hours = None, []
+    for line in text.splitlines():
+        stripped = line.lstrip("# ").rstrip()
+        if names is None:
+            if stripped.startswith("STN,YYYYMMDD"):
+                names = [name.strip() for name in stripped.split(",")]
+            continue
+        if not line.strip():
+            continue
+        fields = dict(zip(names, (field.strip() for field in line.split(","))))
+        if fields["YYYYMMDD"] >= SOURCE_FIRST_DAY:
+            hours.append(to_service_units(fields))
+        if len(hours) >= 24 * 20:
+            break
+    return hours
+
+
+class StandIn:
+    """The server, on a free port of 127.0.0.1, in a thread of its own."""
+
+    def __init__(self, record_path):
+        self.hours = real_hours(record_path)
+        self.mode = "data"
+        self.requests = []
+        stand_in = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                url = urllib.parse.urlparse(self.path)
+                query = {key: values[0] for key, values in urllib.parse.parse_qs(url.query).items()}
+                stand_in.requests.append({"path": url.path, "query": query,
+                                          "headers": dict(self.headers)})
+                status, body, kind = stand_in.answer(query)
+                data = body.encode("utf-8")
+                self.send_response(status)
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d/v1/forecast" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+    def answer(self, query):
+        if self.mode == "error400":
+            return 400, json.dumps({"error": True, "reason": "Latitude must be in range of -90 to 90°. Given: 91.0."}), "application/json"
+        if self.mode == "status500":
+            return 500, "Internal Server Error", "text/plain"
+        if self.mode == "html":
+            return 200, "<!DOCTYPE html><html><body>Bad gateway</body></html>", "text/html"
+        start = datetime.datetime.fromisoformat(query["start_hour"])
+        end = datetime.datetime.fromisoformat(query["end_hour"])
+        count = int((end - start).total_seconds() // 3600) + 1
+        times = [(start + datetime.timedelta(hours=i)).strftime("%Y-%m-%dT%H:%M") for i in range(count)]
+        if self.mode == "not_hourly":
+            times[5] = times[5][:-2] + "30"
+        if self.mode == "other_days":
+            times = [(start + datetime.timedelta(days=1, hours=i)).strftime("%Y-%m-%dT%H:%M")
+                     for i in range(count)]
+        hourly = {"time": times}
+        units = {"time": "iso8601"}
+        for variable in query["hourly"].split(","):
+            for model in query["models"].split(","):
+                key = variable + "_" + model
+                values = [self.hours[i % len(self.hours)][variable] for i in range(count)]
+                if model == "knmi_seamless" and variable == "visibility":
+                    values = [v if i < KNMI_VISIBILITY_HOURS else None for i, v in enumerate(values)]
+                hourly[key] = values
+                units[key] = UNITS[variable]
+        if self.mode == "missing_variable":
+            del hourly[next(key for key in hourly if key.endswith("_best_match"))]
+        if self.mode == "unknown_variable":
+            hourly["temperature_2m_best_match"] = [10.0] * count
+        if self.mode == "unequal":
+            key = next(key for key in hourly if key != "time")
+            hourly[key] = hourly[key][:-1]
+        body = json.dumps({"latitude": round(float(query["latitude"]) - 0.01, 3),
+                           "longitude": round(float(query["longitude"]) + 0.02, 3),
+                           "generationtime_ms": 0.4, "utc_offset_seconds": 0, "timezone": "GMT",
+                           "timezone_abbreviation": "GMT", "elevation": 2.0,
+                           "hourly_units": units, "hourly": hourly})
+        if self.mode == "cut":
+            body = body[:len(body) // 2]
+        return 200, body, "application/json"

@@ -1,0 +1,241 @@
+"""End-to-end tests of dagwaarde-reeks --verwachting against a local
+stand-in for Open-Meteo's forecast API (open_meteo_stand_in.py), whose
+values are real KNMI hours in the service's units: a forecast day's rows
+equal those of the same values written as a KNMI file (by the documented
+conversion, done here independently), the request, the cache, every error,
+places and station names.
+
+Usage: reeks_verwachting_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
+"""
+import datetime
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import open_meteo_stand_in
+
+PROGRAM = None
+DATA = None
+
+
+def round_half_up(value):
+    return math.floor(value + 0.5 + 1e-9)
+
+
+# The documented conversion, column by column: (variable, rule).
+CONVERSION = {
+    "N": ("cloud_cover", lambda v: 0 if v == 0 else 8 if v == 100 else
+          min(7, max(1, round_half_up(v / 12.5)))),
+    "FH": ("wind_speed_10m", lambda v: round_half_up(v * 10)),
+    "DR": ("precipitation", lambda v: 10 if v >= 0.1 else 0),
+    "RH": ("precipitation", lambda v: 0 if v == 0 else -1 if v < 0.05 else round_half_up(v * 10)),
+    "M": ("visibility", lambda v: 1 if v < 1000 else 0),
+    "SQ": ("sunshine_duration", lambda v: 0 if v == 0 else -1 if v < 180 else round_half_up(v / 360)),
+}
+
+
+def today():
+    return datetime.datetime.now(datetime.timezone.utc).date()
+
+
+class Forecast(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.stand_in = open_meteo_stand_in.StandIn(os.path.join(DATA, "uurgeg_260_2021-2030.zip"))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.stand_in.close()
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="dagwaarde-verwachting-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.cache = os.path.join(self.folder, "cache")
+        self.stand_in.mode = "data"
+        self.stand_in.requests.clear()
+        self.environment = dict(os.environ, XDG_CACHE_HOME=self.cache,
+                                DAGWAARDE_VERWACHTING_URL=self.stand_in.url,
+                                DAGWAARDE_KNMI_PAUSE="0", DAGWAARDE_KNMI_TIMEOUT="2")
+
+    def run_program(self, *args, **changes):
+        return subprocess.run([PROGRAM, *args], capture_output=True, timeout=60,
+                              env=dict(self.environment, **changes))
+
+    def forecast(self, *args):
+        done = self.run_program("--verwachting", *args)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        return done
+
+    def cache_files(self):
+        return sorted(name for _, _, names in os.walk(self.cache) for name in names)
+
+    def as_knmi_file(self, number, name, latitude, longitude, days):
+        """The stand-in's values for `days` days from today, turned into a
+        KNMI file by the documented conversion."""
+        columns = ["N", "FH", "DR", "RH", "M", "SQ"]
+        lines = ["# %d:  %.3f  %.3f  0.00  %s" % (number, longitude, latitude, name),
+                 "# STN,YYYYMMDD,HH," + ",".join(columns)]
+        for i in range(days * 24):
+            day = today() + datetime.timedelta(days=i // 24)
+            values = self.stand_in.hours[i % len(self.stand_in.hours)]
+            fields = []
+            for column in columns:
+                variable, rule = CONVERSION[column]
+                value = values[variable]
+                fields.append("" if value is None else str(rule(value)))
+            lines.append("%d,%s,%d,%s" % (number, day.strftime("%Y%m%d"), i % 24 + 1,
+                                          ",".join(fields)))
+        path = os.path.join(self.folder, "verwachting_%d.txt" % number)
+        with open(path, "w") as out:
+            out.write("\n".join(lines) + "\n")
+        return path
+
+    def test_a_forecast_day_scores_as_the_same_values_in_a_knmi_file(self):
+        done = self.forecast("--station", "260", "--versie", "alle")
+        same = subprocess.run([PROGRAM, "--versie", "alle",
+                               self.as_knmi_file(260, "De Bilt", 52.1, 5.18, 7)],
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.stdout.decode(), same.stdout.decode())
+        rows = done.stdout.decode().splitlines()[1:]
+        self.assertEqual(len(rows), 7 * 3)
+        self.assertEqual(rows[0].split(",")[:2], ["260", today().isoformat()])
+        self.assertTrue(all(row.split(",")[7] for row in rows), "every day scored")
+        # Visibility came from the default model after the KNMI model's 60 hours.
+        last = today() + datetime.timedelta(days=6)
+        self.assertEqual(done.stderr.decode(),
+                         "dagwaarde-reeks: De Bilt: uit Open-Meteo's standaardmodel, waar het "
+                         "KNMI-model niets gaf: visibility %s t/m %s\n"
+                         % (today() + datetime.timedelta(days=2), last))
+
+    def test_the_request_follows_open_meteos_documentation(self):
+        self.forecast("--station", "de bilt", "--versie", "zon", "--dagen", "3")
+        [request] = self.stand_in.requests
+        self.assertEqual(request["path"], "/v1/forecast")
+        self.assertEqual(request["query"], {
+            "latitude": "52.1000", "longitude": "5.1800",
+            "hourly": "wind_speed_10m,precipitation,visibility,sunshine_duration",
+            "models": "knmi_seamless,best_match", "wind_speed_unit": "ms", "timezone": "GMT",
+            "start_hour": today().isoformat() + "T01:00",
+            "end_hour": (today() + datetime.timedelta(days=3)).isoformat() + "T00:00"})
+        self.assertTrue(request["headers"]["User-Agent"].startswith("dagwaarde-reeks/"))
+
+    def test_van_and_tot_pick_days_of_the_forecast(self):
+        second = (today() + datetime.timedelta(days=1)).isoformat()
+        third = (today() + datetime.timedelta(days=2)).isoformat()
+        done = self.forecast("--station", "260", "--van", second, "--tot", third)
+        self.assertEqual([row.split(",")[1] for row in done.stdout.decode().splitlines()[1:]],
+                         [second, third])
+
+    def test_a_place_is_numbered_and_scored_at_its_own_place(self):
+        done = self.forecast("--plaats", "51.44,3.60", "--versie", "zon", "--dagen", "2")
+        same = subprocess.run([PROGRAM, "--versie", "zon",
+                               self.as_knmi_file(1, "plaats 51.44,3.60", 51.44, 3.60, 2)],
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.stdout, same.stdout)
+        self.assertEqual({row.split(",")[0] for row in done.stdout.decode().splitlines()[1:]}, {"1"})
+
+    def test_a_second_run_within_the_hour_asks_nothing(self):
+        first = self.forecast("--station", "260").stdout
+        self.assertEqual(len(self.stand_in.requests), 1)
+        self.assertEqual(self.forecast("--station", "260").stdout, first)
+        self.assertEqual(len(self.stand_in.requests), 1)
+        self.assertEqual(self.forecast("--station", "260", "--vernieuw").stdout, first)
+        self.assertEqual(len(self.stand_in.requests), 2)
+        [cached] = self.cache_files()
+        path = next(os.path.join(root, name) for root, _, names in os.walk(self.cache)
+                    for name in names)
+        with open(path, "w") as broken:
+            broken.write('{"latitude": 52.1, "hourly": {')
+        again = self.forecast("--station", "260")
+        self.assertEqual(again.stdout, first)
+        self.assertEqual(len(self.stand_in.requests), 3)
+        self.assertIn("onvolledig of beschadigd; opnieuw gevraagd", again.stderr.decode())
+        # An hour old: asked again.
+        old = datetime.datetime.now().timestamp() - 3601
+        os.utime(path, (old, old))
+        self.forecast("--station", "260")
+        self.assertEqual(len(self.stand_in.requests), 4)
+        # A cache that cannot be written never stops the run.
+        blocked = os.path.join(self.folder, "geen-map")
+        with open(blocked, "w") as file:
+            file.write("x")
+        done = self.run_program("--verwachting", "--station", "260", XDG_CACHE_HOME=blocked)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, first)
+        self.assertIn("kan de cache niet bijwerken", done.stderr.decode())
+
+    def test_each_failure_says_what_went_wrong_and_writes_nothing(self):
+        output = os.path.join(self.folder, "uit.csv")
+        cases = {
+            "error400": "Open-Meteo weigert de vraag: Latitude must be in range of -90 to 90°. Given: 91.0.",
+            "status500": "Open-Meteo antwoordde met HTTP-status 500",
+            "html": "een webpagina in plaats van JSON",
+            "cut": "geen (hele) JSON",
+            "missing_variable": "ontbreekt",
+            "unknown_variable": "onbekende variabele temperature_2m_best_match",
+            "unequal": "heeft niet 168 waarden",
+            "not_hourly": "uur 6 is",
+            "other_days": "uur 1 is",
+        }
+        for mode, message in cases.items():
+            with self.subTest(mode=mode):
+                self.stand_in.mode = mode
+                with open(output, "w") as earlier:
+                    earlier.write("eerder\n")
+                done = self.run_program("--verwachting", "--station", "260", "-o", output)
+                self.assertEqual(done.returncode, 1)
+                said = done.stderr.decode()
+                self.assertIn("verwachting voor De Bilt (52.100, 5.180), " + today().isoformat(), said)
+                self.assertIn(message, said)
+                self.assertNotIn("standaardinvoer", said)
+                with open(output) as kept:
+                    self.assertEqual(kept.read(), "eerder\n")
+                self.assertEqual(self.cache_files(), [])
+        self.stand_in.mode = "data"
+        unreachable = self.run_program("--verwachting", "--station", "260",
+                                       DAGWAARDE_VERWACHTING_URL="http://127.0.0.1:9/v1/forecast")
+        self.assertEqual(unreachable.returncode, 1)
+        self.assertIn("geen verbinding met 127.0.0.1", unreachable.stderr.decode())
+
+    def test_usage_errors(self):
+        de_bilt = os.path.join(DATA, "uurgeg_260_2021-2030.zip")
+        yesterday = (today() - datetime.timedelta(days=1)).isoformat()
+        cases = [
+            (("--verwachting", "--station", "260", de_bilt), "leest geen bestanden"),
+            (("--verwachting", "--ophalen", "--station", "260", "--van", yesterday), "--ophalen"),
+            (("--verwachting",), "heeft --station of --plaats nodig"),
+            (("--verwachting", "--station", "260", "--dagen", "17"), "--dagen is 1 tot en met 16"),
+            (("--verwachting", "--station", "260", "--dagen", "0"), "--dagen is 1 tot en met 16"),
+            (("--verwachting", "--station", "260", "--van", yesterday), "--van ligt buiten"),
+            (("--verwachting", "--plaats", "91,5"), "ongeldige plaats '91,5'"),
+            (("--verwachting", "--plaats", "52.1"), "ongeldige plaats '52.1'"),
+            (("--verwachting", "--plaats", "nan,5"), "ongeldige plaats 'nan,5'"),
+            (("--verwachting", "--station", "Bilt"), "onbekend station 'Bilt'; bedoelt u: De Bilt (260)"),
+            (("--plaats", "52.1,5.2", de_bilt), "--plaats en --dagen horen bij --verwachting"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                done = self.run_program(*args)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn(message, done.stderr.decode())
+        self.assertEqual(self.stand_in.requests, [])
+
+    def test_a_week_is_drawn_as_one_row_of_large_day_cells(self):
+        picture = os.path.join(self.folder, "week.png")
+        self.forecast("--station", "260", "--versie", "alle", "--plaatje", picture)
+        with open(picture, "rb") as png:
+            head = png.read(24)
+        self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
+        width, height = struct.unpack(">II", head[16:24])
+        self.assertGreater(width, height)
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    DATA = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

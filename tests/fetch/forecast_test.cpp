@@ -1,0 +1,211 @@
+#include "forecast_answer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "http_client.h"
+
+namespace fetch {
+namespace {
+
+using namespace std::chrono;
+using records::Column;
+using json = nlohmann::json;
+
+// The conversion at its edges, by the documented table.
+TEST(ForecastConversion, follows_the_table_at_its_edges) {
+  const struct {
+    Column column;
+    double value;
+    std::int32_t expected;
+  } kCases[] = {
+      {records::N, 0, 0},       {records::N, 0.1, 1},      {records::N, 6.24, 1},
+      {records::N, 12.5, 1},    {records::N, 18.75, 2},    {records::N, 93.75, 7},
+      {records::N, 99.9, 7},    {records::N, 100, 8},      {records::FH, 0, 0},
+      {records::FH, 1.15, 12},  {records::FH, 3.44, 34},   {records::FH, 3.45, 35},
+      {records::RH, 0, 0},      {records::RH, 0.01, -1},   {records::RH, 0.04, -1},
+      {records::RH, 0.05, 1},   {records::RH, 0.1, 1},     {records::RH, 0.14, 1},
+      {records::RH, 0.15, 2},   {records::RH, 12.3, 123},  {records::DR, 0, 0},
+      {records::DR, 0.05, 0},   {records::DR, 0.09, 0},    {records::DR, 0.1, 10},
+      {records::DR, 4, 10},     {records::M, 999, 1},      {records::M, 999.9, 1},
+      {records::M, 1000, 0},    {records::M, 24140, 0},    {records::SQ, 0, 0},
+      {records::SQ, 1, -1},     {records::SQ, 179, -1},    {records::SQ, 180, 1},
+      {records::SQ, 539, 1},    {records::SQ, 540, 2},     {records::SQ, 3600, 10},
+  };
+  for (const auto& each : kCases) {
+    EXPECT_EQ(ConvertedValue(each.column, each.value), each.expected)
+        << records::kColumnNames[each.column] << " from " << each.value;
+  }
+}
+
+const sys_days kToday{2026y / December / 15};
+
+ForecastRequest Request(std::vector<Column> columns = {records::N, records::FH, records::DR,
+                                                      records::RH, records::M},
+                        int days = 2) {
+  return {52.1, 5.18, kToday, days, std::move(columns)};
+}
+
+// "2026-12-15T01:00" and on: the hours of the days asked.
+std::vector<std::string> Times(int hours, int startHour = 1) {
+  std::vector<std::string> times;
+  for (int i = 0; i < hours; ++i) {
+    const auto time = sys_time<std::chrono::hours>{kToday} + std::chrono::hours{startHour + i};
+    const auto day = floor<days>(time);
+    const year_month_day ymd{day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:00", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>((time - day).count()));
+    times.emplace_back(text);
+  }
+  return times;
+}
+
+// An answer of the documented shape: every variable of both models, the
+// KNMI model's with nulls where `knmiLacks` says.
+json Answer(const ForecastRequest& request,
+            const std::function<bool(const std::string&, int)>& knmiLacks = {}) {
+  const int hours = request.days * 24;
+  json answer = {{"latitude", 52.09}, {"longitude", 5.17}, {"generationtime_ms", 0.5},
+                 {"utc_offset_seconds", 0}, {"timezone", "GMT"}, {"timezone_abbreviation", "GMT"},
+                 {"elevation", 2.0}};
+  answer["hourly_units"]["time"] = "iso8601";
+  answer["hourly"]["time"] = Times(hours);
+  const std::map<std::string, std::function<double(int)>> values{
+      {"cloud_cover", [](int i) { return i % 2 == 0 ? 100.0 : 37.5; }},
+      {"wind_speed_10m", [](int i) { return 2.0 + i % 7; }},
+      {"precipitation", [](int i) { return i % 5 == 0 ? 0.4 : 0.0; }},
+      {"visibility", [](int i) { return i % 11 == 0 ? 800.0 : 24000.0; }},
+      {"sunshine_duration", [](int i) { return i % 24 > 8 && i % 24 < 16 ? 3600.0 : 0.0; }},
+  };
+  for (const ForecastVariable& variable : ForecastVariables()) {
+    bool needed = false;
+    for (Column column : variable.columns) {
+      needed = needed || std::find(request.columns.begin(), request.columns.end(), column) !=
+                             request.columns.end();
+    }
+    if (!needed) continue;
+    for (const char* model : {"knmi_seamless", "best_match"}) {
+      const std::string key = std::string(variable.name) + "_" + model;
+      json array = json::array();
+      for (int i = 0; i < hours; ++i) {
+        if (std::string(model) == "knmi_seamless" && knmiLacks && knmiLacks(key, i)) {
+          array.push_back(nullptr);
+        } else {
+          array.push_back(values.at(std::string(variable.name))(i));
+        }
+      }
+      answer["hourly"][key] = array;
+      answer["hourly_units"][key] = std::string(variable.unit);
+    }
+  }
+  return answer;
+}
+
+TEST(ForecastAnswer, becomes_hours_in_knmi_columns_with_the_default_model_filling_gaps) {
+  const ForecastRequest request = Request();
+  // The KNMI model lacks visibility from the second day on, and one hour of
+  // cloud cover, which the default model then gives; the wind's hour 3 is
+  // missing in both.
+  json answer = Answer(request, [](const std::string& key, int hour) {
+    return (key == "visibility_knmi_seamless" && hour >= 24) ||
+           (key == "cloud_cover_knmi_seamless" && hour == 5);
+  });
+  answer["hourly"]["wind_speed_10m_best_match"][3] = nullptr;
+  answer["hourly"]["wind_speed_10m_knmi_seamless"][3] = nullptr;
+  const ForecastHours hours = ReadForecast(answer.dump(), request);
+  ASSERT_EQ(hours.hours.size(), 48U);
+  EXPECT_EQ(hours.hours[0][records::N], 8);
+  EXPECT_EQ(hours.hours[1][records::N], 3);
+  EXPECT_EQ(hours.hours[5][records::N], 3);
+  EXPECT_EQ(hours.hours[0][records::FH], 20);
+  EXPECT_FALSE(hours.hours[3][records::FH].has_value());
+  EXPECT_EQ(hours.hours[0][records::RH], 4);
+  EXPECT_EQ(hours.hours[0][records::DR], 10);
+  EXPECT_EQ(hours.hours[1][records::DR], 0);
+  EXPECT_EQ(hours.hours[0][records::M], 1);
+  EXPECT_EQ(hours.hours[33][records::M], 1);  // 33 % 11: from the default model
+  EXPECT_FALSE(hours.hours[0][records::SQ].has_value());  // not asked
+  EXPECT_EQ(DefaultModelNote(hours),
+            "cloud_cover 2026-12-15, visibility 2026-12-16");
+  // Block 24 of the first day is the answer's 00:00 of the next.
+  const std::string record = ForecastRecordLines(hours, request, 260);
+  EXPECT_EQ(record.substr(0, record.find('\n')), "260,20261215,1,8,20,10,4,1");
+  const std::size_t block24 = record.find("260,20261215,24,");
+  EXPECT_NE(block24, std::string::npos);
+  EXPECT_EQ(record.find("260,20261216,1,"), record.find('\n', block24) + 1);
+}
+
+TEST(ForecastAnswer, the_request_asks_only_what_the_columns_need) {
+  EXPECT_EQ(ForecastQuery(Request({records::FH, records::DR, records::RH, records::M, records::SQ}, 7)),
+            "latitude=52.1000&longitude=5.1800&hourly=wind_speed_10m,precipitation,visibility,"
+            "sunshine_duration&models=knmi_seamless,best_match&wind_speed_unit=ms&timezone=GMT"
+            "&start_hour=2026-12-15T01:00&end_hour=2026-12-22T00:00");
+}
+
+// Whatever is wrong with an answer is an error that says what, never hours.
+TEST(ForecastAnswer, an_answer_that_is_not_what_was_asked_is_an_error) {
+  const ForecastRequest request = Request();
+  const json good = Answer(request);
+  const auto changed = [&](const std::function<void(json&)>& change) {
+    json answer = good;
+    change(answer);
+    return answer.dump();
+  };
+  const struct {
+    const char* name;
+    std::string body;
+    std::string error;
+  } kCases[] = {
+      {"web_page", "<!DOCTYPE html><html>Bad gateway</html>", "een webpagina in plaats van JSON"},
+      {"empty", "", "een leeg antwoord"},
+      {"cut_off", good.dump().substr(0, 300), "geen (hele) JSON"},
+      {"service_error", R"({"error": true, "reason": "Latitude must be in range of -90 to 90°."})",
+       "Open-Meteo weigert de vraag: Latitude must be in range of -90 to 90°."},
+      {"missing_variable",
+       changed([](json& a) { a["hourly"].erase("visibility_best_match"); }),
+       "variabele visibility_best_match ontbreekt"},
+      {"unknown_variable",
+       changed([](json& a) { a["hourly"]["temperature_2m_best_match"] = json::array(); }),
+       "onbekende variabele temperature_2m_best_match"},
+      {"unequal_arrays",
+       changed([](json& a) { a["hourly"]["precipitation_knmi_seamless"].erase(0); }),
+       "precipitation_knmi_seamless heeft niet 48 waarden"},
+      {"not_hourly", changed([](json& a) { a["hourly"]["time"][7] = "2026-12-15T08:30"; }),
+       "uur 8 is \"2026-12-15T08:30\", verwacht 2026-12-15T08:00"},
+      {"out_of_order",
+       changed([](json& a) { std::swap(a["hourly"]["time"][3], a["hourly"]["time"][4]); }),
+       "uur 4 is \"2026-12-15T05:00\", verwacht 2026-12-15T04:00"},
+      {"other_days",
+       changed([](json& a) { a["hourly"]["time"] = Times(48, 25); }),
+       "uur 1 is \"2026-12-16T01:00\", verwacht 2026-12-15T01:00"},
+      {"too_few_hours", changed([](json& a) { a["hourly"]["time"].erase(47); }),
+       "47 uren in plaats van 48"},
+      {"local_time", changed([](json& a) { a["utc_offset_seconds"] = 3600; }), "tijden niet in GMT"},
+      {"wind_in_kmh",
+       changed([](json& a) { a["hourly_units"]["wind_speed_10m_best_match"] = "km/h"; }),
+       "wind_speed_10m_best_match is niet in m/s"},
+      {"text_value", changed([](json& a) { a["hourly"]["cloud_cover_knmi_seamless"][2] = "veel"; }),
+       "cloud_cover_knmi_seamless heeft een waarde die geen getal is"},
+  };
+  for (const auto& each : kCases) {
+    try {
+      (void)ReadForecast(each.body, request);
+      ADD_FAILURE() << each.name << ": accepted";
+    } catch (const FetchError& error) {
+      EXPECT_NE(std::string(error.what()).find(each.error), std::string::npos)
+          << each.name << ": " << error.what();
+      EXPECT_FALSE(error.Retry()) << each.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fetch
