@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "system_error.h"
+#include "week_picture.h"
 
 namespace calendar {
 namespace {
@@ -303,6 +304,8 @@ void Draw(QPainter& painter, const CalendarData& data) {
 
 QString Save(const CalendarData& data, const QString& path) {
   const CalendarLayout layout(data);
+  const bool week = IsShortSpan(data);
+  const QSize size = week ? WeekSize(data) : layout.Size();
   const int years = YearsShown(data);
   if (years * static_cast<int>(data.variants.size()) > CalendarLayout::kMaxSide / 2) {
     return QStringLiteral("de periode is te lang voor één plaatje (%1 jaar)").arg(years);
@@ -316,21 +319,22 @@ QString Save(const CalendarData& data, const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return WriteError("kan niet schrijven");
   if (suffix == u"png") {
-    QImage image(layout.Size(), QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    Draw(painter, data);
+    week ? DrawWeek(painter, data) : Draw(painter, data);
     painter.end();
     if (!image.save(&file, "PNG")) return QStringLiteral("het PNG-bestand kon niet worden gemaakt");
   } else {
     QSvgGenerator generator;
     generator.setOutputDevice(&file);
-    generator.setSize(layout.Size());
-    generator.setViewBox(QRect(QPoint(), layout.Size()));
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(), size));
     generator.setTitle(Title(data));
-    generator.setDescription(QStringLiteral("Dagwaarde per dag en gemiddelde per maand"));
+    generator.setDescription(week ? QStringLiteral("Dagwaarde per dag")
+                                  : QStringLiteral("Dagwaarde per dag en gemiddelde per maand"));
     QPainter painter(&generator);
-    Draw(painter, data);
+    week ? DrawWeek(painter, data) : Draw(painter, data);
     painter.end();
   }
   if (!file.flush() || file.error() != QFileDevice::NoError) return WriteError("schrijven mislukt");

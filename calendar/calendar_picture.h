@@ -85,7 +85,8 @@ class CalendarLayout {
 void Draw(QPainter& painter, const CalendarData& data);
 
 // Writes the picture in place (the caller makes it whole or not at all, see
-// dagwaarde-reeks); PNG or SVG by the name's extension. Returns an error
+// dagwaarde-reeks); PNG or SVG by the name's extension; a span of at most
+// kWeekPictureDays days as the week picture of week_picture.h. Returns an error
 // text, empty on success.
 [[nodiscard]] QString Save(const CalendarData& data, const QString& path);
 

@@ -9,6 +9,7 @@
 
 #include "calendar_picture.h"
 #include "period_bars.h"
+#include "week_picture.h"
 
 using calendar::CalendarData;
 using calendar::CalendarLayout;
@@ -138,7 +139,8 @@ class CalendarTest : public QObject {
   }
 
   void a_question_mark_gets_its_own_look_and_legend() {
-    std::vector<signed char> scores{5, kUnknown, 7};
+    std::vector<signed char> scores(40, 6);  // longer than a week picture
+    scores[1] = kUnknown;
     const CalendarData data = Data(QDate(2024, 5, 1), {scores});
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("vraag.png"));
@@ -147,6 +149,32 @@ class CalendarTest : public QObject {
     const CalendarLayout layout(data);
     QCOMPARE(PixelAt(image, layout.Cell(0, QDate(2024, 5, 2))), CellColour(kUnknown));
     QCOMPARE(PixelAt(image, layout.LegendSwatch(kUnknown)), CellColour(kUnknown));
+  }
+
+  // A week: one row of large cells per variant, coloured by score, the
+  // score written in each.
+  void a_short_span_is_one_row_of_large_day_cells_per_variant() {
+    const std::vector<signed char> scores{5, kUnknown, 9, kMissing, 2, 7, 10};
+    CalendarData data = Data(QDate(2026, 12, 15), {scores, scores});
+    data.variants[1].variant = TScoreVariant::svZon;
+    QVERIFY(calendar::IsShortSpan(data));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("week.png"));
+    QCOMPARE(calendar::Save(data, path), QString());
+    const QImage image(path);
+    QCOMPARE(image.size(), calendar::WeekSize(data));
+    QVERIFY(image.width() > image.height());
+    for (std::size_t variant = 0; variant < 2; ++variant) {
+      for (int day = 0; day < 7; ++day) {
+        const QRect cell = calendar::WeekCell(variant, day);
+        // A corner of the cell, clear of its texts.
+        const QColor shown = image.pixelColor(cell.right() - 4, cell.bottom() - 4);
+        QCOMPARE(shown, CellColour(scores[static_cast<std::size_t>(day)]));
+      }
+    }
+    // A month is still a week picture; a day more is the calendar.
+    QVERIFY(calendar::IsShortSpan(Data(QDate(2024, 1, 1), {std::vector<signed char>(31, 5)})));
+    QVERIFY(!calendar::IsShortSpan(Data(QDate(2024, 1, 1), {std::vector<signed char>(32, 5)})));
   }
 
   void size_adapts_and_stays_within_bounds_data() {
