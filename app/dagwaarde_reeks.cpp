@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <clocale>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -402,6 +403,9 @@ void PrintStations() {
 }
 
 int Run(int argc, char* argv[]) {
+  // The system's own texts in the user's language where the program has no
+  // Dutch one of its own; numbers keep their C form.
+  std::setlocale(LC_MESSAGES, "");
   const std::vector<std::string> commandLine(argv + 1, argv + argc);
   cli::ParsedCommandLine arguments;
   try {

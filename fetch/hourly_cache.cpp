@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "output_file.h"
+#include "system_error.h"
 #include "hourly_reader.h"
 #include "knmi_answer.h"
 #include "line_parser.h"
@@ -110,7 +111,7 @@ void HourlyCache::Store(int station, int year, const CachedYear& cached) const {
   const std::string path = Path(station, year);
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-  if (error) throw std::runtime_error(path + ": kan de map niet maken: " + error.message());
+  if (error) throw std::runtime_error(path + ": kan de map niet maken: " + records::SystemErrorText(error.value()));
   const InterruptionsHeld held;
   records::OutputFile file(path);
   std::FILE* out = file.Stream();

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "system_error.h"
+
 namespace records {
 
 std::string_view VariantCode(scoring::TScoreVariant variant) {
@@ -75,7 +77,7 @@ void CsvWriter::Write(const DayScore& row) {
 void CsvWriter::Flush() {
   WriteHeader();
   if (std::fflush(out_) != 0 || std::ferror(out_) != 0) {
-    throw std::runtime_error(std::string("schrijven mislukt: ") + std::strerror(errno));
+    throw std::runtime_error("schrijven mislukt: " + SystemErrorText(errno));
   }
 }
 
