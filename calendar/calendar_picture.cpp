@@ -1,30 +1,20 @@
 #include "calendar_picture.h"
 
 #include <QColor>
-#include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QSvgGenerator>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
-#include "system_error.h"
+#include "picture_file.h"
 #include "week_picture.h"
 
 namespace calendar {
 namespace {
 
 using scoring::TScoreVariant;
-
-// What went wrong with the file, in Dutch: QFile's own texts are English.
-QString WriteError(const char* what) {
-  return QString::fromUtf8(what) + QStringLiteral(": ") +
-         QString::fromStdString(records::SystemErrorText(errno));
-}
 
 constexpr int kMargin = 24;
 constexpr int kTitleHeight = 34;
@@ -46,13 +36,6 @@ constexpr std::array<const char*, 12> kMonths{"jan", "feb", "mrt", "apr", "mei",
                                               "jul", "aug", "sep", "okt", "nov", "dec"};
 // First column of each month in a year of 366 days.
 constexpr std::array<int, 12> kMonthColumn{0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
-
-// The variants as the window's selectors name them.
-QString Caption(TScoreVariant variant) {
-  constexpr std::array<const char*, 3> kCaptions{"NMB versie", "Weer Online versie",
-                                                 "Zonneschijn versie"};
-  return QString::fromUtf8(kCaptions[static_cast<std::size_t>(variant)]);
-}
 
 // Scores 1 (bad) to 10 (good) on viridis, which stays ordered for every
 // kind of colour vision; a day without a score is a neutral grey.
@@ -303,42 +286,17 @@ void Draw(QPainter& painter, const CalendarData& data) {
 }
 
 QString Save(const CalendarData& data, const QString& path) {
-  const CalendarLayout layout(data);
-  const bool week = IsShortSpan(data);
-  const QSize size = week ? WeekSize(data) : layout.Size();
   const int years = YearsShown(data);
   if (years * static_cast<int>(data.variants.size()) > CalendarLayout::kMaxSide / 2) {
     return QStringLiteral("de periode is te lang voor één plaatje (%1 jaar)").arg(years);
   }
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix != u"png" && suffix != u"svg") {
-    return QStringLiteral("onbekend soort plaatje '%1' (kies .png of .svg)").arg(path);
+  if (IsShortSpan(data)) {
+    return SavePicture(path, WeekSize(data), Title(data), QStringLiteral("Dagwaarde per dag"),
+                       [&data](QPainter& painter) { DrawWeek(painter, data); });
   }
-  // The caller writes a temporary file of its own and puts it in place:
-  // this one is written in place, so that it stays the caller's file.
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return WriteError("kan niet schrijven");
-  if (suffix == u"png") {
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    week ? DrawWeek(painter, data) : Draw(painter, data);
-    painter.end();
-    if (!image.save(&file, "PNG")) return QStringLiteral("het PNG-bestand kon niet worden gemaakt");
-  } else {
-    QSvgGenerator generator;
-    generator.setOutputDevice(&file);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(), size));
-    generator.setTitle(Title(data));
-    generator.setDescription(week ? QStringLiteral("Dagwaarde per dag")
-                                  : QStringLiteral("Dagwaarde per dag en gemiddelde per maand"));
-    QPainter painter(&generator);
-    week ? DrawWeek(painter, data) : Draw(painter, data);
-    painter.end();
-  }
-  if (!file.flush() || file.error() != QFileDevice::NoError) return WriteError("schrijven mislukt");
-  return {};
+  return SavePicture(path, CalendarLayout(data).Size(), Title(data),
+                     QStringLiteral("Dagwaarde per dag en gemiddelde per maand"),
+                     [&data](QPainter& painter) { Draw(painter, data); });
 }
 
 }  // namespace calendar

@@ -1,18 +1,13 @@
 #include "period_bars.h"
 
 #include <QColor>
-#include <QFile>
-#include <QFileInfo>
 #include <QFont>
-#include <QImage>
 #include <QPainter>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 
-#include "system_error.h"
+#include "picture_file.h"
 
 namespace calendar {
 namespace {
@@ -23,8 +18,6 @@ constexpr int kPlotHeight = 220;
 constexpr int kLabels = 56;  // period names below the bars
 constexpr int kAxis = 36;    // the score scale left of the bars
 constexpr int kMaxWidth = 4000;
-constexpr std::array<const char*, 3> kCaptions{"NMB versie", "Weer Online versie",
-                                               "Zonneschijn versie"};
 // Blue for the best, orange for the worst: told apart with any colour vision.
 const QColor kBar{0x99, 0x99, 0x99};
 const QColor kBest{0x00, 0x72, 0xB2};
@@ -39,10 +32,6 @@ int BarWidth(const BarsData& data) {
 
 int BlockHeight() { return kCaption + kPlotHeight + kLabels; }
 
-QString Error(const char* what) {
-  return QString::fromUtf8(what) + QStringLiteral(": ") +
-         QString::fromStdString(records::SystemErrorText(errno));
-}
 
 }  // namespace
 
@@ -82,7 +71,7 @@ void DrawBars(QPainter& painter, const BarsData& data) {
     const int left = kMargin + kAxis;
     painter.setPen(Qt::black);
     painter.drawText(QRect(kMargin, top, size.width(), kCaption), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromUtf8(kCaptions[static_cast<std::size_t>(variant.variant)]));
+                     Caption(variant.variant));
     // The scale: 1 at the bottom, 10 at the top.
     const auto yOf = [&](double score) {
       return plotTop + kPlotHeight - static_cast<int>((score - 1) / 9 * (kPlotHeight - 20));
@@ -123,32 +112,10 @@ void DrawBars(QPainter& painter, const BarsData& data) {
 }
 
 QString SaveBars(const BarsData& data, const QString& path) {
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix != u"png" && suffix != u"svg") {
-    return QStringLiteral("onbekend soort plaatje '%1' (kies .png of .svg)").arg(path);
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return Error("kan niet schrijven");
-  const QSize size = BarsSize(data);
-  if (suffix == u"png") {
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    DrawBars(painter, data);
-    painter.end();
-    if (!image.save(&file, "PNG")) return QStringLiteral("het PNG-bestand kon niet worden gemaakt");
-  } else {
-    QSvgGenerator generator;
-    generator.setOutputDevice(&file);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(), size));
-    generator.setTitle(QStringLiteral("Dagwaarde per periode, station %1").arg(data.station));
-    QPainter painter(&generator);
-    DrawBars(painter, data);
-    painter.end();
-  }
-  if (!file.flush() || file.error() != QFileDevice::NoError) return Error("schrijven mislukt");
-  return {};
+  return SavePicture(path, BarsSize(data),
+                     QStringLiteral("Dagwaarde per periode, station %1").arg(data.station),
+                     QStringLiteral("Gemiddelde dagwaarde per periode"),
+                     [&data](QPainter& painter) { DrawBars(painter, data); });
 }
 
 }  // namespace calendar

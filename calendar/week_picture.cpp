@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "picture_file.h"
+
 namespace calendar {
 namespace {
 
@@ -19,8 +21,6 @@ constexpr int kGap = 6;
 constexpr std::array<const char*, 7> kWeekdays{"ma", "di", "wo", "do", "vr", "za", "zo"};
 constexpr std::array<const char*, 12> kMonths{"jan", "feb", "mrt", "apr", "mei", "jun",
                                               "jul", "aug", "sep", "okt", "nov", "dec"};
-constexpr std::array<const char*, 3> kCaptions{"NMB versie", "Weer Online versie",
-                                               "Zonneschijn versie"};
 
 int Days(const CalendarData& data) { return static_cast<int>(data.first.daysTo(data.last)) + 1; }
 
@@ -74,7 +74,7 @@ void DrawWeek(QPainter& painter, const CalendarData& data) {
     painter.setPen(Qt::black);
     painter.drawText(QRect(kMargin, first.top() - kCaption, 400, kCaption),
                      Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromUtf8(kCaptions[static_cast<std::size_t>(scores.variant)]));
+                     Caption(scores.variant));
     for (int day = 0; day < Days(data); ++day) {
       const signed char score = static_cast<std::size_t>(day) < scores.byDay.size()
                                     ? scores.byDay[static_cast<std::size_t>(day)]

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <stdexcept>
 
 #include "system_error.h"
@@ -11,33 +13,43 @@ namespace records {
 namespace {
 
 // A row in the file: station and date as 32-bit numbers, the variant as a
-// byte, then each text as a 16-bit length and its bytes.
-template <class Number>
-void Put(std::FILE* file, Number number) {
-  std::fwrite(&number, sizeof number, 1, file);
-}
-
-void PutText(std::FILE* file, const std::string& text) {
-  Put(file, static_cast<std::uint16_t>(text.size()));
-  std::fwrite(text.data(), 1, text.size(), file);
-}
+// byte, then each text as a 16-bit length and its bytes. Rows are gathered
+// in memory and written in large blocks.
+constexpr std::size_t kBlock = std::size_t{1} << 20;
 
 template <class Number>
-bool Get(std::FILE* file, Number& number) {
-  return std::fread(&number, sizeof number, 1, file) == 1;
+void Put(std::string& out, Number number) {
+  out.append(reinterpret_cast<const char*>(&number), sizeof number);
 }
 
-bool GetText(std::FILE* file, std::string& text) {
+void PutText(std::string& out, const std::string& text) {
+  Put(out, static_cast<std::uint16_t>(text.size()));
+  out.append(text);
+}
+
+// Reads from the front of `in`, which it shortens; false past its end.
+template <class Number>
+bool Get(std::string_view& in, Number& number) {
+  if (in.size() < sizeof number) return false;
+  std::memcpy(&number, in.data(), sizeof number);
+  in.remove_prefix(sizeof number);
+  return true;
+}
+
+bool GetText(std::string_view& in, std::string& text) {
   std::uint16_t size = 0;
-  if (!Get(file, size)) return false;
-  text.resize(size);
-  return std::fread(text.data(), 1, size, file) == size;
+  if (!Get(in, size) || in.size() < size) return false;
+  text.assign(in.data(), size);
+  in.remove_prefix(size);
+  return true;
 }
 
 }  // namespace
 
 RowSpill::RowSpill() : file_(std::tmpfile()) {
   if (file_ == nullptr) Failed();
+  std::setvbuf(file_, nullptr, _IONBF, 0);  // written in blocks already
+  pending_.reserve(kBlock + (std::size_t{1} << 16));
 }
 
 RowSpill::~RowSpill() { std::fclose(file_); }
@@ -49,20 +61,29 @@ void RowSpill::Failed() const {
 void RowSpill::Add(const DayScore& row, const std::string& file) {
   if (!open_ || runs_.back().station != row.station) {
     EndRun();
-    runs_.push_back({row.station, row.date, row.date, file, std::ftell(file_), 0});
+    runs_.push_back({row.station, row.date, row.date, file, Offset(), 0});
     open_ = true;
   }
   runs_.back().last = row.date;
-  Put(file_, static_cast<std::int32_t>(row.station));
-  Put(file_, static_cast<std::int32_t>(row.date.time_since_epoch().count()));
-  Put(file_, static_cast<std::uint8_t>(row.variant));
-  for (const std::string& text : row.texts) PutText(file_, text);
-  PutText(file_, row.score);
-  PutText(file_, row.missing);
+  Put(pending_, static_cast<std::int32_t>(row.station));
+  Put(pending_, static_cast<std::int32_t>(row.date.time_since_epoch().count()));
+  Put(pending_, static_cast<std::uint8_t>(row.variant));
+  for (const std::string& text : row.texts) PutText(pending_, text);
+  PutText(pending_, row.score);
+  PutText(pending_, row.missing);
+  if (pending_.size() >= kBlock) WritePending();
+}
+
+long RowSpill::Offset() const { return written_ + static_cast<long>(pending_.size()); }
+
+void RowSpill::WritePending() {
+  if (std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) Failed();
+  written_ += static_cast<long>(pending_.size());
+  pending_.clear();
 }
 
 void RowSpill::EndRun() {
-  if (open_) runs_.back().end = std::ftell(file_);
+  if (open_) runs_.back().end = Offset();
   open_ = false;
 }
 
@@ -70,6 +91,7 @@ void RowSpill::EndFile() { EndRun(); }
 
 void RowSpill::Replay(const Gap& gap, const RowSink& row) {
   EndRun();
+  WritePending();
   if (std::fflush(file_) != 0 || std::ferror(file_) != 0) Failed();
   std::stable_sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
     return std::pair{a.station, a.first} < std::pair{b.station, b.first};
@@ -85,20 +107,26 @@ void RowSpill::Replay(const Gap& gap, const RowSink& row) {
     }
   }
   DayScore score;
+  std::string bytes;
   for (std::size_t i = 0; i < runs_.size(); ++i) {
     const Run& run = runs_[i];
     if (i > 0 && runs_[i - 1].station == run.station &&
         runs_[i - 1].last + std::chrono::days{1} < run.first) {
       gap(run.station, runs_[i - 1].last + std::chrono::days{1}, run.first - std::chrono::days{1});
     }
-    if (std::fseek(file_, run.begin, SEEK_SET) != 0) Failed();
-    while (std::ftell(file_) < run.end) {
+    bytes.resize(static_cast<std::size_t>(run.end - run.begin));
+    if (std::fseek(file_, run.begin, SEEK_SET) != 0 ||
+        std::fread(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+      Failed();
+    }
+    std::string_view in(bytes);
+    while (!in.empty()) {
       std::int32_t station = 0;
       std::int32_t date = 0;
       std::uint8_t variant = 0;
-      bool read = Get(file_, station) && Get(file_, date) && Get(file_, variant);
-      for (std::string& text : score.texts) read = read && GetText(file_, text);
-      read = read && GetText(file_, score.score) && GetText(file_, score.missing);
+      bool read = Get(in, station) && Get(in, date) && Get(in, variant);
+      for (std::string& text : score.texts) read = read && GetText(in, text);
+      read = read && GetText(in, score.score) && GetText(in, score.missing);
       if (!read) Failed();
       score.station = station;
       score.date = std::chrono::sys_days{std::chrono::days{date}};

@@ -46,9 +46,13 @@ class RowSpill {
     long end;
   };
   void EndRun();
+  [[nodiscard]] long Offset() const;  // where the next row goes in the file
+  void WritePending();
   [[noreturn]] void Failed() const;
 
   std::FILE* file_;
+  std::string pending_;  // rows not yet written
+  long written_ = 0;
   std::vector<Run> runs_;
   bool open_ = false;  // runs_.back() still takes rows
 };

@@ -1,0 +1,63 @@
+#include "picture_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QSvgGenerator>
+
+#include <array>
+#include <cerrno>
+
+#include "system_error.h"
+
+namespace calendar {
+namespace {
+
+// What went wrong with the file, in Dutch: QFile's own texts are English.
+QString WriteError(const char* what) {
+  return QString::fromUtf8(what) + QStringLiteral(": ") +
+         QString::fromStdString(records::SystemErrorText(errno));
+}
+
+}  // namespace
+
+QString Caption(scoring::TScoreVariant variant) {
+  constexpr std::array<const char*, 3> kCaptions{"NMB versie", "Weer Online versie",
+                                                 "Zonneschijn versie"};
+  return QString::fromUtf8(kCaptions[static_cast<std::size_t>(variant)]);
+}
+
+QString SavePicture(const QString& path, QSize size, const QString& title,
+                    const QString& description, const std::function<void(QPainter&)>& draw) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix != u"png" && suffix != u"svg") {
+    return QStringLiteral("onbekend soort plaatje '%1' (kies .png of .svg)").arg(path);
+  }
+  // The caller writes a temporary file of its own and puts it in place:
+  // this one is written in place, so that it stays the caller's file.
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return WriteError("kan niet schrijven");
+  if (suffix == u"png") {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    draw(painter);
+    painter.end();
+    if (!image.save(&file, "PNG")) return QStringLiteral("het PNG-bestand kon niet worden gemaakt");
+  } else {
+    QSvgGenerator generator;
+    generator.setOutputDevice(&file);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(), size));
+    generator.setTitle(title);
+    generator.setDescription(description);
+    QPainter painter(&generator);
+    draw(painter);
+    painter.end();
+  }
+  if (!file.flush() || file.error() != QFileDevice::NoError) return WriteError("schrijven mislukt");
+  return {};
+}
+
+}  // namespace calendar
