@@ -335,6 +335,23 @@ class OutputsAndInputs(unittest.TestCase):
                 done = self.run_program(*args, *picture_args)
                 self.assertEqual(done.returncode, 0, done.stderr)
         self.assertTrue(stat.S_ISCHR(os.stat(device).st_mode))
+        # The picture: through a symlink to its target, and into a FIFO.
+        target_png = self.write("arch/kalender.png", "earlier")
+        os.symlink("arch/kalender.png", self.path("kalender.png"))
+        done = self.run_program("--plaatje", self.path("kalender.png"), *picture_args)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertTrue(os.path.islink(self.path("kalender.png")))
+        self.assertEqual(self.read(target_png)[:8], b"\x89PNG\r\n\x1a\n")
+        fifo_png = self.path("pijp.png")
+        os.mkfifo(fifo_png)
+        process = subprocess.Popen([PROGRAM, "--plaatje", fifo_png, *picture_args],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        with open(fifo_png, "rb") as reader:
+            self.assertEqual(reader.read(8), b"\x89PNG\r\n\x1a\n")
+            reader.read()
+        self.assertEqual(process.wait(timeout=30), 0)
+        process.stderr.close()
+        self.assertTrue(stat.S_ISFIFO(os.stat(fifo_png).st_mode))
         leftovers = [name for name in os.listdir(self.folder) if name.startswith(".")]
         self.assertEqual(leftovers, [])
 
