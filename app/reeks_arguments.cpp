@@ -1,0 +1,216 @@
+#include "reeks_arguments.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <string>
+
+#include "knmi_stations.h"
+
+namespace {
+
+using scoring::TScoreVariant;
+using std::chrono::sys_days;
+
+constexpr int kMaxForecastDays = 16;  // what Open-Meteo's forecast offers
+
+std::string Lowercase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// A character device (/dev/null) may take any number of outputs; any other
+// file can be only one of the inputs and outputs.
+bool IsCharacterDevice(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+// "52.10,5.18": latitude and longitude in decimal degrees.
+PlaceAsked ParsePlace(const std::string& text, int number) {
+  const std::size_t comma = text.find(',');
+  const auto degrees = [&](const std::string& part, double limit) {
+    std::size_t used = 0;
+    double value = 0;
+    try {
+      value = std::stod(part, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used == 0 || used != part.size() || part.find_first_of("xXnNiI") != std::string::npos ||
+        !(value >= -limit && value <= limit)) {
+      UsageError("ongeldige plaats '" + text + "' (verwacht breedte,lengte in graden, bv. 52.10,5.18)");
+    }
+    return value;
+  };
+  if (comma == std::string::npos) {
+    UsageError("ongeldige plaats '" + text + "' (verwacht breedte,lengte in graden, bv. 52.10,5.18)");
+  }
+  const double latitude = degrees(text.substr(0, comma), 90);
+  const double longitude = degrees(text.substr(comma + 1), 180);
+  return {number, "plaats " + text, latitude, longitude};
+}
+
+}  // namespace
+
+
+[[noreturn]] void UsageError(const std::string& message) { throw UsageProblem(message); }
+
+// "2024-06-01", as the command line writes dates.
+std::string ShownDate(sys_days day) {
+  const std::string digits = records::DateText(day);
+  return digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2);
+}
+
+// JJJJ-MM-DD exactly: a four-digit year, a day that exists.
+std::optional<sys_days> DateOption(const cli::ParsedCommandLine& arguments, const char* name) {
+  const std::optional<std::string> text = arguments.Value(name);
+  if (!text) return std::nullopt;
+  const bool shaped = text->size() == 10 && (*text)[4] == '-' && (*text)[7] == '-' &&
+                      std::all_of(text->begin(), text->end(), [](char c) {
+                        return c == '-' || std::isdigit(static_cast<unsigned char>(c)) != 0;
+                      });
+  const std::chrono::year_month_day date{
+      std::chrono::year{shaped ? std::stoi(text->substr(0, 4)) : 0},
+      std::chrono::month{shaped ? static_cast<unsigned>(std::stoi(text->substr(5, 2))) : 0},
+      std::chrono::day{shaped ? static_cast<unsigned>(std::stoi(text->substr(8, 2))) : 0}};
+  if (!shaped || !date.ok()) {
+    UsageError("ongeldige datum '" + *text + "' bij --" + name + " (verwacht JJJJ-MM-DD)");
+  }
+  return sys_days{date};
+}
+
+std::vector<TScoreVariant> Variants(const std::string& name) {
+  if (name == "nmb") return {TScoreVariant::svNMB};
+  if (name == "wol") return {TScoreVariant::svWOL};
+  if (name == "zon") return {TScoreVariant::svZon};
+  if (name == "alle") return {TScoreVariant::svNMB, TScoreVariant::svWOL, TScoreVariant::svZon};
+  UsageError("onbekende versie '" + name + "' (nmb, wol, zon of alle)");
+}
+
+// A station by its number, or by its name in the built-in list.
+int StationNumber(const std::string& text) {
+  const std::size_t sign = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+  const bool digits = text.size() > sign && std::all_of(text.begin() + static_cast<long>(sign),
+                                                        text.end(), [](char c) {
+                                                          return std::isdigit(static_cast<unsigned char>(c)) != 0;
+                                                        });
+  if (digits) {
+    if (sign == 1 || text.size() > 6 || std::stoi(text) <= 0) {
+      UsageError("ongeldig stationsnummer '" + text + "'");
+    }
+    return std::stoi(text);
+  }
+  const records::StationsNamed found = records::KnmiStationsNamed(text);
+  if (found.exact.size() == 1) return found.exact.front()->number;
+  const std::vector<const records::ListedStation*>& named =
+      found.exact.empty() ? found.closest : found.exact;
+  std::string listed;
+  for (std::size_t i = 0; i < named.size() && i < 8; ++i) {
+    listed += (i == 0 ? "" : ", ") + std::string(named[i]->name) + " (" +
+              std::to_string(named[i]->number) + ")";
+  }
+  if (!found.exact.empty()) UsageError("station '" + text + "' kan meer zijn: " + listed);
+  UsageError("onbekend station '" + text + "'" + (listed.empty() ? "" : "; bedoelt u: " + listed) +
+             " (dagwaarde-reeks --stations toont ze alle)");
+}
+
+
+// ".png" or ".svg", the picture's format by its name.
+std::string PictureSuffix(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  const std::string suffix =
+      dot == std::string::npos || path.find('/', dot) != std::string::npos ? ""
+                                                                           : Lowercase(path.substr(dot));
+  if (suffix != ".png" && suffix != ".svg") {
+    UsageError("een plaatje is een .png of .svg, niet '" + path + "'");
+  }
+  return suffix;
+}
+
+
+void CheckOutputsAgainstInputs(const std::vector<const records::OutputFile*>& outputs,
+                               const std::vector<std::string>& inputs) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const records::OutputFile& output = *outputs[i];
+    if (IsCharacterDevice(output.Path())) continue;
+    for (const std::string& input : inputs) {
+      std::optional<records::FileIdentity> identity;
+      if (input == "-") {
+        struct stat status {};
+        if (::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode)) {
+          identity = records::FileIdentity{status.st_dev, status.st_ino, {}};
+        }
+      } else {
+        identity = records::ExistingFileIdentity(input);
+      }
+      if (identity && *identity == output.Identity()) {
+        UsageError("'" + output.Path() + "' is ook een invoerbestand ('" +
+                   (input == "-" ? std::string("standaardinvoer") : input) +
+                   "'); kies een ander uitvoerbestand");
+      }
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (outputs[j]->Identity() == output.Identity()) {
+        UsageError("-o en --plaatje noemen hetzelfde bestand ('" + output.Path() + "')");
+      }
+    }
+  }
+}
+
+
+
+// The places of --verwachting, and its days: today (UT) and the next, of
+// which --van and --tot pick.
+std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
+                                       records::SeriesOptions& options, int& days) {
+  std::vector<PlaceAsked> places;
+  for (int station : options.filter.stations) {
+    const std::optional<records::StationInfo> known = records::KnmiStation(station);
+    if (!known) UsageError("station " + std::to_string(station) + " staat niet in de lijst (--stations)");
+    places.push_back({station, known->name, known->latitude, known->longitude});
+  }
+  const std::vector<std::string> asked = arguments.Values("plaats");
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    places.push_back(ParsePlace(asked[i], static_cast<int>(i) + 1));
+  }
+  if (places.empty()) UsageError("--verwachting heeft --station of --plaats nodig");
+  std::sort(places.begin(), places.end(),
+            [](const PlaceAsked& a, const PlaceAsked& b) { return a.number < b.number; });
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    if (places[i].number == places[i - 1].number) {
+      UsageError("station " + std::to_string(places[i].number) +
+                 " en een --plaats hebben hetzelfde nummer; vraag ze apart");
+    }
+  }
+  days = 7;
+  if (const auto text = arguments.Value("dagen")) {
+    const bool digits = !text->empty() && text->size() <= 3 &&
+                        std::all_of(text->begin(), text->end(),
+                                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+    days = digits ? std::stoi(*text) : 0;
+    if (days < 1 || days > kMaxForecastDays) {
+      UsageError("--dagen is 1 tot en met " + std::to_string(kMaxForecastDays) + ", niet '" + *text + "'");
+    }
+  }
+  const sys_days today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  const sys_days last = today + std::chrono::days{days - 1};
+  for (const auto& [given, name] : {std::pair{options.filter.from, "--van"}, std::pair{options.filter.to, "--tot"}}) {
+    if (given && (*given < today || *given > last)) {
+      UsageError(std::string(name) + " ligt buiten de dagen van de verwachting (" + ShownDate(today) +
+                 " t/m " + ShownDate(last) + ")");
+    }
+  }
+  options.filter.from = options.filter.from.value_or(today);
+  options.filter.to = options.filter.to.value_or(last);
+  options.filter.stations.clear();
+  for (const PlaceAsked& place : places) options.filter.stations.push_back(place.number);
+  options.wholeSpan = true;
+  days = static_cast<int>((*options.filter.to - today).count()) + 1;
+  return places;
+}
+

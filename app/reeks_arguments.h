@@ -1,0 +1,59 @@
+// dagwaarde-reeks's option values, read and checked: dates, variants,
+// stations by number or name, places, the picture's format, outputs that
+// must not be inputs. A value that cannot be used is a UsageProblem (exit
+// status 2).
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "output_file.h"
+#include "series.h"
+
+// A command line that cannot be carried out: thrown, so that the outputs
+// planned so far remove their temporary files on the way out.
+class UsageProblem : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void UsageError(const std::string& message);
+
+// "2024-06-01", as the command line writes dates.
+[[nodiscard]] std::string ShownDate(std::chrono::sys_days day);
+
+// The option's date, JJJJ-MM-DD exactly; nullopt when not given.
+[[nodiscard]] std::optional<std::chrono::sys_days> DateOption(const cli::ParsedCommandLine& arguments,
+                                                              const char* name);
+
+// The variants of --versie: nmb, wol, zon or alle.
+[[nodiscard]] std::vector<scoring::TScoreVariant> Variants(const std::string& name);
+
+// A station by its number, or by its name in the built-in list.
+[[nodiscard]] int StationNumber(const std::string& text);
+
+// ".png" or ".svg", the picture's format by its name.
+[[nodiscard]] std::string PictureSuffix(const std::string& path);
+
+// No output may be an input or the other output (a character device such
+// as /dev/null excepted).
+void CheckOutputsAgainstInputs(const std::vector<const records::OutputFile*>& outputs,
+                               const std::vector<std::string>& inputs);
+
+// A place of --verwachting: a station of the built-in list, or a --plaats
+// numbered 1, 2, ... in the order given.
+struct PlaceAsked {
+  int number;
+  std::string name;
+  double latitude;
+  double longitude;
+};
+
+// The places of --verwachting, and its days: today (UT) and the next, of
+// which --van and --tot pick; sets the options' period, stations and
+// whole span, and `days` to the days to ask.
+[[nodiscard]] std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
+                                                     records::SeriesOptions& options, int& days);

@@ -1,0 +1,129 @@
+#include "reeks_helpers.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "csv_writer.h"
+#include "helper_process.h"
+
+namespace {
+
+using scoring::TScoreVariant;
+
+std::string StationName(int station, const std::map<int, records::StationInfo>& stations) {
+  const auto found = stations.find(station);
+  return found == stations.end() ? "" : found->second.name;
+}
+
+}  // namespace
+
+
+// Hands the scores to the drawing program, which writes `picture`'s
+// temporary file, and waits for it.
+void DrawPicture(const records::OutputFile& picture, const std::vector<PictureRow>& rows,
+                 const std::map<int, records::StationInfo>& stations) {
+  if (rows.empty()) throw std::runtime_error("geen dagen om te tekenen");
+  if (std::any_of(rows.begin(), rows.end(),
+                  [&](const PictureRow& row) { return row.station != rows.front().station; })) {
+    throw std::runtime_error("een plaatje toont één station; kies er een met --station");
+  }
+  const auto station = stations.find(rows.front().station);
+  const std::string name = station == stations.end() ? "" : station->second.name;
+  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
+                               {picture.TemporaryPath(), "--rijen", std::to_string(rows.size()),
+                                "--naam", name, "--doel", picture.Path()},
+                               STDIN_FILENO);
+  std::FILE* to = ::fdopen(pipe, "w");
+  std::fputs("station,datum,versie,dagwaarde\n", to);
+  for (const PictureRow& row : rows) {
+    const std::chrono::year_month_day ymd{row.date};
+    std::fprintf(to, "%d,%04d-%02u-%02u,%s,%s\n", row.station, static_cast<int>(ymd.year()),
+                 static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                 std::string(records::VariantCode(row.variant)).c_str(), row.score.c_str());
+  }
+  std::fclose(to);
+  if (!HelperSucceeded()) {
+    throw std::runtime_error("het plaatje is niet gemaakt");  // the drawer said why
+  }
+}
+
+
+// Hands the periods' means to the drawing program, which draws them as bars.
+void DrawBars(const records::OutputFile& picture, const std::vector<records::PeriodRow>& rows,
+              const std::map<int, records::StationInfo>& stations) {
+  if (rows.empty()) throw std::runtime_error("geen periodes om te tekenen");
+  if (std::any_of(rows.begin(), rows.end(),
+                  [&](const records::PeriodRow& row) { return row.station != rows.front().station; })) {
+    throw std::runtime_error("een plaatje toont één station; kies er een met --station");
+  }
+  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
+                               {picture.TemporaryPath(), "--staven", "--rijen",
+                                std::to_string(rows.size()), "--station",
+                                std::to_string(rows.front().station), "--naam",
+                                StationName(rows.front().station, stations), "--doel",
+                                picture.Path()},
+                               STDIN_FILENO);
+  std::FILE* to = ::fdopen(pipe, "w");
+  std::fputs("versie,periode,gemiddelde,rang,van\n", to);
+  for (const records::PeriodRow& row : rows) {
+    std::fprintf(to, "%s,%s,%s,%s,%s\n", std::string(records::VariantCode(row.variant)).c_str(),
+                 row.period.c_str(), row.mean.c_str(),
+                 row.rank ? std::to_string(*row.rank).c_str() : "",
+                 row.ranked ? std::to_string(*row.ranked).c_str() : "");
+  }
+  std::fclose(to);
+  if (!HelperSucceeded()) throw std::runtime_error("het plaatje is niet gemaakt");
+}
+
+// Starts the fetcher for the forecast of the places, whose hourly record
+// then comes in on standard input.
+void StartForecast(const std::vector<PlaceAsked>& places, int days,
+                   const std::vector<TScoreVariant>& variants, bool refresh) {
+  std::vector<std::string> arguments{"--verwachting", "--dagen", std::to_string(days), "--kolommen", ""};
+  for (records::Column column : records::ColumnsRead(variants)) {
+    if (!arguments.back().empty()) arguments.back() += ':';
+    arguments.back() += records::kColumnNames[column];
+  }
+  char degrees[32];
+  for (const PlaceAsked& place : places) {
+    arguments.push_back("--plaats");
+    arguments.push_back(std::to_string(place.number));
+    std::snprintf(degrees, sizeof degrees, "%.6f", place.latitude);
+    arguments.emplace_back(degrees);
+    std::snprintf(degrees, sizeof degrees, "%.6f", place.longitude);
+    arguments.emplace_back(degrees);
+    arguments.push_back(place.name);
+  }
+  if (refresh) arguments.emplace_back("--vernieuw");
+  const int record = StartHelper(
+      HelperPath("dagwaarde-ophalen", "de verwachting bij Open-Meteo ophaalt"), arguments,
+      STDOUT_FILENO);
+  if (::dup2(record, STDIN_FILENO) < 0) throw std::runtime_error("kan dagwaarde-ophalen niet lezen");
+  ::close(record);
+}
+
+// Starts the fetcher for the stations and days, whose hourly record then
+// comes in on standard input.
+void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVariant>& variants,
+                   bool refresh) {
+  std::vector<std::string> arguments{"--van", records::DateText(*filter.from), "--tot",
+                                     records::DateText(*filter.to), "--kolommen", ""};
+  for (records::Column column : records::ColumnsRead(variants)) {
+    if (!arguments.back().empty()) arguments.back() += ':';
+    arguments.back() += records::kColumnNames[column];
+  }
+  for (int station : filter.stations) {
+    arguments.push_back("--station");
+    arguments.push_back(std::to_string(station));
+  }
+  if (refresh) arguments.emplace_back("--vernieuw");
+  const int record = StartHelper(
+      HelperPath("dagwaarde-ophalen", "de uurgegevens bij het KNMI ophaalt"), arguments,
+      STDOUT_FILENO);
+  if (::dup2(record, STDIN_FILENO) < 0) throw std::runtime_error("kan dagwaarde-ophalen niet lezen");
+  ::close(record);
+}
+
