@@ -32,8 +32,6 @@ constexpr int kLabelPixels = 12;
 constexpr int kYearMeanBarWidth = 60;
 constexpr int kYearMeanWidth = kYearMeanBarWidth + 40;  // with its value
 
-constexpr std::array<const char*, 12> kMonths{"jan", "feb", "mrt", "apr", "mei", "jun",
-                                              "jul", "aug", "sep", "okt", "nov", "dec"};
 // First column of each month in a year of 366 days.
 constexpr std::array<int, 12> kMonthColumn{0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
 
@@ -61,7 +59,7 @@ QFont Font(int pixels, bool bold = false) {
 QString DateText(QDate date) {
   return QStringLiteral("%1 %2 %3")
       .arg(date.day())
-      .arg(QString::fromLatin1(kMonths[static_cast<std::size_t>(date.month() - 1)]))
+      .arg(MonthName(date.month()))
       .arg(date.year());
 }
 
@@ -213,9 +211,9 @@ void Draw(QPainter& painter, const CalendarData& data) {
     painter.drawText(layout.yearMeansLeft_, calendarTop - 4, QStringLiteral("jaar"));
 
     painter.setFont(Font(kLabelPixels));
-    for (std::size_t month = 0; month < kMonths.size(); ++month) {
+    for (std::size_t month = 0; month < 12; ++month) {
       painter.drawText(layout.calendarLeft_ + kMonthColumn[month] * kCellWidth,
-                       calendarTop - 4, QString::fromLatin1(kMonths[month]));
+                       calendarTop - 4, MonthName(static_cast<int>(month) + 1));
     }
     for (int row = 0; row < years; row += layout.yearLabelStep_) {
       const int top = calendarTop + row * layout.cellHeight_;
@@ -273,7 +271,7 @@ void Draw(QPainter& painter, const CalendarData& data) {
       painter.setPen(Qt::black);
       painter.drawText(QRect(full.left() - 4, full.bottom() + 2, full.width() + 8, kBarLabelHeight),
                        Qt::AlignHCenter | Qt::AlignTop,
-                       QString::fromLatin1(kMonths[static_cast<std::size_t>(month - 1)]));
+                       MonthName(month));
       const std::optional<double> mean = means[static_cast<std::size_t>(month - 1)];
       if (!mean) continue;
       const int height = static_cast<int>(std::lround(*mean / 10 * full.height()));

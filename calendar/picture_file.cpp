@@ -28,6 +28,12 @@ QString Caption(scoring::TScoreVariant variant) {
   return QString::fromUtf8(kCaptions[static_cast<std::size_t>(variant)]);
 }
 
+QString MonthName(int month) {
+  constexpr std::array<const char*, 12> kMonths{"jan", "feb", "mrt", "apr", "mei", "jun",
+                                                "jul", "aug", "sep", "okt", "nov", "dec"};
+  return QString::fromLatin1(kMonths[static_cast<std::size_t>(month - 1)]);
+}
+
 QString SavePicture(const QString& path, QSize size, const QString& title,
                     const QString& description, const std::function<void(QPainter&)>& draw) {
   const QString suffix = QFileInfo(path).suffix().toLower();

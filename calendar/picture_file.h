@@ -1,4 +1,5 @@
-// What every picture shares: the variants' captions, and writing a drawing
+// What every picture shares: the variants' captions, the months' names,
+// and writing a drawing
 // as PNG or SVG by the file's extension.
 #pragma once
 
@@ -15,6 +16,9 @@ namespace calendar {
 
 // The variants as the window's selectors name them: "NMB versie", ...
 [[nodiscard]] QString Caption(scoring::TScoreVariant variant);
+
+// A month's Dutch abbreviation, 1 to 12: "jan", "feb", "mrt", ...
+[[nodiscard]] QString MonthName(int month);
 
 // Writes `draw`'s picture of `size` in place at `path`, as PNG or SVG by
 // its extension (the caller makes the file whole or not at all). Returns

@@ -19,8 +19,6 @@ constexpr int kCellHeight = 104;
 constexpr int kGap = 6;
 
 constexpr std::array<const char*, 7> kWeekdays{"ma", "di", "wo", "do", "vr", "za", "zo"};
-constexpr std::array<const char*, 12> kMonths{"jan", "feb", "mrt", "apr", "mei", "jun",
-                                              "jul", "aug", "sep", "okt", "nov", "dec"};
 
 int Days(const CalendarData& data) { return static_cast<int>(data.first.daysTo(data.last)) + 1; }
 
@@ -91,7 +89,7 @@ void DrawWeek(QPainter& painter, const CalendarData& data) {
                        QStringLiteral("%1 %2 %3")
                            .arg(QString::fromUtf8(kWeekdays[static_cast<std::size_t>(date.dayOfWeek() - 1)]))
                            .arg(date.day())
-                           .arg(QString::fromUtf8(kMonths[static_cast<std::size_t>(date.month() - 1)])));
+                           .arg(MonthName(date.month())));
       if (score != kNoRow) {
         painter.setFont(large);
         painter.drawText(cell.adjusted(0, 18, 0, 0), Qt::AlignCenter, ScoreText(score));
