@@ -260,6 +260,16 @@ def de_bilt_day(date, wind=60):
     return [hour_line(260, date, hour, wind, 0, 0, 4, 0, 5) for hour in range(1, 25)]
 
 
+def de_bilt_years(first, last):
+    """Every day's hour lines from 1 January of `first` to 31 December of `last`."""
+    lines = []
+    day = datetime.date(first, 1, 1)
+    while day.year <= last:
+        lines += de_bilt_day(day.strftime("%Y%m%d"))
+        day += datetime.timedelta(days=1)
+    return lines
+
+
 class OutputsAndInputs(unittest.TestCase):
     """Outputs planned before anything is read and put in place together;
     inputs as users have them."""
@@ -378,12 +388,7 @@ class OutputsAndInputs(unittest.TestCase):
 
     def test_a_signal_while_drawing_leaves_the_earlier_outputs_and_stops_the_drawer(self):
         # Ten years of one station: drawing takes long enough to be caught.
-        lines = []
-        day = datetime.date(2011, 1, 1)
-        while day.year < 2021:
-            lines += de_bilt_day(day.strftime("%Y%m%d"))
-            day += datetime.timedelta(days=1)
-        long_record = self.write("lang.txt", record_of(lines))
+        long_record = self.write("lang.txt", record_of(de_bilt_years(2011, 2020)))
         csv = self.write("dagen.csv", "earlier csv\n")
         png = self.write("kalender.png", "earlier picture\n")
         before = sorted(os.listdir(self.folder))
@@ -501,11 +506,7 @@ class OutputsAndInputs(unittest.TestCase):
         self.assertIn("fout.txt:40: kolom N: waarde 88 ligt buiten 0 tot 9", done.stderr.decode())
 
     def test_the_progress_line_never_mixes_with_messages_or_rows(self):
-        lines = []
-        day = datetime.date(2015, 1, 1)
-        while day.year < 2020:
-            lines += de_bilt_day(day.strftime("%Y%m%d"))
-            day += datetime.timedelta(days=1)
+        lines = de_bilt_years(2015, 2019)
         lines[-1] = lines[-1].replace(",    4,    0,    5\n", ",   88,    0,    5\n")
         long_record = self.write("lang.txt", record_of(lines))
         environment = dict(os.environ, DAGWAARDE_VOORTGANG_NA="0")
