@@ -143,15 +143,19 @@ int Run(int argc, char* argv[]) {
   if (fetch) {
     if (options.filter.stations.empty()) UsageError("--ophalen heeft --station nodig");
     if (!options.filter.from) UsageError("--ophalen heeft --van nodig");
+    if (*options.filter.from < records::kFirstHourlyDay) {
+      UsageError("de uurgegevens van het KNMI beginnen op " + ShownDate(records::kFirstHourlyDay) +
+                 "; kies een latere --van");
+    }
     // KNMI has a day's hours from the next day on, in UT.
     const sys_days yesterday =
         std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) -
         std::chrono::days{1};
-    if (!options.filter.to || *options.filter.to > yesterday) options.filter.to = yesterday;
-    if (*options.filter.from > *options.filter.to) {
-      UsageError("bij --ophalen ligt --van na gisteren (UT)");
-    }
-    options.wholeSpan = true;  // a row for every asked day, also one KNMI has no data for
+    if (*options.filter.from > yesterday) UsageError("bij --ophalen ligt --van na gisteren (UT)");
+    if (!options.filter.to) options.filter.to = yesterday;
+    // A row for every asked day, also one KNMI has no data for (yet).
+    options.wholeSpan = true;
+    options.noDataYetFrom = yesterday + std::chrono::days{1};
   }
   std::optional<records::PeriodKind> overview;
   if (const auto kind = arguments.Value("overzicht")) {
@@ -196,7 +200,7 @@ int Run(int argc, char* argv[]) {
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
     records::CsvWriter csv(out);
     std::optional<records::PeriodOverview> periods;
-    if (overview) periods.emplace(*overview, options.filter.from, options.filter.to);
+    if (overview) periods.emplace(*overview);
     std::vector<PictureRow> pictureRows;
     options.notice = [&terminal](const std::string& text) { terminal.Say(text); };
     if (forecast) {

@@ -109,8 +109,12 @@ void StartForecast(const std::vector<PlaceAsked>& places, int days,
 // comes in on standard input.
 void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVariant>& variants,
                    bool refresh) {
+  // Days after yesterday (UT) KNMI has no data of yet.
+  const auto yesterday =
+      std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) - std::chrono::days{1};
   std::vector<std::string> arguments{"--van", records::DateText(*filter.from), "--tot",
-                                     records::DateText(*filter.to), "--kolommen", ""};
+                                     records::DateText(std::min(*filter.to, yesterday)),
+                                     "--kolommen", ""};
   for (records::Column column : records::ColumnsRead(variants)) {
     if (!arguments.back().empty()) arguments.back() += ':';
     arguments.back() += records::kColumnNames[column];

@@ -16,6 +16,7 @@
 #include "day_ranges.h"
 #include "hour_record.h"
 #include "hourly_cache.h"
+#include "knmi_stations.h"
 #include "http_client.h"
 
 namespace fetch {
@@ -24,9 +25,7 @@ namespace fetch {
 inline constexpr const char* kKnmiHourlyUrl =
     "https://www.daggegevens.knmi.nl/klimatologie/uurgegevens";
 
-// KNMI's hourly archive begins on this day.
-inline constexpr std::chrono::sys_days kFirstHourlyDay{std::chrono::year{1951} /
-                                                       std::chrono::January / 1};
+using records::kFirstHourlyDay;
 
 // KNMI checks and mends its data for some days after; a day older than
 // this is final.

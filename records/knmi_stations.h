@@ -3,6 +3,7 @@
 // no station table (KNMI's decade downloads have none).
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -11,6 +12,10 @@
 #include "hour_record.h"
 
 namespace records {
+
+// KNMI's hourly archive begins on this day.
+inline constexpr std::chrono::sys_days kFirstHourlyDay{std::chrono::year{1951} /
+                                                       std::chrono::January / 1};
 
 struct ListedStation {
   int number;

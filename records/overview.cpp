@@ -38,9 +38,7 @@ std::optional<PeriodKind> PeriodKindNamed(std::string_view name) {
   return std::nullopt;
 }
 
-PeriodOverview::PeriodOverview(PeriodKind kind, std::optional<sys_days> from,
-                               std::optional<sys_days> to)
-    : kind_(kind), from_(from), to_(to) {}
+PeriodOverview::PeriodOverview(PeriodKind kind) : kind_(kind) {}
 
 PeriodOverview::Period PeriodOverview::PeriodOf(sys_days date) const {
   const year_month_day ymd{date};
@@ -67,10 +65,8 @@ PeriodOverview::Period PeriodOverview::PeriodOf(sys_days date) const {
 }
 
 void PeriodOverview::Add(const DayScore& row) {
-  const auto seen = spans_.try_emplace(row.station, row.date, row.date).first;
-  seen->second.first = std::min(seen->second.first, row.date);
-  seen->second.second = std::max(seen->second.second, row.date);
   Sums& sums = sums_[{row.station, static_cast<int>(row.variant), PeriodOf(row.date).first}];
+  ++sums.days;
   int score = 0;
   const auto [end, error] =
       std::from_chars(row.score.data(), row.score.data() + row.score.size(), score);
@@ -115,25 +111,18 @@ std::vector<PeriodRow> PeriodOverview::Rows() const {
       rank();
       group = std::pair{station, variant};
     }
-    const auto& seen = spans_.at(station);
-    const sys_days spanFirst = from_.value_or(seen.first);
-    const sys_days spanLast = to_.value_or(seen.second);
     const Period period = PeriodOf(first);
-    const sys_days inFirst = std::max(period.first, spanFirst);
-    const sys_days inLast = std::min(period.last, spanLast);
-    if (inFirst > inLast) continue;
     PeriodRow row;
     row.station = station;
     row.variant = static_cast<scoring::TScoreVariant>(variant);
     row.period = period.name;
-    row.days = static_cast<int>((inLast - inFirst).count()) + 1;
+    row.days = sums.days;
     row.scored = sums.scored;
     row.mean = sums.scored > 0 ? Mean(sums.total, sums.scored) : "";
     row.fine = sums.fine;
     row.poor = sums.poor;
     const int length = static_cast<int>((period.last - period.first).count()) + 1;
-    const bool inside = period.first >= spanFirst && period.last <= spanLast;
-    if (inside && sums.scored * 100 >= kCompletePercent * length) {
+    if (sums.days == length && sums.scored * 100 >= kCompletePercent * length) {
       rankable.push_back({rows.size(), period.slot, sums.total, sums.scored});
     }
     rows.push_back(std::move(row));

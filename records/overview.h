@@ -22,7 +22,7 @@ struct PeriodRow {
   int station = 0;
   scoring::TScoreVariant variant = scoring::TScoreVariant::svNMB;
   std::string period;  // "2025", "2025-zomer", "2025-06"
-  int days = 0;        // calendar days of the period within the span
+  int days = 0;        // day rows of the period (the run's days in it)
   int scored = 0;      // days with a score of 1 to 10
   std::string mean;    // one decimal, "7.4"; empty when none was scored
   int fine = 0;        // days scored 8 or more
@@ -33,12 +33,10 @@ struct PeriodRow {
 
 class PeriodOverview {
  public:
-  // The span is --van to --tot where given; else each station's first and
-  // last day in the input.
-  PeriodOverview(PeriodKind kind, std::optional<std::chrono::sys_days> from,
-                 std::optional<std::chrono::sys_days> to);
+  explicit PeriodOverview(PeriodKind kind);
 
-  // Takes a day's row; rows of a station come in date order.
+  // Takes a day's row; rows of a station come in date order. The overview
+  // is made of exactly these rows.
   void Add(const DayScore& row);
 
   // The rows by station, variant and period in time order.
@@ -49,8 +47,8 @@ class PeriodOverview {
   // A row as CSV, with its line end.
   [[nodiscard]] static std::string Csv(const PeriodRow& row);
 
-  // A period complete enough to be ranked: scored on this share of its
-  // calendar days at least, and wholly inside the span.
+  // A period complete enough to be ranked: a row for each of its calendar
+  // days, and scored on this share of them at least.
   static constexpr int kCompletePercent = 90;
 
  private:
@@ -62,6 +60,7 @@ class PeriodOverview {
   };
   struct Sums {
     std::int64_t total = 0;
+    int days = 0;
     int scored = 0;
     int fine = 0;
     int poor = 0;
@@ -69,11 +68,8 @@ class PeriodOverview {
   [[nodiscard]] Period PeriodOf(std::chrono::sys_days date) const;
 
   PeriodKind kind_;
-  std::optional<std::chrono::sys_days> from_;
-  std::optional<std::chrono::sys_days> to_;
   // By station, variant and the period's first day.
   std::map<std::tuple<int, int, std::chrono::sys_days>, Sums> sums_;
-  std::map<int, std::pair<std::chrono::sys_days, std::chrono::sys_days>> spans_;  // seen per station
 };
 
 [[nodiscard]] std::optional<PeriodKind> PeriodKindNamed(std::string_view name);

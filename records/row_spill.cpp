@@ -89,7 +89,8 @@ void RowSpill::EndRun() {
 
 void RowSpill::EndFile() { EndRun(); }
 
-void RowSpill::Replay(const Gap& gap, const RowSink& row) {
+void RowSpill::Replay(const Gap& gap, const RowSink& row, std::optional<std::chrono::sys_days> from,
+                      std::optional<std::chrono::sys_days> to, const std::set<int>& stations) {
   EndRun();
   WritePending();
   if (std::fflush(file_) != 0 || std::ferror(file_) != 0) Failed();
@@ -108,12 +109,21 @@ void RowSpill::Replay(const Gap& gap, const RowSink& row) {
   }
   DayScore score;
   std::string bytes;
+  const std::chrono::days day{1};
+  auto runless = stations.begin();
+  const auto runlessBefore = [&](std::optional<int> next) {
+    for (; runless != stations.end() && (!next || *runless <= *next); ++runless) {
+      if (from && to && *runless != next) gap(*runless, *from, *to);
+    }
+  };
   for (std::size_t i = 0; i < runs_.size(); ++i) {
     const Run& run = runs_[i];
-    if (i > 0 && runs_[i - 1].station == run.station &&
-        runs_[i - 1].last + std::chrono::days{1} < run.first) {
-      gap(run.station, runs_[i - 1].last + std::chrono::days{1}, run.first - std::chrono::days{1});
+    runlessBefore(run.station);
+    const bool firstOfStation = i == 0 || runs_[i - 1].station != run.station;
+    if (!firstOfStation && runs_[i - 1].last + day < run.first) {
+      gap(run.station, runs_[i - 1].last + day, run.first - day);
     }
+    if (firstOfStation && from && *from < run.first) gap(run.station, *from, run.first - day);
     bytes.resize(static_cast<std::size_t>(run.end - run.begin));
     if (std::fseek(file_, run.begin, SEEK_SET) != 0 ||
         std::fread(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
@@ -133,7 +143,10 @@ void RowSpill::Replay(const Gap& gap, const RowSink& row) {
       score.variant = static_cast<scoring::TScoreVariant>(variant);
       row(score);
     }
+    const bool lastOfStation = i + 1 == runs_.size() || runs_[i + 1].station != run.station;
+    if (lastOfStation && to && run.last < *to) gap(run.station, run.last + day, *to);
   }
+  runlessBefore(std::nullopt);
 }
 
 }  // namespace records

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,10 +33,13 @@ class RowSpill {
   // Called for the days between two runs of a station, first to last.
   using Gap = std::function<void(int station, std::chrono::sys_days first,
                                  std::chrono::sys_days last)>;
-  // Hands on the rows by station and date, calling `gap` between runs.
+  // Hands on the rows by station and date, calling `gap` between runs, and
+  // before a station's first run from `from` and after its last up to `to`;
+  // a station of `stations` without any run gets `from` to `to` whole.
   // Throws InputError, before any row, when two runs of a station overlap
   // or interleave, naming both files and the first day they share.
-  void Replay(const Gap& gap, const RowSink& row);
+  void Replay(const Gap& gap, const RowSink& row, std::optional<std::chrono::sys_days> from = {},
+              std::optional<std::chrono::sys_days> to = {}, const std::set<int>& stations = {});
 
  private:
   struct Run {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "derivation.h"
@@ -74,13 +75,16 @@ class SeriesJob {
   SeriesJob(const SeriesOptions& options, const RowSink& row)
       : options_(options),
         columns_(ColumnsOf(options.variants)),
-        row_(row),
-        days_(options.filter, [this](const StationDay& day) { ScoreDay(day); },
-              options.wholeSpan) {}
+        row_(row) {}
 
   SeriesResult Run(const std::vector<std::string>& paths, const ProgressSink& progress) {
     std::vector<Input> inputs = Open(paths);
     if (inputs.size() > 1) spill_.emplace();
+    // Of several files, the days up to the window's edges are filled in when
+    // the rows are put in order.
+    days_.emplace(options_.filter, [this](const StationDay& day) { ScoreDay(day); },
+                  /*fillWindow=*/!spill_, options_.wholeSpan);
+    days_->stationSeen = [this](int station) { seenStations_.insert(station); };
     for (std::size_t index = 0; index < inputs.size(); ++index) {
       if (inputs[index].first) {
         Read(inputs[index], [&](std::optional<double> share) {
@@ -94,7 +98,7 @@ class SeriesJob {
       inputs[index].open.reset();
       // Each file's days are its own: days between files are filled in
       // when the rows are put in order.
-      if (inputs[index].first || index + 1 == inputs.size()) days_.Finish();
+      if (inputs[index].first || index + 1 == inputs.size()) days_->Finish();
       if (spill_) spill_->EndFile();
     }
     if (spill_) {
@@ -106,7 +110,7 @@ class SeriesJob {
               ScoreDay(day, /*spilled=*/false);
             }
           },
-          row_);
+          row_, options_.filter.from, options_.filter.to, seenStations_);
     }
     return std::move(result_);
   }
@@ -192,7 +196,7 @@ class SeriesJob {
         Note(batch.flaws);
         for (std::size_t i = 0; i < batch.records.size(); ++i) {
           reader.CheckOrder(batch.records[i], batch.lines[i].number);
-          days_.Add(batch.records[i]);
+          days_->Add(batch.records[i]);
         }
         if (batch.parseError) std::rethrow_exception(batch.parseError);
       } else {
@@ -200,7 +204,7 @@ class SeriesJob {
           parser.Parse(batch.Text(line), line.number, record);
           Note(parser.TakeFlaws());
           reader.CheckOrder(record, line.number);
-          days_.Add(record);
+          days_->Add(record);
         }
       }
       progress(batch.progress);
@@ -265,7 +269,14 @@ class SeriesJob {
     used_.clear();
     for (std::size_t i = 0; i < options_.variants.size(); ++i) {
       const TScoreVariant variant = options_.variants[i];
-      DayFields fields = DeriveFields(variant, day, info);
+      DayFields fields;
+      if (day.hasLines) {
+        fields = DeriveFields(variant, day, info);
+      } else {
+        fields.missing = options_.noDataYetFrom && day.date >= *options_.noDataYetFrom
+                             ? kNoDataYet
+                             : kNoData;
+      }
       used_.insert(used_.end(), fields.unusable.begin(), fields.unusable.end());
       DayScore& score = scores_[i];
       score.station = day.station;
@@ -293,7 +304,8 @@ class SeriesJob {
   const SeriesOptions& options_;
   ColumnSets columns_;
   const RowSink& row_;
-  DayAssembler days_;
+  std::optional<DayAssembler> days_;
+  std::set<int> seenStations_;  // of the filter, met in the input
   SeriesResult result_;
   std::vector<DayScore> scores_{options_.variants.size()};  // a day's rows, by variant
   std::vector<std::pair<Column, int>> used_;  // the unusable values a day's fields read

@@ -33,10 +33,14 @@ struct SeriesOptions {
   // An unusable value (outside its range, unreadable) is an error, instead
   // of spoiling only the fields that need it.
   bool strict = false;
-  // A row for every day of the filter's period for every station of the
-  // filter, also for days the input has no line of (for fetched data, where
-  // the service may lack days); needs the period and the stations.
+  // Every station of the filter gets a row for every day of the filter's
+  // period, also one the input has no line of at all (for fetched data,
+  // where the service may lack stations); needs the period and the
+  // stations. Stations in the input get the period's days anyway.
   bool wholeSpan = false;
+  // Days from this one on that the input has no line of are said to have no
+  // data yet (kNoDataYet) rather than none (kNoData).
+  std::optional<std::chrono::sys_days> noDataYetFrom{};
   // The name messages give standard input, "(standaardinvoer)" when empty
   // (fetched data are named by what was asked).
   std::string inputName{};
@@ -47,6 +51,10 @@ struct SeriesOptions {
   // ones make short inputs take the paths of long ones, for testing.
   std::size_t batchBytes = std::size_t{1} << 20;
 };
+
+// What `ontbreekt` says of a day the input has no line of.
+inline constexpr const char* kNoData = "geen gegevens";
+inline constexpr const char* kNoDataYet = "nog geen gegevens";
 
 struct SeriesResult {
   // The file's station tables, and KNMI's list for the stations scored

@@ -7,13 +7,17 @@ namespace records {
 using std::chrono::days;
 using std::chrono::sys_days;
 
-DayAssembler::DayAssembler(const DayFilter& filter, Emit emit, bool wholeSpan)
-    : filter_(filter), emit_(std::move(emit)), wholeSpan_(wholeSpan && filter.from && filter.to) {}
+DayAssembler::DayAssembler(const DayFilter& filter, Emit emit, bool fillWindow, bool wholeSpan)
+    : filter_(filter),
+      emit_(std::move(emit)),
+      fillWindow_(fillWindow),
+      wholeSpan_(fillWindow && wholeSpan && filter.from && filter.to) {}
 
 void DayAssembler::StartDay(int station, std::chrono::sys_days date) {
   day_.station = station;
   day_.date = date;
   day_.hours = {};
+  day_.hasLines = false;
   open_ = true;
 }
 
@@ -24,40 +28,57 @@ void DayAssembler::EmitEmpty(int station, sys_days first, sys_days last) {
   }
 }
 
-void DayAssembler::EndOfStationsBefore(std::optional<int> next) {
-  if (!wholeSpan_) return;
-  std::optional<int> previous;
+void DayAssembler::FinishStation() {
+  if (!station_) return;
   if (open_) {
-    previous = day_.station;
-    EmitEmpty(day_.station, day_.date + days{1}, *filter_.to);
+    emit_(day_);
+    if (fillWindow_ && filter_.to) EmitEmpty(*station_, day_.date + days{1}, *filter_.to);
+  } else if (fillWindow_ && filter_.from && filter_.to) {
+    EmitEmpty(*station_, *filter_.from, *filter_.to);  // no record within the window
   }
-  for (int station : filter_.stations) {
-    if ((!previous || station > *previous) && (!next || station < *next)) {
-      EmitEmpty(station, *filter_.from, *filter_.to);
+  open_ = false;
+}
+
+void DayAssembler::SwitchStation(std::optional<int> next) {
+  const std::optional<int> previous = station_;
+  FinishStation();
+  if (wholeSpan_) {
+    for (int station : filter_.stations) {
+      if ((!previous || station > *previous) && (!next || station < *next)) {
+        EmitEmpty(station, *filter_.from, *filter_.to);
+        open_ = false;
+      }
     }
   }
+  station_ = next;
+  if (next && stationSeen) stationSeen(*next);
 }
 
 bool DayAssembler::Add(const HourRecord& record) {
+  const auto& wanted = filter_.stations;
+  if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), record.station) == wanted.end()) {
+    return false;
+  }
+  // A station is in the run even when none of its records is in the window.
+  if (record.station != station_) SwitchStation(record.station);
   if (!filter_.Keeps(record.station, record.date)) return false;
-  if (!open_ || record.station != day_.station || record.date != day_.date) {
-    if (open_) emit_(day_);
-    if (open_ && record.station == day_.station) {
-      // Days of the same station without a single line are reported too.
+  if (!open_ || record.date != day_.date) {
+    if (open_) {
+      emit_(day_);
+      // Days of the station without a single line are handed on too.
       EmitEmpty(record.station, day_.date + days{1}, record.date - days{1});
-    } else if (wholeSpan_) {
-      EndOfStationsBefore(record.station);
+    } else if (fillWindow_ && filter_.from) {
       EmitEmpty(record.station, *filter_.from, record.date - days{1});
     }
     StartDay(record.station, record.date);
   }
   day_.hours[static_cast<std::size_t>(record.hour - 1)] = record.values;
+  day_.hasLines = true;
   return true;
 }
 
 void DayAssembler::Finish() {
-  if (open_) emit_(day_);
-  EndOfStationsBefore(std::nullopt);
+  SwitchStation(std::nullopt);
   open_ = false;
 }
 

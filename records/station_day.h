@@ -1,8 +1,9 @@
-// Hours grouped into days: every calendar day of a station from its first to
-// its last record, within an optional period; or, asked for, every day of
-// the period for every station of the filter, also one without records. A
-// day's missing hour lines, and whole days without any, leave their values
-// missing.
+// Hours grouped into days, by one rule: each station of the input gets a
+// day for every calendar day from the filter's first day (else its own first
+// record) to the filter's last day (else its own last record). Asked for,
+// the stations of the filter without any record get the filter's days too.
+// A day's missing hour lines, and whole days without any, leave their
+// values missing.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +21,7 @@ struct StationDay {
   int station = 0;
   std::chrono::sys_days date;
   std::array<HourValues, 24> hours;  // hours[h - 1] is block h
+  bool hasLines = false;              // false: the input has no line of this day
 
   [[nodiscard]] const std::optional<std::int32_t>& Value(Column column, int hour) const {
     return hours[static_cast<std::size_t>(hour - 1)][column];
@@ -43,27 +45,39 @@ struct DayFilter {
 class DayAssembler {
  public:
   using Emit = std::function<void(const StationDay&)>;
-  // `wholeSpan` needs the filter's first and last day and its stations,
-  // sorted, and the records in the order of their stations.
-  DayAssembler(const DayFilter& filter, Emit emit, bool wholeSpan = false);
+  // `fillWindow`: a station's days reach out to the filter's first and last
+  // day (off where another step fills them in, as when several files are
+  // put together). `wholeSpan` also gives the filter's stations without a
+  // record every day of the filter; it needs its first and last day and
+  // its stations, sorted, and the records in the order of their stations.
+  DayAssembler(const DayFilter& filter, Emit emit, bool fillWindow = true,
+               bool wholeSpan = false);
 
   // Takes the record if the filter keeps it, and says whether it did.
   bool Add(const HourRecord& record);
-  // Hands on the last day; call once after the last record.
+  // Hands on the last station's days; call once after the last record.
   void Finish();
+
+  // Told of each station of the filter met in the records, also one with
+  // no record within the window.
+  std::function<void(int station)> stationSeen;
 
  private:
   void StartDay(int station, std::chrono::sys_days date);
   // Hands on empty days of `station` from `first` to `last`.
   void EmitEmpty(int station, std::chrono::sys_days first, std::chrono::sys_days last);
-  // With wholeSpan: the days after the current station's last, and the
-  // stations before `next` without a record.
-  void EndOfStationsBefore(std::optional<int> next);
+  // The current station's days up to the window's end.
+  void FinishStation();
+  // Finishes the current station and, with wholeSpan, gives the stations
+  // before `next` without a record their days.
+  void SwitchStation(std::optional<int> next);
 
   DayFilter filter_;
   Emit emit_;
+  bool fillWindow_;
   bool wholeSpan_;
-  bool open_ = false;
+  std::optional<int> station_;  // of the records now coming
+  bool open_ = false;           // day_ holds a day of station_ with lines
   StationDay day_;
 };
 

@@ -44,7 +44,7 @@ std::function<std::string(sys_days)> Always(const char* score) {
 }
 
 TEST(PeriodOverview, a_year_with_too_few_scored_days_is_not_ranked) {
-  PeriodOverview overview(PeriodKind::kYear, std::nullopt, std::nullopt);
+  PeriodOverview overview(PeriodKind::kYear);
   // 2022 all 6; 2023 all 8 but 37 days (more than 10 %) without a score.
   Feed(overview, sys_days{2022y / 1 / 1}, sys_days{2022y / 12 / 31}, Always("6"));
   Feed(overview, sys_days{2023y / 1 / 1}, sys_days{2023y / 12 / 31}, [](sys_days day) {
@@ -57,7 +57,7 @@ TEST(PeriodOverview, a_year_with_too_few_scored_days_is_not_ranked) {
 }
 
 TEST(PeriodOverview, a_winter_runs_over_new_year_and_is_named_by_its_january) {
-  PeriodOverview overview(PeriodKind::kSeason, std::nullopt, std::nullopt);
+  PeriodOverview overview(PeriodKind::kSeason);
   // December 2023 to February 2024 (a leap year): 31 + 31 + 29 days.
   Feed(overview, sys_days{2023y / 12 / 1}, sys_days{2024y / 2 / 29}, [](sys_days day) {
     return year_month_day{day}.month() == December ? std::string("2") : std::string("9");
@@ -67,7 +67,7 @@ TEST(PeriodOverview, a_winter_runs_over_new_year_and_is_named_by_its_january) {
 }
 
 TEST(PeriodOverview, equal_means_share_the_better_place) {
-  PeriodOverview overview(PeriodKind::kMonth, std::nullopt, std::nullopt);
+  PeriodOverview overview(PeriodKind::kMonth);
   // Junes of three years: 7.5, 7.5 (other days) and 6.0; Julys between.
   const auto june = [](int y) { return sys_days{year{y} / June / 1}; };
   for (int y : {2020, 2021, 2022}) {
@@ -87,9 +87,9 @@ TEST(PeriodOverview, equal_means_share_the_better_place) {
   EXPECT_EQ(Csv(rows)[5], "260,nmb,2022-07,31,31,5.0,0,0,1,3");  // Julys ranked among Julys
 }
 
-TEST(PeriodOverview, the_span_cuts_periods_which_are_then_not_ranked) {
-  // From 15 June: June has 16 days in the span and is not wholly inside it.
-  PeriodOverview overview(PeriodKind::kMonth, sys_days{2024y / 6 / 15}, sys_days{2024y / 7 / 31});
+TEST(PeriodOverview, a_period_with_days_missing_from_the_rows_is_counted_by_its_rows_and_not_ranked) {
+  // Rows from 15 June: June has 16 day rows.
+  PeriodOverview overview(PeriodKind::kMonth);
   Feed(overview, sys_days{2024y / 6 / 15}, sys_days{2024y / 7 / 31}, Always("4"));
   EXPECT_EQ(Csv(overview.Rows()), (std::vector<std::string>{
                                       "260,nmb,2024-06,16,16,4.0,0,0,,",
@@ -97,8 +97,48 @@ TEST(PeriodOverview, the_span_cuts_periods_which_are_then_not_ranked) {
                                   }));
 }
 
+// A month of 30 day rows of which `scored` have a score: ranked from 90 %,
+// 27 days, on.
+class CompleteAtNinetyPercent : public testing::TestWithParam<std::pair<int, bool>> {};
+
+TEST_P(CompleteAtNinetyPercent, ranks_a_month_with_enough_scored_days) {
+  const auto [scored, ranked] = GetParam();
+  PeriodOverview overview(PeriodKind::kMonth);
+  Feed(overview, sys_days{2024y / 6 / 1}, sys_days{2024y / 6 / 30}, [scored](sys_days day) {
+    return static_cast<int>(static_cast<unsigned>(year_month_day{day}.day())) <= scored
+               ? std::string("6")
+               : std::string();
+  });
+  EXPECT_EQ(overview.Rows().front().rank.has_value(), ranked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edge, CompleteAtNinetyPercent,
+                         testing::Values(std::pair{26, false}, std::pair{27, true},
+                                         std::pair{30, true}),
+                         [](const auto& row) { return std::to_string(row.param.first) + "_of_30"; });
+
+TEST(PeriodOverview, means_round_halves_up_and_ranks_follow_the_unrounded_mean) {
+  // Two Junes whose means both show as 6.5: 6.4667 (14 x 7 + 16 x 6 = 194 /
+  // 30) and 6.5 (15 x 7 + 15 x 6). Truncating would show 6.4 for the first;
+  // ranking on the shown mean would tie them.
+  PeriodOverview overview(PeriodKind::kMonth);
+  for (int y : {2020, 2021}) {
+    const int sevens = y == 2020 ? 14 : 15;
+    Feed(overview, sys_days{year{y} / June / 1}, sys_days{year{y} / June / 30},
+         [sevens](sys_days day) {
+           return std::string(static_cast<int>(static_cast<unsigned>(year_month_day{day}.day())) <= sevens
+                                  ? "7"
+                                  : "6");
+         });
+  }
+  EXPECT_EQ(Csv(overview.Rows()), (std::vector<std::string>{
+                                      "260,nmb,2020-06,30,30,6.5,0,0,2,2",
+                                      "260,nmb,2021-06,30,30,6.5,0,0,1,2",
+                                  }));
+}
+
 TEST(PeriodOverview, means_round_to_one_decimal_and_question_marks_are_not_scores) {
-  PeriodOverview overview(PeriodKind::kYear, std::nullopt, std::nullopt);
+  PeriodOverview overview(PeriodKind::kYear);
   int n = 0;
   // 7, 7, 8, ?, then 7s: 365 days, 364 scored.
   Feed(overview, sys_days{2021y / 1 / 1}, sys_days{2021y / 12 / 31}, [&n](sys_days) {
@@ -107,14 +147,14 @@ TEST(PeriodOverview, means_round_to_one_decimal_and_question_marks_are_not_score
   });
   // 2548 + 1 = 2549 over 364 = 7.0027...
   EXPECT_EQ(Csv(overview.Rows()), (std::vector<std::string>{"260,nmb,2021,365,364,7.0,1,0,1,1"}));
-  PeriodOverview halves(PeriodKind::kYear, std::nullopt, std::nullopt);
+  PeriodOverview halves(PeriodKind::kYear);
   Feed(halves, sys_days{2021y / 1 / 1}, sys_days{2021y / 1 / 2},
        [](sys_days day) { return std::string(day == sys_days{2021y / 1 / 1} ? "7" : "8"); });
   EXPECT_EQ(Csv(halves.Rows()).front(), "260,nmb,2021,2,2,7.5,1,0,,");
 }
 
 TEST(PeriodOverview, stations_and_variants_come_in_order_each_with_its_own_span) {
-  PeriodOverview overview(PeriodKind::kYear, std::nullopt, std::nullopt);
+  PeriodOverview overview(PeriodKind::kYear);
   Feed(overview, sys_days{2024y / 12 / 30}, sys_days{2024y / 12 / 31}, Always("3"), 380);
   Feed(overview, sys_days{2024y / 1 / 1}, sys_days{2024y / 12 / 31}, Always("9"), 260);
   EXPECT_EQ(Csv(overview.Rows()), (std::vector<std::string>{

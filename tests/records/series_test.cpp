@@ -97,6 +97,43 @@ TEST(DayAssembler, keeps_the_period_and_the_station_asked_for) {
                 {260, kJan1 + kDay, 1}, {260, kJan1 + 2 * kDay, 1}, {380, kJan1 + kDay, 1}}));
 }
 
+// One rule for which days get rows, wherever the window's edges fall: a
+// record of days 1 to 3 and 8 to 10 (a gap of 4 to 7) gives every day of
+// the window, and without a window its own first to last day.
+TEST(DayAssembler, gives_every_day_of_the_window_wherever_its_edges_fall) {
+  std::vector<HourRecord> records;
+  for (int day : {1, 2, 3, 8, 9, 10}) records.push_back(Hour(260, kJan1 + (day - 1) * kDay, 12));
+  const auto dayOf = [](int day) { return kJan1 + (day - 1) * kDay; };
+  const struct {
+    const char* name;
+    std::optional<int> from, to;
+    int first, last;
+  } kWindows[] = {
+      {"whole record", std::nullopt, std::nullopt, 1, 10},
+      {"inside the gap", 5, 6, 5, 6},
+      {"from before the gap into it", 2, 5, 2, 5},
+      {"from the gap on", 6, std::nullopt, 6, 10},
+      {"up to inside the gap", std::nullopt, 5, 1, 5},
+      {"beyond both ends", -1, 12, -1, 12},
+  };
+  for (const auto& window : kWindows) {
+    DayFilter filter;
+    if (window.from) filter.from = dayOf(*window.from);
+    if (window.to) filter.to = dayOf(*window.to);
+    const auto days = Assemble(filter, records);
+    std::vector<sys_days> dates;
+    for (const AssembledDay& day : days) {
+      dates.push_back(day.date);
+      const int n = static_cast<int>((day.date - kJan1).count()) + 1;
+      const bool hasRecord = n == 1 || n == 2 || n == 3 || n == 8 || n == 9 || n == 10;
+      EXPECT_EQ(day.hoursPresent, hasRecord ? 1 : 0) << window.name << ", day " << n;
+    }
+    std::vector<sys_days> expected;
+    for (int n = window.first; n <= window.last; ++n) expected.push_back(dayOf(n));
+    EXPECT_EQ(dates, expected) << window.name;
+  }
+}
+
 TEST(CsvWriter, writes_dutch_header_dates_and_quotes_only_where_needed) {
   char* text = nullptr;
   std::size_t size = 0;
@@ -368,6 +405,26 @@ TEST_F(FilesTest, stations_split_over_files_come_in_station_order_with_gaps_fill
   EXPECT_EQ(order, (std::vector<std::string>{"260,1,nmb", "260,2,nmb", "260,3,nmb", "260,4,nmb",
                                              "270,1,nmb", "280,1,nmb"}));
 }
+TEST_F(FilesTest, several_files_give_every_day_of_the_window_saying_which_have_no_data) {
+  const sys_days first = sys_days{2021y / January / 3};
+  const std::vector<std::string> files{Record("b.txt", 260, first + std::chrono::days{3}, 1),
+                                       Record("a.txt", 260, first, 1)};
+  SeriesOptions options{{svNMB}, {}};
+  options.filter.from = sys_days{2021y / January / 1};
+  options.filter.to = sys_days{2021y / January / 8};
+  std::vector<std::string> days;
+  for (const std::string& row : Rows(files, options)) {
+    const std::string day = row.substr(4, row.find(',', 4) - 4);
+    days.push_back(row.ends_with(kNoData) ? day + " geen" : day);
+  }
+  EXPECT_EQ(days, (std::vector<std::string>{"1 geen", "2 geen", "3", "4 geen", "5 geen", "6",
+                                            "7 geen", "8 geen"}));
+  // A window between the files' days still has its rows.
+  options.filter.from = sys_days{2021y / January / 4};
+  options.filter.to = sys_days{2021y / January / 5};
+  EXPECT_EQ(Rows(files, options).size(), 2U);
+}
+
 TEST_F(FilesTest, a_file_without_dr_is_scored_from_rh_except_weer_onlines_minutes) {
   const std::string path = Record("zonder_dr.txt", 260, sys_days{2024y / June / 21}, 1, "",
                                   "FH,   RH,    N,    M,   SQ");
