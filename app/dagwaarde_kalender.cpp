@@ -24,6 +24,8 @@
 
 #include "calendar_picture.h"
 #include "period_bars.h"
+#include "printable.h"
+#include "signal_cleanup.h"
 
 namespace {
 
@@ -31,7 +33,8 @@ using calendar::CalendarData;
 using scoring::TScoreVariant;
 
 [[noreturn]] void Fail(const QString& what) {
-  std::fprintf(stderr, "dagwaarde-kalender: %s\n", what.toLocal8Bit().constData());
+  std::fprintf(stderr, "dagwaarde-kalender: %s\n",
+               records::Printable(what.toLocal8Bit().toStdString()).c_str());
   std::exit(EXIT_FAILURE);
 }
 
@@ -58,18 +61,28 @@ std::optional<signed char> ScoreOf(QStringView text) {
   return static_cast<signed char>(score);
 }
 
-// Standard input's lines after its header, which must be `header`.
-QList<QByteArray> InputLines(const char* header) {
+// The most rows a picture takes (three variants of 150 years of days), and
+// the most bytes a row may take: the input is read no further.
+constexpr qsizetype kMaxRows = 3 * 150 * 366;
+constexpr qsizetype kMaxRowBytes = 64;
+
+// Standard input's lines after its header, which must be `header`; at most
+// `expected` rows of at most kMaxRowBytes each.
+QList<QByteArray> InputLines(const char* header, qsizetype expected) {
+  if (expected < 0 || expected > kMaxRows) Fail(QStringLiteral("te veel rijen: %1").arg(expected));
   QFile input;
   if (!input.open(stdin, QIODevice::ReadOnly)) Fail(QStringLiteral("kan de invoer niet lezen"));
-  const QList<QByteArray> lines = input.readAll().split('\n');
+  const qsizetype limit = (expected + 1) * kMaxRowBytes;
+  const QByteArray bytes = input.read(limit + 1);
+  if (bytes.size() > limit) Fail(QStringLiteral("meer invoer dan %1 rijen").arg(expected));
+  const QList<QByteArray> lines = bytes.split('\n');
   if (lines.isEmpty() || lines.front() != header) Fail(QStringLiteral("onverwachte invoer"));
   return lines;
 }
 
 // The bars of an overview's rows, per variant in the order they come.
 calendar::BarsData ReadBars(qsizetype expected) {
-  const QList<QByteArray> lines = InputLines("versie,periode,gemiddelde,rang,van");
+  const QList<QByteArray> lines = InputLines("versie,periode,gemiddelde,rang,van", expected);
   calendar::BarsData data;
   qsizetype count = 0;
   for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -101,7 +114,7 @@ calendar::BarsData ReadBars(qsizetype expected) {
 }
 
 std::vector<Row> ReadRows(qsizetype expected) {
-  const QList<QByteArray> lines = InputLines("station,datum,versie,dagwaarde");
+  const QList<QByteArray> lines = InputLines("station,datum,versie,dagwaarde", expected);
   std::vector<Row> rows;
   for (qsizetype i = 1; i < lines.size(); ++i) {
     if (lines[i].isEmpty()) continue;
@@ -151,18 +164,16 @@ CalendarData Gather(const std::vector<Row>& rows, const QString& name) {
 
 }  // namespace
 
-// Qt's remark that a desktop session's runtime folder is unset means
-// nothing here (no window is shown) and would only confuse.
-void QuietAboutRuntimeFolder(QtMsgType type, const QMessageLogContext& context,
-                             const QString& message) {
-  if (message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR")) return;
-  std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
-}
+// Qt's and its libraries' own lines (libpng's "Write Error", the runtime
+// folder) are English and say nothing the program's Dutch message does
+// not: what failed is told by the result of drawing and saving.
+void KeepLibraryLinesQuiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 int main(int argc, char* argv[]) {
   // Drawing needs no screen: the offscreen platform, unless one was chosen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler(QuietAboutRuntimeFolder);
+  records::EndWithParent();
+  qInstallMessageHandler(KeepLibraryLinesQuiet);
   QGuiApplication application(argc, argv);
   QCommandLineParser parser;
   const QCommandLineOption rowCount(QStringLiteral("rijen"), QString(), QStringLiteral("n"));

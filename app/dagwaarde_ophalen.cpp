@@ -4,9 +4,13 @@
 // apart so that runs over files load no network library.
 //
 //   dagwaarde-ophalen --van 20240601 --tot 20240630 --kolommen N:FH:DR:RH:M
-//                     --station 260 [--station 310 ...] [--vernieuw]
+//                     --station 260 [--station 310 ...] [--vernieuw] [--voortgang]
 //   dagwaarde-ophalen --verwachting --dagen 7 --kolommen N:FH:DR:RH:M
 //                     --plaats NUMMER BREEDTE LENGTE NAAM [--plaats ...] [--vernieuw]
+//                     [--voortgang]
+//
+// --voortgang: a progress line on standard error while fetching takes a
+// while. It exits with status 0, or 1 after saying why on standard error.
 //
 // For testing only: DAGWAARDE_KNMI_URL and DAGWAARDE_VERWACHTING_URL point
 // it at another server (plain http only on this machine),
@@ -29,11 +33,44 @@
 #include "hourly_cache.h"
 #include "http_client.h"
 #include "knmi_fetch.h"
+#include "printable.h"
+#include "signal_cleanup.h"
 
 namespace {
 
+// Whether to show a progress line (dagwaarde-reeks decides: its own
+// standard error a terminal of its own).
+bool gProgress = false;
+
+// "dagwaarde-reeks: 3 van 12 verzoeken aan het KNMI gedaan" or "wacht op
+// Open-Meteo…" on a terminal, once fetching takes a while.
+class ProgressLine {
+ public:
+  ~ProgressLine() { Clear(); }
+  void Show(const std::string& text) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!gProgress || now - start_ < std::chrono::seconds{1} || text == shown_) return;
+    shown_ = text;
+    std::fprintf(stderr, "\rdagwaarde-reeks: %s\033[K", text.c_str());
+    std::fflush(stderr);
+  }
+  void Clear() {
+    if (shown_.empty()) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    shown_.clear();
+  }
+
+ private:
+  std::string shown_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+ProgressLine gLine;
+
 [[noreturn]] void Fail(const std::string& message) {
-  std::fprintf(stderr, "dagwaarde-reeks: %s\n", message.c_str());
+  gLine.Clear();
+  std::fprintf(stderr, "dagwaarde-reeks: %s\n", records::Printable(message).c_str());
   std::exit(EXIT_FAILURE);
 }
 
@@ -79,6 +116,8 @@ fetch::ForecastOptions ForecastArguments(int argc, char* argv[]) {
     const std::string_view option = argv[i];
     if (option == "--vernieuw") {
       options.refresh = true;
+    } else if (option == "--voortgang") {
+      gProgress = true;
     } else if (option == "--dagen" && i + 1 < argc) {
       options.days = std::atoi(argv[++i]);
     } else if (option == "--kolommen" && i + 1 < argc) {
@@ -112,6 +151,10 @@ fetch::FetchOptions Arguments(int argc, char* argv[]) {
       options.refresh = true;
       continue;
     }
+    if (option == "--voortgang") {
+      gProgress = true;
+      continue;
+    }
     if (i + 1 == argc) Fail("dagwaarde-ophalen: waarde ontbreekt na " + std::string(option));
     const std::string_view value = argv[++i];
     if (option == "--van") {
@@ -133,27 +176,6 @@ fetch::FetchOptions Arguments(int argc, char* argv[]) {
   return options;
 }
 
-// "dagwaarde-reeks: 3 van 12 verzoeken aan het KNMI gedaan" on a terminal,
-// once fetching takes a while.
-class ProgressLine {
- public:
-  ~ProgressLine() {
-    if (printed_) std::fputs("\r\033[K", stderr);
-  }
-  void operator()(std::size_t done, std::size_t total) {
-    const auto now = std::chrono::steady_clock::now();
-    if (!shown_ || now - start_ < std::chrono::seconds{1}) return;
-    printed_ = true;
-    std::fprintf(stderr, "\rdagwaarde-reeks: %zu van %zu verzoeken aan het KNMI gedaan", done,
-                 total);
-  }
-
- private:
-  bool shown_ = ::isatty(STDERR_FILENO) == 1;
-  bool printed_ = false;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
 }  // namespace
 
 fetch::HttpSettings Http(const char* testVariable, const char* url) {
@@ -169,7 +191,17 @@ fetch::HttpSettings Http(const char* testVariable, const char* url) {
   return http;
 }
 
-void Notice(const std::string& text) { std::fprintf(stderr, "dagwaarde-reeks: %s\n", text.c_str()); }
+void Notice(const std::string& text) {
+  gLine.Clear();
+  std::fprintf(stderr, "dagwaarde-reeks: %s\n", records::Printable(text).c_str());
+}
+
+// The cache, or none (said once) when there is no place for it.
+fetch::CacheFolder Cache() {
+  fetch::CacheFolder cache = fetch::DefaultCacheFolder();
+  if (cache.path.empty()) Notice("geen map voor de cache (HOME is niet gezet); deze keer zonder cache");
+  return cache;
+}
 
 // The days ahead, from Open-Meteo.
 int Forecast(int argc, char* argv[]) {
@@ -177,16 +209,19 @@ int Forecast(int argc, char* argv[]) {
   const auto now = std::chrono::system_clock::now();
   options.now = now;
   options.today = std::chrono::floor<std::chrono::days>(now);
-  options.cacheFolder = fetch::DefaultCacheFolder();
+  options.cache = Cache();
   options.notice = Notice;
   if (const auto pause = Seconds("DAGWAARDE_KNMI_PAUSE")) {
     options.firstPause = std::chrono::seconds{*pause};
   }
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Fail("libcurl kan niet starten");
   try {
-    fetch::HttpClient client(Http("DAGWAARDE_VERWACHTING_URL", fetch::kForecastUrl));
+    fetch::HttpSettings http = Http("DAGWAARDE_VERWACHTING_URL", fetch::kForecastUrl);
+    http.waiting = [] { gLine.Show("wacht op Open-Meteo…"); };
+    fetch::HttpClient client(http);
     fetch::FetchForecast(options, [&client](const std::string& query) { return client.Get(query); },
                          stdout);
+    gLine.Clear();
   } catch (const std::exception& error) {
     Fail(error.what());
   }
@@ -195,6 +230,8 @@ int Forecast(int argc, char* argv[]) {
 }
 
 int main(int argc, char* argv[]) {
+  records::EndWithParent();
+  records::CleanUpOnSignals();
   if (argc > 1 && std::string_view(argv[1]) == "--verwachting") return Forecast(argc, argv);
   fetch::FetchOptions options = Arguments(argc, argv);
   options.notice = Notice;
@@ -203,16 +240,21 @@ int main(int argc, char* argv[]) {
     options.firstPause = std::chrono::seconds{*pause};
   }
 
-  const fetch::HttpSettings http = Http("DAGWAARDE_KNMI_URL", fetch::kKnmiHourlyUrl);
+  fetch::HttpSettings http = Http("DAGWAARDE_KNMI_URL", fetch::kKnmiHourlyUrl);
+  std::string done;  // "3 van 12 verzoeken aan het KNMI gedaan"
+  http.waiting = [&done] { gLine.Show(done.empty() ? "wacht op het KNMI…" : done); };
 
   if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Fail("libcurl kan niet starten");
   try {
-    const fetch::HourlyCache cache(fetch::DefaultCacheFolder(), options.columns);
+    const fetch::HourlyCache cache(Cache(), options.columns);
     fetch::HttpClient client(http);
-    ProgressLine progress;
     fetch::FetchRecord(
         options, cache, [&client](const std::string& form) { return client.Post(form); }, stdout,
-        [&progress](std::size_t done, std::size_t total) { progress(done, total); });
+        [&done](std::size_t count, std::size_t total) {
+          done = std::to_string(count) + " van " + std::to_string(total) + " verzoeken aan het KNMI gedaan";
+          gLine.Show(done);
+        });
+    gLine.Clear();
   } catch (const std::exception& error) {
     Fail(error.what());
   }

@@ -26,10 +26,12 @@
 #include "knmi_stations.h"
 #include "output_file.h"
 #include "overview.h"
+#include "printable.h"
 #include "reeks_arguments.h"
 #include "reeks_helpers.h"
 #include "reeks_options.h"
 #include "series.h"
+#include "signal_cleanup.h"
 #include "system_error.h"
 #include "terminal.h"
 
@@ -41,12 +43,32 @@ using std::chrono::sys_days;
 constexpr int kExitBadInput = 1;
 constexpr int kExitUsage = 2;
 
+constexpr const char* kStandardOutput = "standaarduitvoer";
+
+// Throws when anything written to `out` (named `name` in the message) did
+// not arrive.
+void CheckWritten(std::FILE* out, const std::string& name) {
+  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+    throw std::runtime_error(name + ": schrijven mislukt: " + records::SystemErrorText(errno));
+  }
+}
+
 void WriteOverview(std::FILE* out, const std::vector<records::PeriodRow>& rows) {
   std::fprintf(out, "%s\n", std::string(records::PeriodOverview::kHeader).c_str());
   for (const records::PeriodRow& row : rows) std::fputs(records::PeriodOverview::Csv(row).c_str(), out);
-  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-    throw std::runtime_error("schrijven mislukt: " + records::SystemErrorText(errno));
+}
+
+// Copies the CSV held back while the picture was made to standard output.
+void WriteHeld(std::FILE* held) {
+  std::rewind(held);
+  char block[1 << 16];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, held)) > 0;) {
+    std::fwrite(block, 1, got, stdout);
   }
+  if (std::ferror(held) != 0) {
+    throw std::runtime_error("kan de CSV niet teruglezen: " + records::SystemErrorText(errno));
+  }
+  CheckWritten(stdout, kStandardOutput);
 }
 
 // "station 260" or "stations 260, 280".
@@ -71,18 +93,58 @@ std::string FlawReport(const records::SeriesResult& result) {
   return line;
 }
 
-void PrintStations() {
-  std::printf("station,naam,breedte,lengte\n");
+void WriteStations(std::FILE* out) {
+  std::fprintf(out, "station,naam,breedte,lengte\n");
   for (const records::ListedStation& station : records::KnmiStations()) {
-    std::printf("%d,%s,%.3f,%.3f\n", station.number, std::string(station.name).c_str(),
-                station.latitude, station.longitude);
+    std::fprintf(out, "%d,%s,%.3f,%.3f\n", station.number, std::string(station.name).c_str(),
+                 station.latitude, station.longitude);
   }
+}
+
+// --stations: the list, on standard output or into -o's file; any other
+// option is a mistake.
+int Stations(const cli::ParsedCommandLine& arguments) {
+  for (const std::string& name : arguments.Names()) {
+    if (name != "stations" && name != "uitvoer") UsageError("--stations gaat niet samen met --" + name);
+  }
+  if (!arguments.Positional().empty()) UsageError("--stations leest geen bestanden");
+  std::unique_ptr<records::OutputFile> file;
+  try {
+    if (const auto path = arguments.Value("uitvoer")) file = std::make_unique<records::OutputFile>(*path);
+  } catch (const records::OutputError& error) {
+    UsageError(error.what());
+  }
+  try {
+    WriteStations(file ? file->Stream() : stdout);
+    if (file) {
+      file->Commit();
+    } else {
+      CheckWritten(stdout, kStandardOutput);
+    }
+  } catch (const std::exception& error) {
+    Terminal().Say(error.what());
+    return kExitBadInput;
+  }
+  return EXIT_SUCCESS;
+}
+
+// --help and --version: the text on standard output, which must arrive.
+int Print(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  try {
+    CheckWritten(stdout, kStandardOutput);
+  } catch (const std::exception& error) {
+    Terminal().Say(error.what());
+    return kExitBadInput;
+  }
+  return EXIT_SUCCESS;
 }
 
 int Run(int argc, char* argv[]) {
   // The system's own texts in the user's language where the program has no
   // Dutch one of its own; numbers keep their C form.
   std::setlocale(LC_MESSAGES, "");
+  records::CleanUpOnSignals();
   const std::vector<std::string> commandLine(argv + 1, argv + argc);
   cli::ParsedCommandLine arguments;
   try {
@@ -90,18 +152,9 @@ int Run(int argc, char* argv[]) {
   } catch (const cli::UsageError& error) {
     UsageError(error.what());
   }
-  if (arguments.Has("help")) {
-    std::fputs(cli::HelpText(cli::ReeksHelpPage(), cli::ReeksOptions()).c_str(), stdout);
-    return EXIT_SUCCESS;
-  }
-  if (arguments.Has("version")) {
-    std::printf("dagwaarde-reeks %s\n", DAGWAARDE_VERSION);
-    return EXIT_SUCCESS;
-  }
-  if (arguments.Has("stations")) {
-    PrintStations();
-    return EXIT_SUCCESS;
-  }
+  if (arguments.Has("help")) return Print(cli::HelpText(cli::ReeksHelpPage(), cli::ReeksOptions()));
+  if (arguments.Has("version")) return Print(std::string("dagwaarde-reeks ") + DAGWAARDE_VERSION + "\n");
+  if (arguments.Has("stations")) return Stations(arguments);
 
   const bool fetch = arguments.Has("ophalen");
   const bool forecast = arguments.Has("verwachting");
@@ -184,32 +237,45 @@ int Run(int argc, char* argv[]) {
     UsageError(error.what());
   }
   std::vector<const records::OutputFile*> outputs;
-  std::vector<std::string> temporaries;
   for (const records::OutputFile* output : {csvFile.get(), pictureFile.get()}) {
-    if (output == nullptr) continue;
-    outputs.push_back(output);
-    temporaries.push_back(output->TemporaryPath());
+    if (output != nullptr) outputs.push_back(output);
   }
   CheckOutputsAgainstInputs(outputs, inputs);
-  CleanUpOnSignals(temporaries);
 
   Terminal terminal;
+  // A helper that failed said why, or is said here; what we could not read
+  // of it then adds nothing.
+  const auto helperFailed = [&terminal] {
+    const HelperEnd end = WaitForHelper();
+    if (!end.unsaid.empty()) terminal.Say(end.unsaid);
+    return !end.succeeded;
+  };
   try {
-    std::FILE* out = csvFile ? csvFile->Stream() : stdout;
+    // With a picture, the CSV on standard output waits until the picture
+    // is made: a run that fails writes nothing.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> held(nullptr, &std::fclose);
+    if (!csvFile && pictureFile) {
+      held.reset(std::tmpfile());
+      if (!held) throw std::runtime_error("kan geen tijdelijk bestand maken: " + records::SystemErrorText(errno));
+    }
+    std::FILE* out = csvFile ? csvFile->Stream() : held ? held.get() : stdout;
+    const std::string outName = csvFile ? csvFile->Path() : held ? "tijdelijk bestand" : kStandardOutput;
     static char buffer[1 << 16];
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
-    records::CsvWriter csv(out);
+    records::CsvWriter csv(out, outName);
     std::optional<records::PeriodOverview> periods;
     if (overview) periods.emplace(*overview);
     std::vector<PictureRow> pictureRows;
     options.notice = [&terminal](const std::string& text) { terminal.Say(text); };
     if (forecast) {
-      StartForecast(places, forecastDays, options.variants, arguments.Has("vernieuw"));
+      StartForecast(places, forecastDays, options.variants, arguments.Has("vernieuw"),
+                    terminal.Shown());
       inputs = {"-"};
       options.inputName = "verwachting van Open-Meteo";
+      options.describeFlaw = ForecastFlawText(places);
     }
     if (fetch) {
-      StartFetching(options.filter, options.variants, arguments.Has("vernieuw"));
+      StartFetching(options.filter, options.variants, arguments.Has("vernieuw"), terminal.Shown());
       inputs = {"-"};
       options.inputName = "uurgegevens van het KNMI (" + StationsText(options.filter.stations) +
                           ", " + ShownDate(*options.filter.from) + " t/m " +
@@ -226,6 +292,8 @@ int Run(int argc, char* argv[]) {
           if (pictureFile) pictureRows.push_back({row.station, row.date, row.variant, row.score});
         },
         [&terminal](std::optional<double> share) { terminal.Progress(share); });
+    terminal.ClearProgress();
+    if (helperFailed()) return kExitBadInput;
     std::vector<records::PeriodRow> periodRows;
     if (periods) {
       periodRows = periods->Rows();
@@ -233,21 +301,22 @@ int Run(int argc, char* argv[]) {
     } else {
       csv.Flush();
     }
-    terminal.ClearProgress();
-    if (!HelperSucceeded()) return kExitBadInput;  // the fetcher said why
+    CheckWritten(out, outName);
     if (pictureFile && periods) DrawBars(*pictureFile, periodRows, result.stations);
     if (pictureFile && !periods) DrawPicture(*pictureFile, pictureRows, result.stations);
+    if (held) WriteHeld(held.get());
     {
-      const SignalsHeld held;
+      const records::SignalsHeld signalsHeld;
       if (csvFile) csvFile->Commit();
       if (pictureFile) pictureFile->Commit();
-      ForgetTemporaryFiles();
     }
     if (result.flawCount > 0) terminal.Say(FlawReport(result));
+  } catch (const HelperFailed& error) {
+    if (error.what()[0] != '\0') terminal.Say(error.what());
+    return kExitBadInput;
   } catch (const std::exception& error) {
-    // A fetcher that failed said why; what it left unread adds nothing.
     ::close(STDIN_FILENO);
-    if (HelperSucceeded()) terminal.Say(error.what());
+    if (!helperFailed()) terminal.Say(error.what());
     return kExitBadInput;
   }
   return EXIT_SUCCESS;
@@ -259,7 +328,8 @@ int main(int argc, char* argv[]) {
   try {
     return Run(argc, argv);
   } catch (const UsageProblem& problem) {
-    std::fprintf(stderr, "dagwaarde-reeks: %s\nZie 'dagwaarde-reeks --help'.\n", problem.what());
+    std::fprintf(stderr, "dagwaarde-reeks: %s\nZie 'dagwaarde-reeks --help'.\n",
+                 records::Printable(problem.what()).c_str());
     return kExitUsage;
   }
 }

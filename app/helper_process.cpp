@@ -2,44 +2,23 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <stdexcept>
+
+#include "signal_cleanup.h"
 
 namespace {
 
-constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::size_t kMaxTemporaries = 2;
-
-// Read by the signal handler: fixed buffers, written before it is set.
-char gTemporaryPaths[kMaxTemporaries][PATH_MAX];
-volatile std::sig_atomic_t gHelper = 0;
-
-// unlink, kill and waitpid are safe in a signal handler. The helper is
-// waited for before its file is removed, so that it cannot make it again.
-extern "C" void RemoveTemporariesAndExit(int signal) {
-  if (gHelper > 0) {
-    ::kill(gHelper, SIGKILL);
-    ::waitpid(gHelper, nullptr, 0);
-  }
-  for (const char* path : gTemporaryPaths) {
-    if (path[0] != '\0') ::unlink(path);
-  }
-  ::_exit(128 + signal);
-}
-
-sigset_t CleanedSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : kCleanedSignals) sigaddset(&set, signal);
-  return set;
-}
+pid_t gHelper = 0;
+std::string gHelperName;
 
 std::string OwnFolder() {
   char path[PATH_MAX];
@@ -47,6 +26,12 @@ std::string OwnFolder() {
   if (length <= 0) return ".";
   std::string self(path, static_cast<std::size_t>(length));
   return self.substr(0, self.rfind('/'));
+}
+
+// "SIGKILL", or the number where the system has no name for it.
+std::string SignalName(int signal) {
+  const char* name = ::sigabbrev_np(signal);
+  return name != nullptr ? std::string("SIG") + name : "signaal " + std::to_string(signal);
 }
 
 }  // namespace
@@ -64,53 +49,84 @@ int StartHelper(const std::string& path, std::vector<std::string> arguments, int
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  const std::string name = path.substr(path.rfind('/') + 1);
   int pipe[2];
-  if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("kan " + path + " niet starten");
+  if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("kan " + name + " niet starten");
   const int childSide = helperEnd == STDIN_FILENO ? pipe[0] : pipe[1];
   const int ourSide = helperEnd == STDIN_FILENO ? pipe[1] : pipe[0];
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, childSide, helperEnd);
+  // The helper starts with the usual signal actions and none held.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
+  int spawned = 0;
+  {
+    // Known to the signal handler from the moment it runs.
+    const records::SignalsHeld held;
+    spawned = ::posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), environ);
+    if (spawned == 0) records::SetHelperToStop(child);
+  }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(childSide);
   if (spawned != 0) {
     ::close(ourSide);
-    throw std::runtime_error("kan " + path + " niet starten");
+    throw std::runtime_error("kan " + name + " niet starten");
   }
   gHelper = child;
+  gHelperName = name;
   return ourSide;
 }
 
-bool HelperSucceeded() {
-  if (gHelper <= 0) return true;
+HelperEnd WaitForHelper() {
+  if (gHelper <= 0) return {};
   int status = 0;
   while (::waitpid(gHelper, &status, 0) < 0 && errno == EINTR) {
   }
-  gHelper = 0;
-  return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
-         (WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE);
-}
-
-void CleanUpOnSignals(const std::vector<std::string>& temporaryPaths) {
-  for (std::size_t i = 0; i < kMaxTemporaries; ++i) {
-    const std::string path = i < temporaryPaths.size() ? temporaryPaths[i] : "";
-    std::snprintf(gTemporaryPaths[i], sizeof gTemporaryPaths[i], "%s", path.c_str());
+  {
+    const records::SignalsHeld held;
+    records::SetHelperToStop(0);
+    gHelper = 0;
   }
-  for (int signal : kCleanedSignals) std::signal(signal, RemoveTemporariesAndExit);
+  if (WIFEXITED(status)) {
+    const int code = WEXITSTATUS(status);
+    if (code == 0) return {};
+    if (code == 1) return {false, ""};  // it said why
+    return {false, gHelperName + " stopte met afsluitstatus " + std::to_string(code) +
+                       " zonder te zeggen waarom"};
+  }
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    if (signal == SIGPIPE) return {};  // we had stopped reading
+    return {false, gHelperName + " is afgebroken door " + SignalName(signal)};
+  }
+  return {false, gHelperName + " stopte onverwacht"};
 }
 
-void ForgetTemporaryFiles() {
-  for (char* path : gTemporaryPaths) path[0] = '\0';
+HelperPipeGuard::HelperPipeGuard() {
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
 }
 
-SignalsHeld::SignalsHeld() {
-  const sigset_t set = CleanedSignals();
-  ::sigprocmask(SIG_BLOCK, &set, nullptr);
-}
-
-SignalsHeld::~SignalsHeld() {
-  const sigset_t set = CleanedSignals();
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+HelperPipeGuard::~HelperPipeGuard() {
+  // A SIGPIPE that a write to the helper raised meanwhile is taken away
+  // before the signal is let through again.
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  const timespec now{0, 0};
+  while (::sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) {
+  }
+  ::pthread_sigmask(SIG_UNBLOCK, &pipeSignal, nullptr);
 }

@@ -1,7 +1,7 @@
-// dagwaarde-reeks's helper programs (the picture's drawer, the fetcher) and
-// what an interruption must undo: started with a pipe to or from them,
-// waited for, and stopped, with the temporary output files removed, when a
-// signal ends the program.
+// dagwaarde-reeks's helper programs (the picture's drawer, the fetcher):
+// started with a pipe to or from them, waited for, and every way they can
+// end told. A signal that ends dagwaarde-reeks stops the running helper
+// (records/signal_cleanup.h).
 #pragma once
 
 #include <string>
@@ -16,23 +16,22 @@ std::string HelperPath(const char* name, const char* job);
 // (helperEnd 0) or output (1); returns the other end.
 int StartHelper(const std::string& path, std::vector<std::string> arguments, int helperEnd);
 
-// Waits for the running helper; false when it failed (and said why). One
-// that we stopped reading from has not failed.
-bool HelperSucceeded();
+// How the running helper ended. A helper that fails says why and exits with
+// status 1; one that we stopped reading from has not failed. Any other end
+// (a signal, another status) is `unsaid`: a line naming the helper and what
+// ended it, for the caller to show.
+struct HelperEnd {
+  bool succeeded = true;
+  std::string unsaid;
+};
+[[nodiscard]] HelperEnd WaitForHelper();
 
-// From now on SIGINT, SIGTERM and SIGHUP stop the helper, wait for it,
-// remove these temporary files and end the program with 128 + the signal.
-void CleanUpOnSignals(const std::vector<std::string>& temporaryPaths);
-// The temporary files have been put in place: a signal leaves them.
-// Call with the signals held.
-void ForgetTemporaryFiles();
-
-// Holds those signals back while alive, e.g. while outputs are put in
-// place together; one that came meanwhile acts at the end.
-class SignalsHeld {
+// While alive, a helper that went away while this thread writes to it
+// makes the write fail (EPIPE) instead of ending the program by SIGPIPE.
+class HelperPipeGuard {
  public:
-  SignalsHeld();
-  ~SignalsHeld();
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  HelperPipeGuard();
+  ~HelperPipeGuard();
+  HelperPipeGuard(const HelperPipeGuard&) = delete;
+  HelperPipeGuard& operator=(const HelperPipeGuard&) = delete;
 };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <stdexcept>
 
@@ -18,8 +19,14 @@ std::string StationName(int station, const std::map<int, records::StationInfo>& 
   return found == stations.end() ? "" : found->second.name;
 }
 
-}  // namespace
+// Waits for the drawer; a drawer that failed said why, or is said here.
+void DrawerDone() {
+  const HelperEnd end = WaitForHelper();
+  if (end.succeeded) return;
+  throw HelperFailed(end.unsaid.empty() ? "" : end.unsaid + "; het plaatje is niet gemaakt");
+}
 
+}  // namespace
 
 // Hands the scores to the drawing program, which writes `picture`'s
 // temporary file, and waits for it.
@@ -36,18 +43,19 @@ void DrawPicture(const records::OutputFile& picture, const std::vector<PictureRo
                                {picture.TemporaryPath(), "--rijen", std::to_string(rows.size()),
                                 "--naam", name, "--doel", picture.Path()},
                                STDIN_FILENO);
-  std::FILE* to = ::fdopen(pipe, "w");
-  std::fputs("station,datum,versie,dagwaarde\n", to);
-  for (const PictureRow& row : rows) {
-    const std::chrono::year_month_day ymd{row.date};
-    std::fprintf(to, "%d,%04d-%02u-%02u,%s,%s\n", row.station, static_cast<int>(ymd.year()),
-                 static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                 std::string(records::VariantCode(row.variant)).c_str(), row.score.c_str());
+  {
+    const HelperPipeGuard guard;
+    std::FILE* to = ::fdopen(pipe, "w");
+    std::fputs("station,datum,versie,dagwaarde\n", to);
+    for (const PictureRow& row : rows) {
+      const std::chrono::year_month_day ymd{row.date};
+      std::fprintf(to, "%d,%04d-%02u-%02u,%s,%s\n", row.station, static_cast<int>(ymd.year()),
+                   static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                   std::string(records::VariantCode(row.variant)).c_str(), row.score.c_str());
+    }
+    std::fclose(to);
   }
-  std::fclose(to);
-  if (!HelperSucceeded()) {
-    throw std::runtime_error("het plaatje is niet gemaakt");  // the drawer said why
-  }
+  DrawerDone();
 }
 
 
@@ -66,22 +74,48 @@ void DrawBars(const records::OutputFile& picture, const std::vector<records::Per
                                 StationName(rows.front().station, stations), "--doel",
                                 picture.Path()},
                                STDIN_FILENO);
-  std::FILE* to = ::fdopen(pipe, "w");
-  std::fputs("versie,periode,gemiddelde,rang,van\n", to);
-  for (const records::PeriodRow& row : rows) {
-    std::fprintf(to, "%s,%s,%s,%s,%s\n", std::string(records::VariantCode(row.variant)).c_str(),
-                 row.period.c_str(), row.mean.c_str(),
-                 row.rank ? std::to_string(*row.rank).c_str() : "",
-                 row.ranked ? std::to_string(*row.ranked).c_str() : "");
+  {
+    const HelperPipeGuard guard;
+    std::FILE* to = ::fdopen(pipe, "w");
+    std::fputs("versie,periode,gemiddelde,rang,van\n", to);
+    for (const records::PeriodRow& row : rows) {
+      std::fprintf(to, "%s,%s,%s,%s,%s\n", std::string(records::VariantCode(row.variant)).c_str(),
+                   row.period.c_str(), row.mean.c_str(),
+                   row.rank ? std::to_string(*row.rank).c_str() : "",
+                   row.ranked ? std::to_string(*row.ranked).c_str() : "");
+    }
+    std::fclose(to);
   }
-  std::fclose(to);
-  if (!HelperSucceeded()) throw std::runtime_error("het plaatje is niet gemaakt");
+  DrawerDone();
+}
+
+std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(
+    const std::vector<PlaceAsked>& places) {
+  static constexpr std::array<const char*, records::kColumns.size()> kQuantities{
+      "bewolking", "wind", "neerslag", "neerslag", "zicht", "zonneschijn"};
+  return [places](const records::ValueFlaw& flaw) {
+    std::string where = "plaats " + std::to_string(flaw.station);
+    for (const PlaceAsked& place : places) {
+      if (place.number == flaw.station) where = place.name + " (" + std::to_string(place.number) + ")";
+    }
+    // Block HH of a day ends at HH:00, as the service names its hours.
+    const auto end = std::chrono::sys_time<std::chrono::hours>{flaw.date} + std::chrono::hours{flaw.hour};
+    const auto day = std::chrono::floor<std::chrono::days>(end);
+    char hour[8];
+    std::snprintf(hour, sizeof hour, "%02d:00", static_cast<int>((end - day).count()));
+    const std::size_t equals = flaw.text.find('=');
+    const std::string value = equals == std::string::npos
+                                  ? flaw.what
+                                  : flaw.text.substr(0, equals) + " = " + flaw.text.substr(equals + 1) +
+                                        " kan niet";
+    return where + ", " + ShownDate(day) + ' ' + hour + " UT: " + kQuantities[flaw.column] + ' ' + value;
+  };
 }
 
 // Starts the fetcher for the forecast of the places, whose hourly record
 // then comes in on standard input.
 void StartForecast(const std::vector<PlaceAsked>& places, int days,
-                   const std::vector<TScoreVariant>& variants, bool refresh) {
+                   const std::vector<TScoreVariant>& variants, bool refresh, bool progress) {
   std::vector<std::string> arguments{"--verwachting", "--dagen", std::to_string(days), "--kolommen", ""};
   for (records::Column column : records::ColumnsRead(variants)) {
     if (!arguments.back().empty()) arguments.back() += ':';
@@ -98,6 +132,7 @@ void StartForecast(const std::vector<PlaceAsked>& places, int days,
     arguments.push_back(place.name);
   }
   if (refresh) arguments.emplace_back("--vernieuw");
+  if (progress) arguments.emplace_back("--voortgang");
   const int record = StartHelper(
       HelperPath("dagwaarde-ophalen", "de verwachting bij Open-Meteo ophaalt"), arguments,
       STDOUT_FILENO);
@@ -108,7 +143,7 @@ void StartForecast(const std::vector<PlaceAsked>& places, int days,
 // Starts the fetcher for the stations and days, whose hourly record then
 // comes in on standard input.
 void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVariant>& variants,
-                   bool refresh) {
+                   bool refresh, bool progress) {
   // Days after yesterday (UT) KNMI has no data of yet.
   const auto yesterday =
       std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) - std::chrono::days{1};
@@ -124,6 +159,7 @@ void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVar
     arguments.push_back(std::to_string(station));
   }
   if (refresh) arguments.emplace_back("--vernieuw");
+  if (progress) arguments.emplace_back("--voortgang");
   const int record = StartHelper(
       HelperPath("dagwaarde-ophalen", "de uurgegevens bij het KNMI ophaalt"), arguments,
       STDOUT_FILENO);

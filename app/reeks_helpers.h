@@ -4,7 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,13 @@
 #include "overview.h"
 #include "reeks_arguments.h"
 #include "series.h"
+
+// A helper that failed: what() is the line still to be shown, empty when
+// the helper said why itself.
+class HelperFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The scores a picture needs, kept compact while the rows stream by.
 struct PictureRow {
@@ -31,10 +40,21 @@ void DrawPicture(const records::OutputFile& picture, const std::vector<PictureRo
 void DrawBars(const records::OutputFile& picture, const std::vector<records::PeriodRow>& rows,
               const std::map<int, records::StationInfo>& stations);
 
-// Starts the fetcher for the forecast of the places.
+// Starts the fetcher for the forecast of the places; with `progress` it
+// shows a progress line while it waits.
 void StartForecast(const std::vector<PlaceAsked>& places, int days,
-                   const std::vector<scoring::TScoreVariant>& variants, bool refresh);
+                   const std::vector<scoring::TScoreVariant>& variants, bool refresh,
+                   bool progress);
 
-// Starts the fetcher for the stations and days of KNMI's hourly data.
+// Names an unusable value of the forecast as the user knows it: place,
+// date and hour (UT), the quantity, and the service's variable and value
+// ("De Bilt (260), 2026-12-16 05:00 UT: wind wind_speed_10m_knmi_seamless
+// = 1000000000.0 m/s kan niet").
+[[nodiscard]] std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(
+    const std::vector<PlaceAsked>& places);
+
+// Starts the fetcher for the stations and days of KNMI's hourly data (up
+// to yesterday: later days KNMI has no data of yet).
 void StartFetching(const records::DayFilter& filter,
-                   const std::vector<scoring::TScoreVariant>& variants, bool refresh);
+                   const std::vector<scoring::TScoreVariant>& variants, bool refresh,
+                   bool progress);

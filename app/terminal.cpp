@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "printable.h"
+
 namespace {
 
 bool SameTerminal(int a, int b) {
@@ -32,7 +34,7 @@ Terminal::Terminal()
 
 void Terminal::Say(const std::string& text) {
   ClearProgress();
-  std::fprintf(stderr, "dagwaarde-reeks: %s\n", text.c_str());
+  std::fprintf(stderr, "dagwaarde-reeks: %s\n", records::Printable(text).c_str());
 }
 
 void Terminal::Progress(std::optional<double> share) {

@@ -20,6 +20,9 @@ class Terminal {
   // The share of the input read, shown once the work has taken a while.
   void Progress(std::optional<double> share);
   void ClearProgress();
+  // Whether a progress line is shown at all (standard error a terminal of
+  // its own).
+  [[nodiscard]] bool Shown() const { return shown_; }
 
  private:
   bool shown_;

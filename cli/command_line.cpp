@@ -44,6 +44,12 @@ void Wrap(std::string& out, std::string_view text, std::size_t column, std::size
 
 }  // namespace
 
+std::vector<std::string> ParsedCommandLine::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, values] : values_) names.push_back(name);
+  return names;
+}
+
 bool ParsedCommandLine::Has(std::string_view longName) const {
   return values_.find(longName) != values_.end();
 }

@@ -45,6 +45,8 @@ class ParsedCommandLine {
   // Every value of a repeatable option, in the order given.
   [[nodiscard]] std::vector<std::string> Values(std::string_view longName) const;
   [[nodiscard]] const std::vector<std::string>& Positional() const { return positional_; }
+  // The long names of the options given.
+  [[nodiscard]] std::vector<std::string> Names() const;
 
  private:
   friend ParsedCommandLine ParseCommandLine(std::span<const OptionSpec>,

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -18,13 +20,48 @@ using std::chrono::days;
 using std::chrono::hours;
 using std::chrono::sys_days;
 
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
+// The strongest wind measured (Barrow Island, 1996: 113 m/s in a gust) and
+// more rain than ever fell in an hour (305 mm) bound what a model can give.
 const std::vector<ForecastVariable> kVariables{
-    {"cloud_cover", "%", {records::N}},
-    {"wind_speed_10m", "m/s", {records::FH}},
-    {"precipitation", "mm", {records::DR, records::RH}},
-    {"visibility", "m", {records::M}},
-    {"sunshine_duration", "s", {records::SQ}},
+    {"cloud_cover", "%", {records::N}, 0, 100},
+    {"wind_speed_10m", "m/s", {records::FH}, 0, 113},
+    {"precipitation", "mm", {records::DR, records::RH}, 0, 400},
+    {"visibility", "m", {records::M}, 0, kUnbounded},
+    {"sunshine_duration", "s", {records::SQ}, 0, 3600},
 };
+
+const ForecastVariable& VariableOf(Column column) {
+  return *std::find_if(kVariables.begin(), kVariables.end(), [column](const ForecastVariable& v) {
+    return std::find(v.columns.begin(), v.columns.end(), column) != v.columns.end();
+  });
+}
+
+bool Possible(const ForecastVariable& variable, double value) {
+  return std::isfinite(value) && value >= variable.low && value <= variable.high;
+}
+
+// "2026-12-15T01:00" as a time; nullopt for anything else.
+std::optional<std::chrono::sys_time<hours>> ParseTime(const nlohmann::json& text) {
+  if (!text.is_string()) return std::nullopt;
+  const std::string& value = text.get_ref<const std::string&>();
+  int y = 0;
+  unsigned m = 0;
+  unsigned d = 0;
+  int h = 0;
+  int minute = 0;
+  char end = 0;
+  if (value.size() != 16 ||
+      std::sscanf(value.c_str(), "%4d-%2u-%2uT%2d:%2d%c", &y, &m, &d, &h, &minute, &end) != 5 ||
+      minute != 0 || h < 0 || h > 23) {
+    return std::nullopt;
+  }
+  const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{m},
+                                        std::chrono::day{d}};
+  if (!ymd.ok()) return std::nullopt;
+  return sys_days{ymd} + hours{h};
+}
 
 constexpr std::string_view kModels[] = {"knmi_seamless", "best_match"};
 
@@ -86,7 +123,8 @@ std::string ForecastQuery(const ForecastRequest& request) {
          TimeText(start) + "&end_hour=" + TimeText(end);
 }
 
-std::int32_t ConvertedValue(Column column, double value) {
+std::optional<std::int32_t> ConvertedValue(Column column, double value) {
+  if (!Possible(VariableOf(column), value)) return std::nullopt;
   switch (column) {
     case records::N:
       if (value == 0) return 0;
@@ -134,17 +172,27 @@ ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request
   }
   const auto times = hourly->find("time");
   if (times == hourly->end() || !times->is_array()) Wrong("geen tijden");
+  // The times must run hour by hour and hold every hour asked; an answer
+  // may hold more (a service that ignores start_hour and end_hour).
   const std::size_t count = static_cast<std::size_t>(request.days) * 24;
-  if (times->size() != count) {
-    Wrong(std::to_string(times->size()) + " uren in plaats van " + std::to_string(count));
-  }
   const auto start = std::chrono::sys_time<hours>{request.first} + hours{1};
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string expected = TimeText(start + hours{static_cast<long>(i)});
-    if (!(*times)[i].is_string() || (*times)[i].get<std::string>() != expected) {
-      Wrong("uur " + std::to_string(i + 1) + " is " + (*times)[i].dump() + ", verwacht " + expected);
+  std::optional<std::chrono::sys_time<hours>> previous;
+  std::optional<std::size_t> first;
+  for (std::size_t i = 0; i < times->size(); ++i) {
+    const auto time = ParseTime((*times)[i]);
+    if (!time) Wrong("tijd " + std::to_string(i + 1) + " is " + (*times)[i].dump());
+    if (previous && *time != *previous + hours{1}) {
+      Wrong("tijd " + std::to_string(i + 1) + " (" + (*times)[i].dump() + ") volgt niet een uur na " +
+            TimeText(*previous));
     }
+    if (*time == start) first = i;
+    previous = time;
   }
+  if (!first || *first + count > times->size()) {
+    const auto last = start + hours{static_cast<long>(count) - 1};
+    Wrong("de uren " + TimeText(start) + " t/m " + TimeText(last) + " zitten er niet alle in");
+  }
+  const std::size_t skipped = *first;
 
   // Every key is the time or a variable asked, of one of the two models.
   std::set<std::string> expectedKeys{"time"};
@@ -169,8 +217,8 @@ ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request
       const std::string key = Key(variable.name, model);
       const auto values = hourly->find(key);
       if (values == hourly->end()) Wrong("variabele " + key + " ontbreekt");
-      if (!values->is_array() || values->size() != count) {
-        Wrong(key + " heeft niet " + std::to_string(count) + " waarden");
+      if (!values->is_array() || values->size() != times->size()) {
+        Wrong(key + " heeft niet " + std::to_string(times->size()) + " waarden, zoals de tijden");
       }
       const auto unit = units->find(key);
       if (unit == units->end() || *unit != variable.unit) {
@@ -180,13 +228,15 @@ ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request
     }
     for (std::size_t i = 0; i < count; ++i) {
       const nlohmann::json* value = nullptr;
+      std::size_t model = 0;
       for (std::size_t m = 0; m < arrays.size() && value == nullptr; ++m) {
-        const nlohmann::json& candidate = (*arrays[m])[i];
+        const nlohmann::json& candidate = (*arrays[m])[skipped + i];
         if (!candidate.is_null() && !candidate.is_number()) {
           Wrong(Key(variable.name, kModels[m]) + " heeft een waarde die geen getal is");
         }
         if (candidate.is_number()) {
           value = &candidate;
+          model = m;
           if (m > 0) {
             auto& dayList = result.fromDefaultModel[v];
             const sys_days day = request.first + days{static_cast<long>(i / 24)};
@@ -199,7 +249,13 @@ ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request
         if (std::find(request.columns.begin(), request.columns.end(), column) == request.columns.end()) {
           continue;
         }
-        result.hours[i][column] = ConvertedValue(column, value->get<double>());
+        const auto converted = ConvertedValue(column, value->get<double>());
+        if (converted) {
+          result.hours[i][column] = *converted;
+        } else {
+          result.impossible[{i, column}] = Key(variable.name, kModels[model]) + '=' + value->dump() +
+                                           ' ' + std::string(variable.unit);
+        }
       }
     }
   }
@@ -233,7 +289,11 @@ std::string ForecastRecordLines(const ForecastHours& hours, const ForecastReques
     text += line;
     for (Column column : request.columns) {
       text += ',';
-      if (const auto& value = hours.hours[i][column]) text += std::to_string(*value);
+      if (const auto& value = hours.hours[i][column]) {
+        text += std::to_string(*value);
+      } else if (const auto found = hours.impossible.find({i, column}); found != hours.impossible.end()) {
+        text += found->second;
+      }
     }
     text += '\n';
   }

@@ -16,10 +16,18 @@
 //   DR from precipitation (mm):     10 (the whole hour) from 0.1 mm, else 0
 //   M  from visibility (m):         1 below 1000 m, else 0
 //   SQ from sunshine_duration (s):  0 is 0, below 180 is -1, else round(s / 360)
+//
+// A value the variable cannot have (cloud cover outside 0 to 100 %, wind
+// below 0 or above 113 m/s, the strongest ever measured, precipitation
+// below 0 or above 400 mm in an hour, visibility below 0, sunshine outside
+// 0 to 3600 s in an hour) is never converted: the record holds it as the
+// service gave it, "wind_speed_10m_knmi_seamless=1e+09 m/s", which the
+// record reader takes for an unusable value (ongeldig).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,11 +51,14 @@ struct ForecastRequest {
   std::vector<records::Column> columns;  // the KNMI columns asked
 };
 
-// A forecast variable, its unit, and the KNMI columns made from it.
+// A forecast variable, its unit, the KNMI columns made from it, and the
+// values it can have.
 struct ForecastVariable {
   std::string_view name;
   std::string_view unit;
   std::vector<records::Column> columns;
+  double low;
+  double high;
 };
 [[nodiscard]] std::span<const ForecastVariable> ForecastVariables();
 
@@ -55,8 +66,9 @@ struct ForecastVariable {
 // need, both models, m/s, GMT and the hours of the days asked.
 [[nodiscard]] std::string ForecastQuery(const ForecastRequest& request);
 
-// A column's value from its variable's value, by the table above.
-[[nodiscard]] std::int32_t ConvertedValue(records::Column column, double value);
+// A column's value from its variable's value, by the table above; nullopt
+// for a value the variable cannot have.
+[[nodiscard]] std::optional<std::int32_t> ConvertedValue(records::Column column, double value);
 
 struct ForecastHours {
   // Per hour from block 1 of the first day on, the columns' values.
@@ -64,11 +76,15 @@ struct ForecastHours {
   // Per variable (in ForecastVariables() order) the days, in order, for
   // which some hour came from the default model.
   std::vector<std::vector<std::chrono::sys_days>> fromDefaultModel;
+  // Values the variable cannot have, per hour and column, as the record
+  // holds them: "wind_speed_10m_knmi_seamless=1e+09 m/s".
+  std::map<std::pair<std::size_t, records::Column>, std::string> impossible;
 };
 
 // Reads and checks an answer: JSON of the documented shape, in GMT, the
 // variables asked of both models and no other, arrays as long as the
-// times, and the times hourly, in order and exactly those asked. Throws
+// times, and the times hourly, in order and holding every hour asked; the
+// hours asked are taken from it. Throws
 // FetchError (not worth retrying) saying what is wrong; the service's own
 // error answer ({"error": true, "reason": ...}) is quoted.
 [[nodiscard]] ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request);

@@ -1,6 +1,7 @@
 #include "forecast_fetch.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -8,19 +9,19 @@
 #include <sstream>
 #include <thread>
 
-#include "output_file.h"
+#include "own_file.h"
 
 namespace fetch {
 namespace {
 
 // The cache file of a request: its query, with every byte that is not a
 // letter or digit made "_".
-std::string CachePath(const std::string& folder, const std::string& query) {
+std::string CacheName(const std::string& query) {
   std::string name = query;
   for (char& c : name) {
     if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '.' && c != '-') c = '_';
   }
-  return folder + "/verwachting/" + name + ".json";
+  return name + ".json";
 }
 
 std::string Described(const ForecastPlace& place, const ForecastRequest& request) {
@@ -59,8 +60,8 @@ class Forecast {
  private:
   ForecastHours Hours(const ForecastPlace& place, const ForecastRequest& request) {
     const std::string query = ForecastQuery(request);
-    const std::string path = CachePath(options_.cacheFolder, query);
-    if (!options_.refresh) {
+    const std::string path = CacheFolderPath() + "/" + CacheName(query);
+    if (!options_.refresh && !options_.cache.path.empty()) {
       if (auto cached = Cached(path, request)) return std::move(*cached);
     }
     const std::string body = Ask(query, place, request);
@@ -74,37 +75,55 @@ class Forecast {
     return hours;
   }
 
-  // A cached answer younger than an hour that reads as asked; a file that
-  // does not is asked again.
+  std::string CacheFolderPath() const { return options_.cache.path + "/verwachting"; }
+
+  // A cached answer younger than an hour that reads as asked; anything else
+  // is asked again.
   std::optional<ForecastHours> Cached(const std::string& path, const ForecastRequest& request) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    const auto written = std::chrono::system_clock::from_time_t(status.st_mtime);
-    if (options_.now - written >= kForecastKept || written > options_.now + std::chrono::minutes{5}) {
+    if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
+    if (S_ISREG(status.st_mode) && Expired(status)) return std::nullopt;
+    const records::OwnFileRead file = records::ReadOwnFile(path, kMaxCacheBytes);
+    if (file.outcome == records::OwnFileRead::Outcome::kAbsent) return std::nullopt;
+    if (file.outcome == records::OwnFileRead::Outcome::kRefused) {
+      Notice(path + ": " + file.why + "; opnieuw gevraagd");
       return std::nullopt;
     }
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream body;
-    body << file.rdbuf();
     try {
-      return ReadForecast(body.str(), request);
+      return ReadForecast(file.bytes, request);
     } catch (const FetchError&) {
       Notice(path + ": onvolledig of beschadigd; opnieuw gevraagd");
       return std::nullopt;
     }
   }
 
+  bool Expired(const struct stat& status) const {
+    const auto written = std::chrono::system_clock::from_time_t(status.st_mtime);
+    return options_.now - written >= kForecastKept ||
+           written > options_.now + std::chrono::minutes{5};
+  }
+
+  // Keeps the answer, and removes the answers past their hour.
   void Keep(const std::string& path, const std::string& body) {
-    if (cacheUnwritable_) return;
+    if (cacheUnwritable_ || options_.cache.path.empty()) return;
     try {
-      std::error_code error;
-      std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-      records::OutputFile file(path);
-      std::fwrite(body.data(), 1, body.size(), file.Stream());
-      file.Commit();
+      records::MakeOwnFolders(options_.cache.anchor, CacheFolderPath());
+      RemoveExpired();
+      records::ReplaceOwnFile(path, body);
     } catch (const std::exception& error) {
       cacheUnwritable_ = true;
       Notice(std::string("kan de cache niet bijwerken (") + error.what() + "); deze keer zonder cache");
+    }
+  }
+
+  void RemoveExpired() const {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(CacheFolderPath(), error)) {
+      struct stat status {};
+      if (::lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+          entry.path().extension() == ".json" && Expired(status)) {
+        ::unlink(entry.path().c_str());
+      }
     }
   }
 

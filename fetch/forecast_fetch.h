@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "forecast_answer.h"
+#include "hourly_cache.h"
 #include "http_client.h"
 
 namespace fetch {
@@ -21,7 +22,7 @@ struct ForecastOptions {
   int days = 7;
   std::vector<records::Column> columns;
   bool refresh = false;  // ask again, whatever the cache holds
-  std::string cacheFolder;
+  CacheFolder cache;  // path empty: no cache
   std::chrono::system_clock::time_point now;
   int attempts = 4;
   std::chrono::milliseconds firstPause{2000};
@@ -33,7 +34,8 @@ struct ForecastOptions {
 // GETs a query (HttpClient::Get).
 using Get = std::function<HttpAnswer(const std::string& query)>;
 
-// How long an answer is kept.
+// How long an answer is kept; an older one is removed when the cache is
+// next written.
 inline constexpr std::chrono::hours kForecastKept{1};
 
 // Writes the record of every place to `out`. Throws FetchError naming the

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "output_file.h"
+#include "own_file.h"
 #include "system_error.h"
 #include "hourly_reader.h"
 #include "knmi_answer.h"
@@ -22,32 +22,33 @@ namespace {
 
 constexpr std::string_view kFirstLine = "# dagwaarde: uurgegevens van het KNMI, dagen ";
 
-// Holds off the signals that end a run, for as long as it lives.
-class InterruptionsHeld {
+// The lines of a text, as getline gives them.
+class Lines {
  public:
-  InterruptionsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
-    pthread_sigmask(SIG_BLOCK, &held, &before_);
+  explicit Lines(std::string_view text) : rest_(text) {}
+  bool Next(std::string_view& line) {
+    if (rest_.empty()) return false;
+    const std::size_t end = rest_.find('\n');
+    line = rest_.substr(0, end);
+    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+    return true;
   }
-  ~InterruptionsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  InterruptionsHeld(const InterruptionsHeld&) = delete;
-  InterruptionsHeld& operator=(const InterruptionsHeld&) = delete;
 
  private:
-  sigset_t before_;
+  std::string_view rest_;
 };
 
 }  // namespace
 
-HourlyCache::HourlyCache(std::string folder, std::span<const records::Column> columns) {
+HourlyCache::HourlyCache(const CacheFolder& folder, std::span<const records::Column> columns)
+    : anchor_(folder.anchor) {
+  if (folder.path.empty()) return;
   std::string names;
   for (records::Column column : columns) {
     if (!names.empty()) names += '-';
     names += records::kColumnNames[column];
   }
-  folder_ = std::move(folder) + "/knmi-uurgegevens/" + names;
+  folder_ = folder.path + "/knmi-uurgegevens/" + names;
 }
 
 std::string HourlyCache::Path(int station, int year) const {
@@ -58,20 +59,29 @@ std::string HourlyCache::Path(int station, int year) const {
 // line promises (every held day's 24 hours in order, as many fields as the
 // column line names, nothing else), it holds nothing.
 CachedYear HourlyCache::Load(int station, int year) const {
-  std::ifstream file(Path(station, year), std::ios::binary);
-  if (!file) return {};
+  if (folder_.empty()) return {};
+  const records::OwnFileRead file = records::ReadOwnFile(Path(station, year), kMaxCacheBytes);
+  if (file.outcome == records::OwnFileRead::Outcome::kAbsent) return {};
   CachedYear damaged;
   damaged.damaged = true;
-  std::string line;
-  if (!std::getline(file, line) || !line.starts_with(kFirstLine)) return damaged;
-  const auto held = ParseRanges(std::string_view(line).substr(kFirstLine.size()));
+  damaged.why = file.why;
+  if (file.outcome == records::OwnFileRead::Outcome::kRefused) return damaged;
+  Lines lines(file.bytes);
+  std::string_view line;
+  if (!lines.Next(line) || !line.starts_with(kFirstLine)) return damaged;
+  const auto held = ParseRanges(line.substr(kFirstLine.size()));
   if (!held) return damaged;
   CachedYear cached;
   cached.held = *held;
-  while (std::getline(file, line) && !records::HourlyReader::IsColumnLine(line)) {
+  bool columnLine = false;
+  while (lines.Next(line)) {
+    if (records::HourlyReader::IsColumnLine(line)) {
+      columnLine = true;
+      break;
+    }
     if (IsStationLine(line, station)) cached.stationLine = line;
   }
-  if (!file) return damaged;
+  if (!columnLine) return damaged;
   cached.columnLine = line;
   const auto fields = [](std::string_view text) { return std::count(text.begin(), text.end(), ','); };
   const auto columns = fields(cached.columnLine);
@@ -79,11 +89,11 @@ CachedYear HourlyCache::Load(int station, int year) const {
     return std::any_of(cached.held.begin(), cached.held.end(),
                        [day](const DayRange& run) { return run.first <= day && day <= run.last; });
   };
-  while (std::getline(file, line)) {
+  while (lines.Next(line)) {
     const std::size_t comma = line.find(',');
-    const auto day = comma == std::string::npos ? std::nullopt
-                                                : ParseDay(records::TrimBlanks(
-                                                      std::string_view(line).substr(comma + 1, 8)));
+    const auto day = comma == std::string_view::npos
+                         ? std::nullopt
+                         : ParseDay(records::TrimBlanks(line.substr(comma + 1, 8)));
     if (!day || fields(line) != columns || !isHeld(*day) ||
         records::TrimBlanks(std::string_view(line).substr(0, comma)) != std::to_string(station)) {
       return damaged;
@@ -91,12 +101,12 @@ CachedYear HourlyCache::Load(int station, int year) const {
     std::vector<std::string>& hours = cached.days[*day];
     const std::size_t hourAt = line.find(',', comma + 1);
     const std::size_t hourEnd = line.find(',', hourAt + 1);
-    if (hourAt == std::string::npos ||
-        records::TrimBlanks(std::string_view(line).substr(hourAt + 1, hourEnd - hourAt - 1)) !=
+    if (hourAt == std::string_view::npos ||
+        records::TrimBlanks(line.substr(hourAt + 1, hourEnd - hourAt - 1)) !=
             std::to_string(hours.size() + 1)) {
       return damaged;
     }
-    hours.push_back(line);
+    hours.emplace_back(line);
   }
   for (const DayRange& run : cached.held) {
     for (auto day = run.first; day <= run.last; day += std::chrono::days{1}) {
@@ -108,33 +118,33 @@ CachedYear HourlyCache::Load(int station, int year) const {
 }
 
 void HourlyCache::Store(int station, int year, const CachedYear& cached) const {
+  if (folder_.empty()) return;
   const std::string path = Path(station, year);
-  std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-  if (error) throw std::runtime_error(path + ": kan de map niet maken: " + records::SystemErrorText(error.value()));
-  const InterruptionsHeld held;
-  records::OutputFile file(path);
-  std::FILE* out = file.Stream();
-  std::fprintf(out, "%s%s\n", kFirstLine.data(), RangesText(cached.held).c_str());
-  if (!cached.stationLine.empty()) std::fprintf(out, "%s\n", cached.stationLine.c_str());
-  std::fprintf(out, "%s\n", cached.columnLine.c_str());
+  records::MakeOwnFolders(anchor_.empty() ? folder_ : anchor_,
+                          path.substr(0, path.rfind('/')));
+  std::string text = std::string(kFirstLine) + RangesText(cached.held) + '\n';
+  if (!cached.stationLine.empty()) text.append(cached.stationLine).append("\n");
+  text.append(cached.columnLine).append("\n");
   for (const auto& [day, lines] : cached.days) {
-    for (const std::string& line : lines) std::fprintf(out, "%s\n", line.c_str());
+    for (const std::string& line : lines) text.append(line).append("\n");
   }
-  file.Commit();
+  records::ReplaceOwnFile(path, text);
 }
 
-std::string DefaultCacheFolder() {
+CacheFolder DefaultCacheFolder() {
   if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
-    return std::string(cache) + "/dagwaarde";
+    std::string base(cache);
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    const std::size_t slash = base.rfind('/');
+    return {base + "/dagwaarde", slash == 0 ? "/" : base.substr(0, slash)};
   }
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/') {
     const passwd* user = ::getpwuid(::getuid());
     home = user != nullptr ? user->pw_dir : nullptr;
   }
-  if (home == nullptr) throw std::runtime_error("geen map voor de cache (HOME is niet gezet)");
-  return std::string(home) + "/.cache/dagwaarde";
+  if (home == nullptr) return {};
+  return {std::string(home) + "/.cache/dagwaarde", home};
 }
 
 }  // namespace fetch

@@ -5,8 +5,9 @@
 //   # 260         5.180       52.100       1.90  De Bilt
 //   # STN,YYYYMMDD,   HH,   FH,...
 //     260,20240101,    1,   30,...
-// A file that does not read whole and as its first line promises holds
-// nothing (and says so: CachedYear::damaged).
+// A file that does not read whole and as its first line promises, or is no
+// regular file of a sane size, holds nothing (and says so:
+// CachedYear::damaged).
 #pragma once
 
 #include <chrono>
@@ -17,6 +18,7 @@
 
 #include "day_ranges.h"
 #include "hour_record.h"
+#include "http_client.h"
 
 namespace fetch {
 
@@ -25,29 +27,42 @@ struct CachedYear {
   std::string stationLine;     // may be empty
   std::string columnLine;
   std::map<std::chrono::sys_days, std::vector<std::string>> days;  // lines of held days
-  bool damaged = false;  // a file was there but did not read whole; it holds nothing
+  bool damaged = false;  // something was there but did not read whole; it holds nothing
+  std::string why;       // what was wrong with it
+};
+
+// Where the cache lives: `path`, made (mode 700) below `anchor`, a folder
+// that must exist; never the home folder itself.
+struct CacheFolder {
+  std::string path;
+  std::string anchor;
 };
 
 class HourlyCache {
  public:
-  HourlyCache(std::string folder, std::span<const records::Column> columns);
+  // `folder` empty: no cache, nothing kept.
+  HourlyCache(const CacheFolder& folder, std::span<const records::Column> columns);
 
   // What the cache holds of the station's year; nothing when there is no
   // such file or it cannot be read.
   [[nodiscard]] CachedYear Load(int station, int year) const;
 
-  // Replaces the file whole: a temporary file renamed over it, with
-  // interruptions held off meanwhile, so that no half file is ever left.
-  // Throws std::runtime_error.
+  // Replaces the file whole: a temporary file renamed over whatever is
+  // there, so that no half file is ever left. Throws std::runtime_error.
   void Store(int station, int year, const CachedYear& cached) const;
 
   [[nodiscard]] std::string Path(int station, int year) const;
 
  private:
   std::string folder_;  // of these columns
+  std::string anchor_;
 };
 
-// $XDG_CACHE_HOME/dagwaarde, or ~/.cache/dagwaarde.
-[[nodiscard]] std::string DefaultCacheFolder();
+// $XDG_CACHE_HOME/dagwaarde (below XDG_CACHE_HOME's parent), or
+// ~/.cache/dagwaarde (below the home folder).
+[[nodiscard]] CacheFolder DefaultCacheFolder();
+
+// The most bytes a cache file may have: the most an answer may have.
+inline constexpr std::size_t kMaxCacheBytes = kMaxAnswerBytes;
 
 }  // namespace fetch

@@ -80,6 +80,11 @@ extern "C" std::size_t AppendBody(char* data, std::size_t size, std::size_t coun
   return bytes;
 }
 
+extern "C" int TellWaiting(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  (*static_cast<const std::function<void()>*>(user))();
+  return 0;
+}
+
 }  // namespace
 
 struct HttpClient::Handle {
@@ -133,6 +138,11 @@ HttpAnswer HttpClient::Perform(const std::string& url, const std::string* form) 
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail.data());
+  if (settings_.waiting) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TellWaiting);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &settings_.waiting);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
   const CURLcode code = curl_easy_perform(curl);
   if (code != CURLE_OK) {
     throw TransportError(code, host_, settings_.totalSeconds,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,14 +22,19 @@ class FetchError : public std::runtime_error {
   bool retry_;
 };
 
+// The most bytes an answer may have.
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
+
 struct HttpSettings {
   std::string url;
   // Plain http, allowed only for a server on this machine (tests).
   bool allowPlainHttpOnLoopback = false;
   long connectSeconds = 20;
   long totalSeconds = 180;
-  std::size_t maxBytes = std::size_t{64} << 20;
+  std::size_t maxBytes = kMaxAnswerBytes;
   std::string userAgent;
+  // Called now and then while a request is under way.
+  std::function<void()> waiting{};
 };
 
 struct HttpAnswer {

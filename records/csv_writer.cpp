@@ -15,7 +15,7 @@ std::string_view VariantCode(scoring::TScoreVariant variant) {
   return kCodes[static_cast<std::size_t>(variant)];
 }
 
-CsvWriter::CsvWriter(std::FILE* out) : out_(out) {}
+CsvWriter::CsvWriter(std::FILE* out, std::string name) : out_(out), name_(std::move(name)) {}
 
 // Written with the first row (or at the end), so that input rejected at its
 // start leaves no output at all.
@@ -77,7 +77,7 @@ void CsvWriter::Write(const DayScore& row) {
 void CsvWriter::Flush() {
   WriteHeader();
   if (std::fflush(out_) != 0 || std::ferror(out_) != 0) {
-    throw std::runtime_error("schrijven mislukt: " + SystemErrorText(errno));
+    throw std::runtime_error(name_ + ": schrijven mislukt: " + SystemErrorText(errno));
   }
 }
 

@@ -16,8 +16,8 @@ namespace records {
 
 class CsvWriter {
  public:
-  // Nothing is closed: the caller owns `out`.
-  explicit CsvWriter(std::FILE* out);
+  // Nothing is closed: the caller owns `out`, named `name` in messages.
+  explicit CsvWriter(std::FILE* out, std::string name = "standaarduitvoer");
   void Write(const DayScore& row);
   // Writes the header if no row did; throws std::runtime_error when
   // anything failed to write.
@@ -32,6 +32,7 @@ class CsvWriter {
   void AppendDate(std::chrono::sys_days date);
 
   std::FILE* out_;
+  std::string name_;
   bool headerWritten_ = false;
   std::string line_;
 };

@@ -33,6 +33,7 @@ struct ValueFlaw {
   std::size_t line = 0;
   Column column = N;
   std::string what;
+  std::string text;  // the field as the file has it, blanks trimmed
   int station = 0;
   std::chrono::sys_days date;
   int hour = 0;

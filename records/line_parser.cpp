@@ -117,9 +117,10 @@ void LineParser::FailField(signed char role, const std::string& what) const {
   Fail(fieldNames_[static_cast<std::size_t>(at - roles_.begin())], what);
 }
 
-void LineParser::Unusable(signed char role, const std::string& what, std::int32_t& result) {
+void LineParser::Unusable(signed char role, const std::string& what, std::string_view text,
+                          std::int32_t& result) {
   if (strict_) FailField(role, what);
-  flaws_.push_back({lineNumber_, static_cast<Column>(role), what, 0, {}});
+  flaws_.push_back({lineNumber_, static_cast<Column>(role), what, std::string(text), 0, {}, 0});
   result = kUnusable;
 }
 
@@ -199,7 +200,7 @@ bool LineParser::ParseIntegerBytewise(std::string_view field, signed char role,
     const std::string_view text = TrimBlanks({start, static_cast<std::size_t>(end - start)});
     const std::string what = "onleesbaar getal \"" + std::string(text) + "\"";
     if (role < 0) FailField(role, what);
-    Unusable(role, what, result);
+    Unusable(role, what, text, result);
     return true;
   }
   result = static_cast<std::int32_t>(negative ? -value : value);
@@ -270,7 +271,7 @@ void LineParser::ParseDataLine(std::string_view line, HourRecord& record) {
                    " tot " +
                    (domain.high == kUnbounded ? std::string("oneindig")
                                               : std::to_string(domain.high)),
-               value);
+               std::to_string(value), value);
     }
     record.values[column] = value;
   }

@@ -59,7 +59,8 @@ class LineParser {
   void ReadColumnLine(std::string_view line, std::span<const Column> read,
                       std::span<const Column> required);
   // A value that cannot be used: an error in strict mode, else noted.
-  void Unusable(signed char role, const std::string& what, std::int32_t& result);
+  void Unusable(signed char role, const std::string& what, std::string_view text,
+                std::int32_t& result);
   [[noreturn]] void Fail(std::string_view column, const std::string& what) const;
   [[noreturn]] void FailField(signed char role, const std::string& what) const;
   bool ParseInteger(std::string_view field, signed char role, std::int32_t& result);

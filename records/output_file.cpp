@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "signal_cleanup.h"
 #include "system_error.h"
 
 namespace records {
@@ -41,14 +42,19 @@ std::string FollowLinks(std::string path) {
   return {};
 }
 
-// A temporary file in `folder`, made private; its path is returned in `made`.
+// A temporary file in `folder`, made private and remembered for a signal to
+// remove; its path is returned in `made`, its slot in `slot`.
 int MakeTemporary(const std::string& folder, const std::string& name, std::string_view suffix,
-                  std::string& made) {
+                  std::string& made, int& slot) {
   std::string pattern = folder + "/." + name + ".XXXXXX" + std::string(suffix);
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
+  const SignalsHeld held;
   const int fd = ::mkostemps(buffer.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-  if (fd >= 0) made = buffer.data();
+  if (fd >= 0) {
+    made = buffer.data();
+    slot = RememberTemporary(made);
+  }
   return fd;
 }
 
@@ -85,14 +91,14 @@ OutputFile::OutputFile(std::string path, std::string_view suffix) : path_(std::m
     identity_ = {folder.st_dev, folder.st_ino, NameOf(target_)};
   }
   if (replace_) {
-    fd_ = MakeTemporary(FolderOf(target_), NameOf(target_), suffix, temporary_);
+    fd_ = MakeTemporary(FolderOf(target_), NameOf(target_), suffix, temporary_, slot_);
     if (fd_ < 0) Fail("kan niet schrijven", errno);
     ::fchmod(fd_, mode);  // mkostemp makes the file private
   } else {
     if (::access(target_.c_str(), W_OK) != 0) Fail("kan niet schrijven", errno);
     const char* folder = std::getenv("TMPDIR");
     fd_ = MakeTemporary(folder != nullptr && *folder != '\0' ? folder : "/tmp", "dagwaarde",
-                        suffix, temporary_);
+                        suffix, temporary_, slot_);
     if (fd_ < 0) Fail("kan geen tijdelijk bestand maken voor", errno);
   }
 }
@@ -104,6 +110,7 @@ OutputFile::~OutputFile() {
     ::close(fd_);
   }
   if (!done_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  ForgetTemporary(slot_);
 }
 
 void OutputFile::Fail(const std::string& what, int error) const {
@@ -157,11 +164,14 @@ void OutputFile::Commit() {
     ::unlink(temporary_.c_str());
     return;
   }
+  const SignalsHeld held;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     error = errno;
     ::unlink(temporary_.c_str());
     Fail("kan niet vervangen", error);
   }
+  ForgetTemporary(slot_);
+  slot_ = -1;
 }
 
 // Writes the temporary file's bytes to the target, which is opened only

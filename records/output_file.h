@@ -74,6 +74,7 @@ class OutputFile {
   bool replace_ = true;
   FileIdentity identity_;
   std::string temporary_;
+  int slot_ = -1;  // of the temporary file among those a signal removes
   int fd_ = -1;
   std::FILE* stream_ = nullptr;
   bool done_ = false;

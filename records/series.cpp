@@ -216,8 +216,10 @@ class SeriesJob {
   void Note(const std::vector<ValueFlaw>& flaws) {
     for (const ValueFlaw& flaw : flaws) {
       if (!options_.filter.Keeps(flaw.station, flaw.date)) continue;
-      std::string where = input_->name + ':' + std::to_string(flaw.line) + ": kolom " +
-                          std::string(kColumnNames[flaw.column]) + ": " + flaw.what;
+      std::string where = options_.describeFlaw
+                              ? options_.describeFlaw(flaw)
+                              : input_->name + ':' + std::to_string(flaw.line) + ": kolom " +
+                                    std::string(kColumnNames[flaw.column]) + ": " + flaw.what;
       if (options_.strict) {
         pending_.push_back({flaw, std::move(where)});
       } else {

@@ -44,6 +44,10 @@ struct SeriesOptions {
   // The name messages give standard input, "(standaardinvoer)" when empty
   // (fetched data are named by what was asked).
   std::string inputName{};
+  // Says where an unusable value stands and what it is, for inputs whose
+  // line numbers mean nothing to the user (the forecast); by default
+  // "file:line: kolom N: waarde 88 ligt buiten 0 tot 9".
+  std::function<std::string(const ValueFlaw&)> describeFlaw{};
   // Told of what is skipped without being an error: an archive's member
   // that is no hourly record.
   std::function<void(const std::string&)> notice{};

@@ -24,6 +24,7 @@ constexpr std::pair<int, const char*> kTexts[] = {
     {ENOMEM, "geen geheugen"},
     {ENXIO, "apparaat of adres bestaat niet"},
     {EPIPE, "de ontvanger is gesloten"},
+    {EBADF, "bestand is niet open"},
     {EFBIG, "bestand te groot"},
     {ETXTBSY, "bestand is in gebruik"},
     {EBUSY, "apparaat of bron is bezig"},

@@ -234,7 +234,7 @@ class ReeksEndToEnd(unittest.TestCase):
             time.sleep(0.01)  # until the temporary file beside the output exists
         self.assertEqual(len(os.listdir(self.folder)), 3)
         process.send_signal(signal.SIGINT)
-        self.assertEqual(process.wait(timeout=10), 128 + signal.SIGINT)
+        self.assertEqual(process.wait(timeout=10), -signal.SIGINT)
         process.stdin.close()
         process.stderr.close()
         with open(output) as kept:
@@ -402,7 +402,7 @@ class OutputsAndInputs(unittest.TestCase):
             drawer = int(children[0]) if children else None
         self.assertIsNotNone(drawer, "the drawer was never seen")
         process.send_signal(signal.SIGTERM)
-        self.assertEqual(process.wait(timeout=10), 128 + signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=10), -signal.SIGTERM)
         self.assertFalse(os.path.exists("/proc/%d" % drawer) and
                          "dagwaarde-kalender" in self.read("/proc/%d/cmdline" % drawer).decode(
                              errors="replace"))

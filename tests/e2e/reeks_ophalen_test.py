@@ -160,7 +160,7 @@ class Fetching(unittest.TestCase):
             time.sleep(0.05)
         self.assertEqual(len(self.stand_in.requests), 2)
         run.send_signal(signal.SIGTERM)
-        self.assertEqual(run.wait(30), 128 + signal.SIGTERM)
+        self.assertEqual(run.wait(30), -signal.SIGTERM)
         self.assertFalse(os.path.exists(self.output))
         self.assertEqual(self.cache_files(), ["dagwaarde/knmi-uurgegevens/N-FH-DR-RH-M/260/2023.txt"])
         self.assertFalse([name for name in os.listdir(self.folder) if name.startswith(".")])
@@ -200,8 +200,7 @@ class Fetching(unittest.TestCase):
                          ["2025-05-25", "2025-05-26", "2025-05-27", "2025-05-28"])
         self.assertNotEqual(rows[1].split(",")[7], "")
         for row in rows[2:]:
-            self.assertEqual(row.split(",", 3)[3],
-                             ",,,,,N uur 6 10 14 18; FH uur 7-18; DR en RH uur 7-18; M uur 7-18")
+            self.assertEqual(row.split(",", 3)[3], ",,,,,geen gegevens")
 
     def test_a_cache_never_stops_a_run_and_is_never_trusted(self):
         first = self.fetch(*JUNE).stdout

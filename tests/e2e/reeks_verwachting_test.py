@@ -179,8 +179,8 @@ class Forecast(unittest.TestCase):
             "missing_variable": "ontbreekt",
             "unknown_variable": "onbekende variabele temperature_2m_best_match",
             "unequal": "heeft niet 168 waarden",
-            "not_hourly": "uur 6 is",
-            "other_days": "uur 1 is",
+            "not_hourly": "tijd 6 is",
+            "other_days": "zitten er niet alle in",
         }
         for mode, message in cases.items():
             with self.subTest(mode=mode):

@@ -138,7 +138,7 @@ class Fetching : public testing::Test {
   // The record written, and the requests' form fields.
   std::string Run(DayRange period) {
     options_.period = period;
-    const HourlyCache cache(folder_, options_.columns);
+    const HourlyCache cache({folder_, folder_}, options_.columns);
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* out = ::open_memstream(&text, &size);

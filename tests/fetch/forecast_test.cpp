@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,34 @@ namespace {
 using namespace std::chrono;
 using records::Column;
 using json = nlohmann::json;
+
+// Values a variable cannot have are never converted, whatever their size:
+// no overflow, no wrap, no clamping into range.
+TEST(ForecastConversion, refuses_values_the_variable_cannot_have) {
+  const double kInfinity = std::numeric_limits<double>::infinity();
+  const double kNan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    Column column;
+    double value;
+    std::optional<std::int32_t> expected;
+  } kCases[] = {
+      {records::N, 100, 8},           {records::N, 100.01, std::nullopt},
+      {records::N, 150, std::nullopt}, {records::N, 3e10, std::nullopt},
+      {records::N, -5, std::nullopt},  {records::FH, 113, 1130},
+      {records::FH, 113.1, std::nullopt}, {records::FH, 1e9, std::nullopt},
+      {records::FH, -0.1, std::nullopt},  {records::RH, 400, 4000},
+      {records::RH, 1e9, std::nullopt},   {records::RH, -0.1, std::nullopt},
+      {records::DR, -0.1, std::nullopt},  {records::M, -1, std::nullopt},
+      {records::M, 1e12, 0},              {records::SQ, 3600, 10},
+      {records::SQ, 3601, std::nullopt},  {records::SQ, 1e12, std::nullopt},
+      {records::SQ, -1, std::nullopt},    {records::FH, kInfinity, std::nullopt},
+      {records::N, kNan, std::nullopt},
+  };
+  for (const auto& each : kCases) {
+    EXPECT_EQ(ConvertedValue(each.column, each.value), each.expected)
+        << records::kColumnNames[each.column] << " from " << each.value;
+  }
+}
 
 // The conversion at its edges, by the documented table.
 TEST(ForecastConversion, follows_the_table_at_its_edges) {
@@ -109,6 +139,40 @@ json Answer(const ForecastRequest& request,
   return answer;
 }
 
+// The service may give more hours than asked (whole days from 00:00, or
+// beyond the last day): the hours asked are taken from it.
+TEST(ForecastAnswer, takes_the_asked_hours_from_an_answer_with_more) {
+  const ForecastRequest request = Request({records::FH}, 2);
+  const json asked = Answer(request);
+  json more = asked;
+  more["hourly"]["time"] = Times(48 + 30, 0);  // 00:00 of the first day, and beyond
+  for (const char* key : {"wind_speed_10m_knmi_seamless", "wind_speed_10m_best_match"}) {
+    json values = json::array({99.0});  // 00:00, not asked
+    for (const json& value : asked["hourly"][key]) values.push_back(value);
+    for (int i = 0; i < 29; ++i) values.push_back(50.0);
+    more["hourly"][key] = values;
+  }
+  EXPECT_EQ(ReadForecast(more.dump(), request).hours, ReadForecast(asked.dump(), request).hours);
+}
+
+// An impossible value becomes an unusable value in the record, holding
+// the service's variable and value; the other columns are unaffected.
+TEST(ForecastAnswer, keeps_an_impossible_value_as_the_service_gave_it) {
+  const ForecastRequest request = Request({records::FH, records::RH, records::DR}, 1);
+  json answer = Answer(request);
+  answer["hourly"]["wind_speed_10m_knmi_seamless"][4] = 1e9;
+  answer["hourly"]["precipitation_knmi_seamless"][6] = -0.1;
+  const ForecastHours hours = ReadForecast(answer.dump(), request);
+  EXPECT_FALSE(hours.hours[4][records::FH].has_value());
+  EXPECT_FALSE(hours.hours[6][records::RH].has_value());
+  EXPECT_EQ(hours.impossible.at({4, records::FH}), "wind_speed_10m_knmi_seamless=1000000000.0 m/s");
+  EXPECT_EQ(hours.impossible.at({6, records::DR}), "precipitation_knmi_seamless=-0.1 mm");
+  const std::string lines = ForecastRecordLines(hours, request, 260);
+  EXPECT_NE(lines.find("260,20261215,5,wind_speed_10m_knmi_seamless=1000000000.0 m/s,"),
+            std::string::npos)
+      << lines;
+}
+
 TEST(ForecastAnswer, becomes_hours_in_knmi_columns_with_the_default_model_filling_gaps) {
   const ForecastRequest request = Request();
   // The KNMI model lacks visibility from the second day on, and one hour of
@@ -179,15 +243,15 @@ TEST(ForecastAnswer, an_answer_that_is_not_what_was_asked_is_an_error) {
        changed([](json& a) { a["hourly"]["precipitation_knmi_seamless"].erase(0); }),
        "precipitation_knmi_seamless heeft niet 48 waarden"},
       {"not_hourly", changed([](json& a) { a["hourly"]["time"][7] = "2026-12-15T08:30"; }),
-       "uur 8 is \"2026-12-15T08:30\", verwacht 2026-12-15T08:00"},
+       "tijd 8 is \"2026-12-15T08:30\""},
       {"out_of_order",
        changed([](json& a) { std::swap(a["hourly"]["time"][3], a["hourly"]["time"][4]); }),
-       "uur 4 is \"2026-12-15T05:00\", verwacht 2026-12-15T04:00"},
+       "tijd 4 (\"2026-12-15T05:00\") volgt niet een uur na 2026-12-15T03:00"},
       {"other_days",
        changed([](json& a) { a["hourly"]["time"] = Times(48, 25); }),
-       "uur 1 is \"2026-12-16T01:00\", verwacht 2026-12-15T01:00"},
+       "de uren 2026-12-15T01:00 t/m 2026-12-17T00:00 zitten er niet alle in"},
       {"too_few_hours", changed([](json& a) { a["hourly"]["time"].erase(47); }),
-       "47 uren in plaats van 48"},
+       "de uren 2026-12-15T01:00 t/m 2026-12-17T00:00 zitten er niet alle in"},
       {"local_time", changed([](json& a) { a["utc_offset_seconds"] = 3600; }), "tijden niet in GMT"},
       {"wind_in_kmh",
        changed([](json& a) { a["hourly_units"]["wind_speed_10m_best_match"] = "km/h"; }),

@@ -1,0 +1,39 @@
+// Files the program keeps for itself (cache entries) are input like any
+// other: whatever stands at such a path, a link, a FIFO, a device, a
+// folder or a file of any size, it is read only when it is a regular file
+// of a sane size, opened without following a link and without blocking.
+// Anything else is a miss, and a miss is replaced, never written through.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace records {
+
+struct OwnFileRead {
+  enum class Outcome {
+    kRead,     // bytes holds the whole file
+    kAbsent,   // nothing there
+    kRefused,  // something else there: why says what
+  };
+  Outcome outcome = Outcome::kAbsent;
+  std::string bytes;
+  std::string why;  // "geen gewoon bestand", "groter dan 64 MB", a system error
+};
+
+// Reads the file at `path` whole if it is a regular file (not a link) of at
+// most `maxBytes`.
+[[nodiscard]] OwnFileRead ReadOwnFile(const std::string& path, std::size_t maxBytes);
+
+// Puts `bytes` at `path` whole: a private temporary file beside it, synced
+// and renamed over whatever is there (a link or FIFO is replaced, not
+// followed; an empty folder is removed first). Throws std::runtime_error
+// naming the path.
+void ReplaceOwnFile(const std::string& path, const std::string& bytes);
+
+// Makes the folders from `anchor`, which must exist, down to `path`, each
+// private to the user (mode 700). Throws std::runtime_error naming the
+// folder that cannot be made.
+void MakeOwnFolders(const std::string& anchor, const std::string& path);
+
+}  // namespace records
