@@ -14,10 +14,13 @@
 // rows arrived; exit status 0, or 1 with the reason on standard error,
 // naming the file as --doel gives it (the file the user asked for, of which
 // BESTAND is the temporary stand-in).
+#include <unistd.h>
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -70,11 +73,19 @@ constexpr qsizetype kMaxRowBytes = 64;
 // `expected` rows of at most kMaxRowBytes each.
 QList<QByteArray> InputLines(const char* header, qsizetype expected) {
   if (expected < 0 || expected > kMaxRows) Fail(QStringLiteral("te veel rijen: %1").arg(expected));
-  QFile input;
-  if (!input.open(stdin, QIODevice::ReadOnly)) Fail(QStringLiteral("kan de invoer niet lezen"));
   const qsizetype limit = (expected + 1) * kMaxRowBytes;
-  const QByteArray bytes = input.read(limit + 1);
-  if (bytes.size() > limit) Fail(QStringLiteral("meer invoer dan %1 rijen").arg(expected));
+  QByteArray bytes;
+  char block[1 << 16];
+  while (true) {
+    const ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Fail(QStringLiteral("kan de invoer niet lezen"));
+    }
+    bytes.append(block, got);
+    if (bytes.size() > limit) Fail(QStringLiteral("meer invoer dan %1 rijen").arg(expected));
+  }
   const QList<QByteArray> lines = bytes.split('\n');
   if (lines.isEmpty() || lines.front() != header) Fail(QStringLiteral("onverwachte invoer"));
   return lines;

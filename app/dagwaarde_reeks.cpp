@@ -304,12 +304,12 @@ int Run(int argc, char* argv[]) {
     CheckWritten(out, outName);
     if (pictureFile && periods) DrawBars(*pictureFile, periodRows, result.stations);
     if (pictureFile && !periods) DrawPicture(*pictureFile, pictureRows, result.stations);
-    if (held) WriteHeld(held.get());
     {
       const records::SignalsHeld signalsHeld;
       if (csvFile) csvFile->Commit();
       if (pictureFile) pictureFile->Commit();
     }
+    if (held) WriteHeld(held.get());  // the picture is there
     if (result.flawCount > 0) terminal.Say(FlawReport(result));
   } catch (const HelperFailed& error) {
     if (error.what()[0] != '\0') terminal.Say(error.what());

@@ -12,6 +12,7 @@ import datetime
 import http.server
 import json
 import threading
+import time
 import urllib.parse
 import zipfile
 
@@ -20,7 +21,11 @@ KNMI_VISIBILITY_HOURS = 60
 UNITS = {"cloud_cover": "%", "wind_speed_10m": "m/s", "precipitation": "mm", "visibility": "m",
          "sunshine_duration": "s"}
 MODES = ("data", "error400", "status500", "html", "cut", "missing_variable", "unknown_variable",
-         "unequal", "not_hourly", "other_days", "garbage_cache")
+         "unequal", "not_hourly", "other_days", "garbage_cache", "whole_days", "impossible",
+         "slow")
+# Values no variable can have, put in by mode "impossible": (variable, hour
+# index from the first asked hour, value).
+IMPOSSIBLE = (("wind_speed_10m", 9, 1e9), ("cloud_cover", 10, 150.0))
 
 
 def to_service_units(hour):
@@ -65,6 +70,7 @@ class StandIn:
     def __init__(self, record_path):
         self.hours = real_hours(record_path)
         self.mode = "data"
+        self.delay = 0  # seconds before each answer in mode "slow"
         self.requests = []
         stand_in = self
 
@@ -101,10 +107,18 @@ class StandIn:
             return 500, "Internal Server Error", "text/plain"
         if self.mode == "html":
             return 200, "<!DOCTYPE html><html><body>Bad gateway</body></html>", "text/html"
+        if self.mode == "slow":
+            time.sleep(self.delay)
         start = datetime.datetime.fromisoformat(query["start_hour"])
         end = datetime.datetime.fromisoformat(query["end_hour"])
         count = int((end - start).total_seconds() // 3600) + 1
-        times = [(start + datetime.timedelta(hours=i)).strftime("%Y-%m-%dT%H:%M") for i in range(count)]
+        before = 0
+        if self.mode == "whole_days":
+            # A service that ignores start_hour and end_hour: whole days from
+            # 00:00, and a day more.
+            before, count = 1, count + 24 + 1
+        times = [(start + datetime.timedelta(hours=i - before)).strftime("%Y-%m-%dT%H:%M")
+                 for i in range(count)]
         if self.mode == "not_hourly":
             times[5] = times[5][:-2] + "30"
         if self.mode == "other_days":
@@ -115,7 +129,11 @@ class StandIn:
         for variable in query["hourly"].split(","):
             for model in query["models"].split(","):
                 key = variable + "_" + model
-                values = [self.hours[i % len(self.hours)][variable] for i in range(count)]
+                values = [self.hours[(i - before) % len(self.hours)][variable] for i in range(count)]
+                if self.mode == "impossible":
+                    for name, hour, value in IMPOSSIBLE:
+                        if name == variable:
+                            values[hour] = value
                 if model == "knmi_seamless" and variable == "visibility":
                     values = [v if i < KNMI_VISIBILITY_HOURS else None for i, v in enumerate(values)]
                 hourly[key] = values
