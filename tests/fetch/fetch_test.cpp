@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <set>
@@ -227,6 +228,27 @@ TEST_F(Fetching, recent_days_and_days_missing_hours_are_asked_for_again) {
                              "start=2024070201&end=2024070224&vars=N:FH:DR:M&stns=260",
                              "start=2024071301&end=2024071924&vars=N:FH:DR:M&stns=260"}));
   EXPECT_NE(record.find("  260,20240702,   13,"), std::string::npos);
+}
+
+// A cache file cut at a line end reads as whole lines, but its last day
+// lacks hours: it holds nothing, and the days are asked again.
+TEST_F(Fetching, a_cache_file_cut_at_a_line_end_is_asked_again) {
+  Run({kDay(2024y / 6 / 1), kDay(2024y / 6 / 30)});
+  TakeForms();
+  const std::string path = folder_ + "/knmi-uurgegevens/N-FH-DR-M/260/2024.txt";
+  std::string text;
+  {
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t cut = text.rfind("  260,20240630,    5,");
+  ASSERT_NE(cut, std::string::npos);
+  std::ofstream(path, std::ios::trunc) << text.substr(0, cut);
+  const std::string record = Run({kDay(2024y / 6 / 1), kDay(2024y / 6 / 30)});
+  EXPECT_EQ(TakeForms(), (std::vector<std::string>{
+                             "start=2024060101&end=2024063024&vars=N:FH:DR:M&stns=260"}));
+  EXPECT_NE(record.find("  260,20240630,   24,"), std::string::npos);
 }
 
 TEST_F(Fetching, a_busy_service_is_asked_again_a_few_times) {

@@ -56,19 +56,22 @@ class OutputFileTest : public testing::Test {
 };
 
 TEST_F(OutputFileTest, replaces_a_regular_file_only_on_commit_keeping_its_mode) {
-  const std::string path = Write("dagen.csv", "earlier\n", 0600);
-  {
-    OutputFile file(path);
-    std::fputs("new\n", file.Stream());
-    std::fflush(file.Stream());
-    EXPECT_EQ(Contents(path), "earlier\n");
-    file.Commit();
+  // Modes the private temporary file would not have by itself.
+  for (const mode_t mode : {mode_t{0640}, mode_t{0664}}) {
+    const std::string path = Write("dagen.csv", "earlier\n", mode);
+    {
+      OutputFile file(path);
+      std::fputs("new\n", file.Stream());
+      std::fflush(file.Stream());
+      EXPECT_EQ(Contents(path), "earlier\n");
+      file.Commit();
+    }
+    EXPECT_EQ(Contents(path), "new\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+    EXPECT_EQ(Names(), std::vector<std::string>{"dagen.csv"});
   }
-  EXPECT_EQ(Contents(path), "new\n");
-  struct stat status {};
-  ASSERT_EQ(::stat(path.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0600U);
-  EXPECT_EQ(Names(), std::vector<std::string>{"dagen.csv"});
 }
 
 TEST_F(OutputFileTest, an_abandoned_file_leaves_the_earlier_one_and_no_litter) {
