@@ -5,7 +5,10 @@
 // - an answer that is no use ends in a FetchError and nothing else;
 // - an accepted answer is the hours of the days asked, in order: as many
 //   as asked, values only in the columns asked, and its record's lines run
-//   from block 1 of the first day to block 24 of the last.
+//   from block 1 of the first day to block 24 of the last;
+// - every converted value lies within its KNMI column's range (no value
+//   overflows or wraps), and a value the variable cannot have stays one
+//   field of the record, as the service gave it.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -42,6 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const records::HourValues& hour : hours.hours) {
     if (hour[records::DR] || hour[records::RH] || hour[records::SQ]) {
       Violated("a value in a column not asked");
+    }
+    if ((hour[records::N] && (*hour[records::N] < 0 || *hour[records::N] > 8)) ||
+        (hour[records::FH] && (*hour[records::FH] < 0 || *hour[records::FH] > 1130)) ||
+        (hour[records::M] && (*hour[records::M] < 0 || *hour[records::M] > 1))) {
+      Violated("a converted value outside its column's range");
+    }
+  }
+  for (const auto& [at, text] : hours.impossible) {
+    if (text.find('=') == std::string::npos || text.find_first_of(",\n") != std::string::npos) {
+      Violated("an impossible value that is not one field");
     }
   }
   const std::string lines = fetch::ForecastRecordLines(hours, kRequest, 260);

@@ -102,7 +102,8 @@ TEST(PeriodOverview, a_period_with_days_missing_from_the_rows_is_counted_by_its_
 class CompleteAtNinetyPercent : public testing::TestWithParam<std::pair<int, bool>> {};
 
 TEST_P(CompleteAtNinetyPercent, ranks_a_month_with_enough_scored_days) {
-  const auto [scored, ranked] = GetParam();
+  const int scored = GetParam().first;
+  const bool ranked = GetParam().second;
   PeriodOverview overview(PeriodKind::kMonth);
   Feed(overview, sys_days{2024y / 6 / 1}, sys_days{2024y / 6 / 30}, [scored](sys_days day) {
     return static_cast<int>(static_cast<unsigned>(year_month_day{day}.day())) <= scored
