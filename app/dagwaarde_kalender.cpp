@@ -155,7 +155,7 @@ CalendarData Gather(const std::vector<Row>& rows, const QString& name) {
   data.last = rows.front().date;
   for (const Row& row : rows) {
     if (row.station != data.station) {
-      Fail(QStringLiteral("een plaatje toont één station; kies er een met --station"));
+      Fail(QStringLiteral("een plaatje toont één station; kies er één met --station"));
     }
     data.first = std::min(data.first, row.date);
     data.last = std::max(data.last, row.date);

@@ -221,7 +221,7 @@ int Run(int argc, char* argv[]) {
   const std::optional<std::string> picturePath = arguments.Value("plaatje");
   const std::string pictureSuffix = picturePath ? PictureSuffix(*picturePath) : "";
   if (picturePath && (options.filter.stations.size() > 1 || places.size() > 1)) {
-    UsageError("een plaatje toont één station; kies er een met --station");
+    UsageError("een plaatje toont één station; kies er één met --station");
   }
 
   // Every output is decided, and its temporary file made, before any input

@@ -61,10 +61,7 @@ PlaceAsked ParsePlace(const std::string& text, int number) {
 [[noreturn]] void UsageError(const std::string& message) { throw UsageProblem(message); }
 
 // "2024-06-01", as the command line writes dates.
-std::string ShownDate(sys_days day) {
-  const std::string digits = records::DateText(day);
-  return digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2);
-}
+std::string ShownDate(sys_days day) { return records::ShownDate(day); }
 
 // JJJJ-MM-DD exactly: a four-digit year, a day that exists.
 std::optional<sys_days> DateOption(const cli::ParsedCommandLine& arguments, const char* name) {
@@ -115,8 +112,8 @@ int StationNumber(const std::string& text) {
               std::to_string(named[i]->number) + ")";
   }
   if (!found.exact.empty()) UsageError("station '" + text + "' kan meer zijn: " + listed);
-  UsageError("onbekend station '" + text + "'" + (listed.empty() ? "" : "; bedoelt u: " + listed) +
-             " (dagwaarde-reeks --stations toont ze alle)");
+  UsageError("onbekend station '" + text + "'" + (listed.empty() ? "" : "; bedoelt u " + listed + "?") +
+             "; dagwaarde-reeks --stations toont de hele lijst");
 }
 
 
@@ -194,7 +191,7 @@ std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
                                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
     days = digits ? std::stoi(*text) : 0;
     if (days < 1 || days > kMaxForecastDays) {
-      UsageError("--dagen is 1 tot en met " + std::to_string(kMaxForecastDays) + ", niet '" + *text + "'");
+      UsageError("--dagen is 1 t/m " + std::to_string(kMaxForecastDays) + ", niet '" + *text + "'");
     }
   }
   const sys_days today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());

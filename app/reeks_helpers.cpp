@@ -35,7 +35,7 @@ void DrawPicture(const records::OutputFile& picture, const std::vector<PictureRo
   if (rows.empty()) throw std::runtime_error("geen dagen om te tekenen");
   if (std::any_of(rows.begin(), rows.end(),
                   [&](const PictureRow& row) { return row.station != rows.front().station; })) {
-    throw std::runtime_error("een plaatje toont één station; kies er een met --station");
+    throw std::runtime_error("een plaatje toont één station; kies er één met --station");
   }
   const auto station = stations.find(rows.front().station);
   const std::string name = station == stations.end() ? "" : station->second.name;
@@ -65,7 +65,7 @@ void DrawBars(const records::OutputFile& picture, const std::vector<records::Per
   if (rows.empty()) throw std::runtime_error("geen periodes om te tekenen");
   if (std::any_of(rows.begin(), rows.end(),
                   [&](const records::PeriodRow& row) { return row.station != rows.front().station; })) {
-    throw std::runtime_error("een plaatje toont één station; kies er een met --station");
+    throw std::runtime_error("een plaatje toont één station; kies er één met --station");
   }
   const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
                                {picture.TemporaryPath(), "--staven", "--rijen",

@@ -95,22 +95,22 @@ ParsedCommandLine ParseCommandLine(std::span<const OptionSpec> options,
       option = FindLong(options, name);
       if (equals != std::string::npos) attached = argument.substr(equals + 1);
       shown = "--" + name;
-      if (option == nullptr) throw UsageError("Onbekende optie " + Quoted(name) + ".");
+      if (option == nullptr) throw UsageError("onbekende optie " + Quoted(shown));
     } else {
       option = FindShort(options, argument[1]);
       if (argument.size() > 2) attached = argument.substr(2);
       shown = argument.substr(0, 2);
-      if (option == nullptr) throw UsageError("Onbekende optie " + Quoted(argument.substr(1, 1)) + ".");
+      if (option == nullptr) throw UsageError("onbekende optie " + Quoted(shown));
     }
     if (option->valueName.empty()) {
-      if (attached) throw UsageError("Onverwachte waarde na " + Quoted(shown) + ".");
+      if (attached) throw UsageError(Quoted(shown) + " neemt geen waarde");
       take(*option, {});
     } else if (attached) {
       take(*option, *attached);
     } else if (i + 1 < arguments.size()) {
       take(*option, arguments[++i]);
     } else {
-      throw UsageError("Waarde ontbreekt na " + Quoted(shown) + ".");
+      throw UsageError("waarde ontbreekt bij " + Quoted(shown));
     }
   }
   return parsed;

@@ -16,63 +16,68 @@ constexpr OptionSpec Valued(std::string_view name, char shortName, std::string_v
 }
 
 constexpr std::array kOptions{
-    Flag("help", 'h', "Toont deze hulp."),
-    Flag("version", 0, "Toont de naam en de versie van het programma."),
+    Flag("help", 'h', "Toon deze hulp."),
+    Flag("version", 0, "Toon de naam en de versie van het programma."),
     Valued("versie", 0, "versie",
-           "De versie: nmb, wol (Weer Online), zon (zonneschijn) of alle. Standaard nmb.",
+           "Kies de versie: nmb, wol (Weer Online), zon (zonneschijn) of alle; standaard nmb.",
            Completion::kWords, false, "nmb wol zon alle"),
-    Valued("van", 0, "datum", "Eerste dag (JJJJ-MM-DD).", Completion::kDate),
-    Valued("tot", 0, "datum", "Laatste dag, inbegrepen (JJJJ-MM-DD).", Completion::kDate),
+    Valued("van", 0, "datum", "Begin bij deze dag (JJJJ-MM-DD).", Completion::kDate),
+    Valued("tot", 0, "datum", "Lees t/m deze dag (JJJJ-MM-DD).", Completion::kDate),
     Valued("station", 0, "station",
-           "Alleen dit station: een nummer (bv. 260) of een naam uit --stations (bv. \"de bilt\", "
-           "hoofdletters en spaties tellen niet); mag vaker worden gegeven.",
+           "Lees alleen dit station: een nummer (bv. 260), een naam uit --stations (bv. \"de "
+           "bilt\"; hoofdletters en spaties tellen niet mee) of alle (elk station van de invoer, "
+           "bij --ophalen elk station van de lijst); mag vaker worden gegeven.",
            Completion::kStations, true),
     Valued("uitvoer", 'o', "bestand",
-           "Schrijf de CSV in dit bestand (heel of niet) in plaats van op standaarduitvoer.",
+           "Schrijf de CSV in dit bestand in plaats van op standaarduitvoer; het bestand wordt pas "
+           "vervangen als alles gelukt is.",
            Completion::kFiles),
     Valued("plaatje", 0, "bestand",
-           "Teken ook een kalender van de dagwaarden in dit bestand (.png of .svg), van één "
-           "station.",
+           "Teken ook een kalender van de dagwaarden van één station in dit bestand (.png of "
+           ".svg).",
            Completion::kFiles),
     Valued("overzicht", 0, "periode",
-           "In plaats van een regel per dag een regel per station, versie en periode (jaar, "
-           "seizoen of maand): dagen, gescoorde dagen, gemiddelde, mooie (8 of meer) en slechte "
-           "(3 of minder) dagen, en de rang onder de periodes van dezelfde soort.",
+           "Schrijf in plaats van een regel per dag een regel per station, versie en periode "
+           "(jaar, seizoen of maand): dagen, gescoorde dagen, gemiddelde, mooie dagen (8 of "
+           "hoger), slechte dagen (3 of lager) en de rang onder de periodes van dezelfde soort, "
+           "naar het onafgeronde gemiddelde.",
            Completion::kWords, false, "jaar seizoen maand"),
     Flag("streng", 0,
-               "Stop bij de eerste ongeldige waarde (buiten haar bereik of onleesbaar) die de "
-               "dagwaarden nodig hebben, in plaats van alleen de velden die haar nodig hebben leeg "
+               "Stop bij de eerste ongeldige waarde (buiten haar bereik of onleesbaar) die een "
+               "dagwaarde nodig heeft, in plaats van alleen de velden die haar nodig hebben leeg "
                "te laten."),
     Flag("ophalen", 0,
-               "Haal de uurgegevens van --station van --van tot --tot (standaard: gisteren, in UT) "
-               "zelf op bij het KNMI, in plaats van ze uit bestanden te lezen. Wat niet meer "
+               "Haal de uurgegevens van --station zelf op bij het KNMI, van --van t/m --tot (allebei "
+               "standaard gisteren, UT), in plaats van ze uit bestanden te lezen. Wat niet meer "
                "verandert, blijft bewaard in ~/.cache/dagwaarde."),
     Flag("verwachting", 0,
          "Geef de komende dagen een dagwaarde, naar de verwachting van het weermodel van het KNMI "
          "(HARMONIE-AROME, daarna ECMWF) zoals Open-Meteo die geeft, voor --station of --plaats. "
          "Gegevens van Open-Meteo (CC BY 4.0), gratis alleen voor niet-commercieel gebruik."),
     Valued("plaats", 0, "breedte,lengte",
-           "Bij --verwachting: een plaats in decimale graden (bv. 52.10,5.18) in plaats van een "
-           "station; mag vaker worden gegeven. In de CSV is zijn station het volgnummer van de plaats: "
-           "1, 2, ...",
+           "Geef bij --verwachting een plaats in decimale graden (bv. 52.10,5.18) in plaats van "
+           "een station; mag vaker worden gegeven. In de CSV is het stationsnummer van een plaats "
+           "haar volgnummer: 1, 2, ...",
            Completion::kNone, true),
     Valued("dagen", 0, "aantal",
-           "Bij --verwachting: het aantal dagen, vandaag (UT) meegeteld; standaard 7, hoogstens 16.",
+           "Geef bij --verwachting het aantal dagen, vandaag (UT) meegeteld; standaard 7, "
+           "hoogstens 16.",
            Completion::kNumber),
     Flag("vernieuw", 0,
          "Haal bij --ophalen of --verwachting alles opnieuw op, ook wat al bewaard is."),
     Flag("stations", 0,
-               "Toont de ingebouwde lijst van KNMI-stations als CSV (nummer, naam, breedte, "
-               "lengte) en stopt."),
+               "Toon de ingebouwde lijst van KNMI-stations als CSV (nummer, naam, breedte, "
+               "lengte) en stop."),
 };
 
 constexpr HelpPage kHelpPage{
     "dagwaarde-reeks",
     "[bestand...]",
-    "Geeft elke dag van een uurreeks van een KNMI-station een dagwaarde van 1 tot 10,\n"
+    "Geeft elke dag van een uurreeks van een KNMI-station een dagwaarde van 1 t/m 10,\n"
     "zoals het venster Dagwaarde die zou tonen, en schrijft de dagen als CSV.\n",
     "Uurgegevens van het KNMI (.txt of .zip), of - voor standaardinvoer; meer bestanden (bv. de "
-    "tientallen jaren van een station) worden als één reeks gelezen. Niet bij --ophalen.",
+    "bestanden per tien jaar van één station) worden als één reeks gelezen. Niet bij --ophalen "
+    "en --verwachting.",
 };
 
 }  // namespace

@@ -25,11 +25,11 @@ constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 // The strongest wind measured (Barrow Island, 1996: 113 m/s in a gust) and
 // more rain than ever fell in an hour (305 mm) bound what a model can give.
 const std::vector<ForecastVariable> kVariables{
-    {"cloud_cover", "%", {records::N}, 0, 100},
-    {"wind_speed_10m", "m/s", {records::FH}, 0, 113},
-    {"precipitation", "mm", {records::DR, records::RH}, 0, 400},
-    {"visibility", "m", {records::M}, 0, kUnbounded},
-    {"sunshine_duration", "s", {records::SQ}, 0, 3600},
+    {"cloud_cover", "%", {records::N}, 0, 100, "bewolking"},
+    {"wind_speed_10m", "m/s", {records::FH}, 0, 113, "wind"},
+    {"precipitation", "mm", {records::DR, records::RH}, 0, 400, "neerslag"},
+    {"visibility", "m", {records::M}, 0, kUnbounded, "zicht"},
+    {"sunshine_duration", "s", {records::SQ}, 0, 3600, "zonneschijn"},
 };
 
 const ForecastVariable& VariableOf(Column column) {
@@ -82,13 +82,7 @@ bool Needed(const ForecastVariable& variable, std::span<const Column> columns) {
   });
 }
 
-std::string DayText(sys_days day) {
-  const std::chrono::year_month_day ymd{day};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-  return text;
-}
+std::string DayText(sys_days day) { return records::ShownDate(day); }
 
 // "2026-12-15T01:00", as the answer writes its times.
 std::string TimeText(std::chrono::sys_time<hours> time) {
@@ -306,7 +300,7 @@ std::string DefaultModelNote(const ForecastHours& hours) {
     const std::vector<sys_days>& dayList = hours.fromDefaultModel[v];
     if (dayList.empty()) continue;
     if (!note.empty()) note += ", ";
-    note += std::string(kVariables[v].name);
+    note += std::string(kVariables[v].shown);
     // Runs of consecutive days as "first t/m last".
     for (std::size_t i = 0; i < dayList.size();) {
       std::size_t j = i;

@@ -59,6 +59,7 @@ struct ForecastVariable {
   std::vector<records::Column> columns;
   double low;
   double high;
+  std::string_view shown;  // its Dutch name in messages: "zicht"
 };
 [[nodiscard]] std::span<const ForecastVariable> ForecastVariables();
 
@@ -103,7 +104,7 @@ struct ForecastPlace {
 [[nodiscard]] std::string ForecastRecordLines(const ForecastHours& hours,
                                               const ForecastRequest& request, int number);
 
-// "visibility 2026-12-18 t/m 2026-12-21, cloud_cover 2026-12-20": what came
+// "zicht 2026-12-18 t/m 2026-12-21, bewolking 2026-12-20": what came
 // from the default model; empty when nothing did.
 [[nodiscard]] std::string DefaultModelNote(const ForecastHours& hours);
 

@@ -27,11 +27,8 @@ std::string CacheName(const std::string& query) {
 std::string Described(const ForecastPlace& place, const ForecastRequest& request) {
   char where[64];
   std::snprintf(where, sizeof where, "%.3f, %.3f", place.latitude, place.longitude);
-  const std::string first = records::DateText(request.first);
-  const std::string last = records::DateText(request.first + std::chrono::days{request.days - 1});
-  return "verwachting voor " + place.name + " (" + where + "), " + first.substr(0, 4) + '-' +
-         first.substr(4, 2) + '-' + first.substr(6, 2) + " t/m " + last.substr(0, 4) + '-' +
-         last.substr(4, 2) + '-' + last.substr(6, 2);
+  return "verwachting voor " + place.name + " (" + where + "), " + records::ShownDate(request.first) +
+         " t/m " + records::ShownDate(request.first + std::chrono::days{request.days - 1});
 }
 
 class Forecast {
@@ -46,7 +43,8 @@ class Forecast {
       const ForecastHours hours = Hours(place, request);
       const std::string note = DefaultModelNote(hours);
       if (!note.empty()) {
-        Notice(place.name + ": uit Open-Meteo's standaardmodel, waar het KNMI-model niets gaf: " + note);
+        Notice(place.name + ": uit het standaardmodel van Open-Meteo, waar het KNMI-model niets gaf: " +
+               note);
       }
       lines += ForecastRecordLines(hours, request, place.number);
     }

@@ -15,10 +15,7 @@ using std::chrono::sys_days;
 constexpr int kHoursInDay = 24;
 
 // "2024-06-01", as the command line takes dates.
-std::string ShownDay(sys_days day) {
-  const std::string digits = records::DateText(day);
-  return digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2);
-}
+std::string ShownDay(sys_days day) { return records::ShownDate(day); }
 
 // `held` without the days of `range`.
 std::vector<DayRange> Without(const std::vector<DayRange>& held, DayRange range) {
@@ -146,7 +143,7 @@ class Fetch {
       } catch (const FetchError& error) {
         if (!error.Retry() || attempt >= options_.attempts) {
           throw FetchError("ophalen bij het KNMI mislukt (station " + std::to_string(station) +
-                               ", " + ShownDay(run.first) + " tot en met " + ShownDay(run.last) +
+                               ", " + ShownDay(run.first) + " t/m " + ShownDay(run.last) +
                                "): " + error.what(),
                            false);
         }

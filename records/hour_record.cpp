@@ -16,6 +16,11 @@ std::string Located(const std::string& file, std::size_t line, std::string_view 
 
 }  // namespace
 
+std::string ShownDate(std::chrono::sys_days date) {
+  const std::string digits = DateText(date);
+  return digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2);
+}
+
 std::string DateText(std::chrono::sys_days date) {
   const std::chrono::year_month_day ymd{date};
   char text[16];

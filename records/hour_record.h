@@ -55,6 +55,8 @@ struct StationInfo {
 
 // A date as the records write it: "20240621".
 [[nodiscard]] std::string DateText(std::chrono::sys_days date);
+// A date as messages, options and the CSV write it: "2024-06-21".
+[[nodiscard]] std::string ShownDate(std::chrono::sys_days date);
 
 // Bad input: says what is wrong and where (file, line and column, as far as
 // they apply).

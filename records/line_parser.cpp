@@ -267,10 +267,11 @@ void LineParser::ParseDataLine(std::string_view line, HourRecord& record) {
     const Domain domain = kDomains[column];
     if (value != kUnusable && (value < domain.low || value > domain.high)) {
       Unusable(static_cast<signed char>(column),
-               "waarde " + std::to_string(value) + " ligt buiten " + std::to_string(domain.low) +
-                   " tot " +
-                   (domain.high == kUnbounded ? std::string("oneindig")
-                                              : std::to_string(domain.high)),
+               domain.high == kUnbounded
+                   ? "waarde " + std::to_string(value) + " is kleiner dan " +
+                         std::to_string(domain.low)
+                   : "waarde " + std::to_string(value) + " ligt buiten " +
+                         std::to_string(domain.low) + " t/m " + std::to_string(domain.high),
                std::to_string(value), value);
     }
     record.values[column] = value;
@@ -288,8 +289,8 @@ void LineParser::ParseDataLine(std::string_view line, HourRecord& record) {
                              day{static_cast<unsigned>(*date % 100)}};
     if (!ymd.ok()) FailField(kDate, "ongeldige datum " + std::to_string(*date));
     if (ymd.year() < kFirstYear || ymd.year() > LastYear()) {
-      FailField(kDate, "datum " + std::to_string(*date) + " ligt buiten " +
-                           std::to_string(static_cast<int>(kFirstYear)) + " tot " +
+      FailField(kDate, "datum " + std::to_string(*date) + " ligt buiten de jaren " +
+                           std::to_string(static_cast<int>(kFirstYear)) + " t/m " +
                            std::to_string(static_cast<int>(LastYear())));
     }
     lastDateNumber_ = *date;

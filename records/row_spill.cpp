@@ -103,8 +103,8 @@ void RowSpill::Replay(const Gap& gap, const RowSink& row, std::optional<std::chr
     if (earlier.station == later.station && earlier.last >= later.first) {
       throw InputError(later.file, 0, "",
                        "overlapt met " + earlier.file + ": station " +
-                           std::to_string(later.station) + ", vanaf datum " +
-                           DateText(later.first));
+                           std::to_string(later.station) + ", vanaf " +
+                           ShownDate(later.first));
     }
   }
   DayScore score;

@@ -157,7 +157,7 @@ class ReeksEndToEnd(unittest.TestCase):
              "kan niet openen: bestand of map bestaat niet"),
             (["--versie", "zomer", self.record], 2, "onbekende versie 'zomer'"),
             (["--van", "2024-02-30", self.record], 2, "ongeldige datum '2024-02-30'"),
-            (["--tijd", self.record], 2, "Onbekende optie 'tijd'."),
+            (["--tijd", self.record], 2, "onbekende optie '--tijd'"),
             ([], 2, "geef een of meer invoerbestanden"),
             (["-", "-"], 2, "standaardinvoer (-) kan maar één keer worden gelezen"),
             (["-", "--versie", "nmb"], 1, "geen kolomregel"),
@@ -212,7 +212,7 @@ class ReeksEndToEnd(unittest.TestCase):
         png = os.path.join(self.folder, "kalender.png")
         several = self.run_program("--plaatje", png, self.record)
         self.assertEqual(several.returncode, 1)
-        self.assertIn("kies er een met --station", several.stderr.decode("utf-8"))
+        self.assertIn("kies er één met --station", several.stderr.decode("utf-8"))
         wrong = self.run_program("--plaatje", os.path.join(self.folder, "kalender.bmp"),
                                  self.record)
         self.assertEqual(wrong.returncode, 2)
@@ -487,7 +487,7 @@ class OutputsAndInputs(unittest.TestCase):
         far = self.write("ver.txt", record_of(de_bilt_day("15000101") + de_bilt_day("99991231")))
         done = self.run_program(far)
         self.assertEqual(done.returncode, 1)
-        self.assertIn("ver.txt:7: kolom YYYYMMDD: datum 15000101 ligt buiten 1900 tot",
+        self.assertIn("ver.txt:7: kolom YYYYMMDD: datum 15000101 ligt buiten de jaren 1900 t/m",
                       done.stderr.decode())
 
     def test_streng_stops_only_on_a_value_the_run_uses(self):
@@ -503,7 +503,7 @@ class OutputsAndInputs(unittest.TestCase):
         flawed = self.write("fout.txt", record_of(lines))
         done = self.run_program("--streng", flawed)
         self.assertEqual(done.returncode, 1)
-        self.assertIn("fout.txt:40: kolom N: waarde 88 ligt buiten 0 tot 9", done.stderr.decode())
+        self.assertIn("fout.txt:40: kolom N: waarde 88 ligt buiten 0 t/m 9", done.stderr.decode())
 
     def test_the_progress_line_never_mixes_with_messages_or_rows(self):
         lines = de_bilt_years(2015, 2019)

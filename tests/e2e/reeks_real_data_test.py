@@ -106,13 +106,13 @@ class RealKnmiFiles(unittest.TestCase):
         self.assertIn("SQ uur 1-24", by_variant["zon"]["ontbreekt"])  # empty throughout
         self.assertEqual(done.stderr.decode("utf-8"),
                          "dagwaarde-reeks: 1 ongeldige waarde niet gebruikt (--streng stopt erbij): "
-                         + self.woensdrecht + ":41: kolom N: waarde 10 ligt buiten 0 tot 9\n")
+                         + self.woensdrecht + ":41: kolom N: waarde 10 ligt buiten 0 t/m 9\n")
         strict = self.run_program("--versie", "alle", "--streng", self.woensdrecht)
         self.assertEqual(strict.returncode, 1)
         self.assertEqual(strict.stdout, b"")
         self.assertEqual(strict.stderr.decode("utf-8"),
                          "dagwaarde-reeks: " + self.woensdrecht
-                         + ":41: kolom N: waarde 10 ligt buiten 0 tot 9\n")
+                         + ":41: kolom N: waarde 10 ligt buiten 0 t/m 9\n")
         # A variant that does not read N does not look at it.
         sunshine = self.run_program("--versie", "zon", self.woensdrecht)
         self.assertEqual(sunshine.returncode, 0)
@@ -151,7 +151,7 @@ class RealKnmiFiles(unittest.TestCase):
         self.assertEqual(done.returncode, 1)
         message = done.stderr.decode("utf-8")
         self.assertIn("overlapt met", message)
-        self.assertIn("station 260, vanaf datum 20210101", message)
+        self.assertIn("station 260, vanaf 2021-01-01", message)
         self.assertIn(self.de_bilt, message)
         self.assertIn(first, message)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "uit.csv")))

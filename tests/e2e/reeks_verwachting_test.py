@@ -108,8 +108,8 @@ class Forecast(unittest.TestCase):
         # Visibility came from the default model after the KNMI model's 60 hours.
         last = today() + datetime.timedelta(days=6)
         self.assertEqual(done.stderr.decode(),
-                         "dagwaarde-reeks: De Bilt: uit Open-Meteo's standaardmodel, waar het "
-                         "KNMI-model niets gaf: visibility %s t/m %s\n"
+                         "dagwaarde-reeks: De Bilt: uit het standaardmodel van Open-Meteo, waar het "
+                         "KNMI-model niets gaf: zicht %s t/m %s\n"
                          % (today() + datetime.timedelta(days=2), last))
 
     def test_the_request_follows_open_meteos_documentation(self):
@@ -209,13 +209,13 @@ class Forecast(unittest.TestCase):
             (("--verwachting", "--station", "260", de_bilt), "leest geen bestanden"),
             (("--verwachting", "--ophalen", "--station", "260", "--van", yesterday), "--ophalen"),
             (("--verwachting",), "heeft --station of --plaats nodig"),
-            (("--verwachting", "--station", "260", "--dagen", "17"), "--dagen is 1 tot en met 16"),
-            (("--verwachting", "--station", "260", "--dagen", "0"), "--dagen is 1 tot en met 16"),
+            (("--verwachting", "--station", "260", "--dagen", "17"), "--dagen is 1 t/m 16"),
+            (("--verwachting", "--station", "260", "--dagen", "0"), "--dagen is 1 t/m 16"),
             (("--verwachting", "--station", "260", "--van", yesterday), "--van ligt buiten"),
             (("--verwachting", "--plaats", "91,5"), "ongeldige plaats '91,5'"),
             (("--verwachting", "--plaats", "52.1"), "ongeldige plaats '52.1'"),
             (("--verwachting", "--plaats", "nan,5"), "ongeldige plaats 'nan,5'"),
-            (("--verwachting", "--station", "Bilt"), "onbekend station 'Bilt'; bedoelt u: De Bilt (260)"),
+            (("--verwachting", "--station", "Bilt"), "onbekend station 'Bilt'; bedoelt u De Bilt (260)?"),
             (("--plaats", "52.1,5.2", de_bilt), "--plaats en --dagen horen bij --verwachting"),
         ]
         for args, message in cases:

@@ -263,7 +263,7 @@ TEST_F(Fetching, a_busy_service_is_asked_again_a_few_times) {
     FAIL() << "no error";
   } catch (const FetchError& error) {
     EXPECT_STREQ(error.what(),
-                 "ophalen bij het KNMI mislukt (station 260, 2024-05-01 tot en met 2024-05-02): "
+                 "ophalen bij het KNMI mislukt (station 260, 2024-05-01 t/m 2024-05-02): "
                  "het KNMI antwoordde met HTTP-status 503");
   }
   EXPECT_EQ(TakeForms().size(), 3U);

@@ -198,7 +198,7 @@ TEST(ForecastAnswer, becomes_hours_in_knmi_columns_with_the_default_model_fillin
   EXPECT_EQ(hours.hours[33][records::M], 1);  // 33 % 11: from the default model
   EXPECT_FALSE(hours.hours[0][records::SQ].has_value());  // not asked
   EXPECT_EQ(DefaultModelNote(hours),
-            "cloud_cover 2026-12-15, visibility 2026-12-16");
+            "bewolking 2026-12-15, zicht 2026-12-16");
   // Block 24 of the first day is the answer's 00:00 of the next.
   const std::string record = ForecastRecordLines(hours, request, 260);
   EXPECT_EQ(record.substr(0, record.find('\n')), "260,20261215,1,8,20,10,4,1");

@@ -218,15 +218,15 @@ INSTANTIATE_TEST_SUITE_P(
     Values, FlawTest,
     testing::Values(
         FlawCase{"cloud_cover_of_ten", "  260,20240101,    1,   40,    0,   -1,   10,    0,     \n", N,
-                 "waarde 10 ligt buiten 0 tot 9"},
+                 "waarde 10 ligt buiten 0 t/m 9"},
         FlawCase{"cloud_cover_of_88", "  260,20240101,    1,   40,    0,   -1,   88,    0,     \n", N,
-                 "waarde 88 ligt buiten 0 tot 9"},
+                 "waarde 88 ligt buiten 0 t/m 9"},
         FlawCase{"unreadable_wind", "  260,20240101,    1,   4x,    0,   -1,    9,    0,     \n", FH,
                  "onleesbaar getal \"4x\""},
         FlawCase{"fog_flag_of_two", "  260,20240101,    1,   40,    0,   -1,    9,    2,     \n", M,
-                 "waarde 2 ligt buiten 0 tot 1"},
+                 "waarde 2 ligt buiten 0 t/m 1"},
         FlawCase{"sunshine_beyond_an_hour", "  260,20240101,    1,   40,    0,   -1,    9,    0,   11\n",
-                 SQ, "waarde 11 ligt buiten -1 tot 10"}),
+                 SQ, "waarde 11 ligt buiten -1 t/m 10"}),
     CaseName{});
 
 TEST(HourlyReader, does_not_read_the_values_of_columns_it_was_not_asked_for) {
@@ -285,27 +285,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"impossible_date", "  260,20230229,    1,   40,    0,   -1,    9,    0,    0\n",
                      ":10: kolom YYYYMMDD: ongeldige datum 20230229"},
         BadInputCase{"date_of_nine_digits", "  260,120240101,    1,   40,    0,   -1,    9,    0,    0\n",
-                     ":10: kolom YYYYMMDD: datum 120240101 ligt buiten 1900 tot " +
+                     ":10: kolom YYYYMMDD: datum 120240101 ligt buiten de jaren 1900 t/m " +
                          std::to_string(NextYear())},
         // Hourly records start in 1900; a typing error must not make a
         // calendar of centuries.
         BadInputCase{"date_before_1900", "  260,18991231,    1,   40,    0,   -1,    9,    0,    0\n",
-                     ":10: kolom YYYYMMDD: datum 18991231 ligt buiten 1900 tot " +
+                     ":10: kolom YYYYMMDD: datum 18991231 ligt buiten de jaren 1900 t/m " +
                          std::to_string(NextYear())},
         BadInputCase{"date_after_next_year",
                      "  260," + std::to_string(NextYear() + 1) +
                          "0101,    1,   40,    0,   -1,    9,    0,    0\n",
                      ":10: kolom YYYYMMDD: datum " + std::to_string(NextYear() + 1) +
-                         "0101 ligt buiten 1900 tot " + std::to_string(NextYear())},
+                         "0101 ligt buiten de jaren 1900 t/m " + std::to_string(NextYear())},
         BadInputCase{"station_zero", "    0,20240101,    1,   40,    0,   -1,    9,    0,    0\n",
                      ":10: kolom STN: ongeldig stationsnummer 0"},
         BadInputCase{"negative_station", " -260,20240101,    1,   40,    0,   -1,    9,    0,    0\n",
                      ":10: kolom STN: ongeldig stationsnummer -260"},
         BadInputCase{"one_field", "  260\n", ":10: 1 veld, de kolomregel noemt er 9"},
         BadInputCase{"cloud_cover_of_ten", "  260,20240101,    1,   40,    0,   -1,   10,    0,    0\n",
-                     ":10: kolom N: waarde 10 ligt buiten 0 tot 9"},
+                     ":10: kolom N: waarde 10 ligt buiten 0 t/m 9"},
         BadInputCase{"negative_wind", "  260,20240101,    1,   -4,    0,   -1,    9,    0,    0\n",
-                     ":10: kolom FH: waarde -4 ligt buiten 0 tot oneindig"},
+                     ":10: kolom FH: waarde -4 is kleiner dan 0"},
         BadInputCase{"too_few_fields", "  260,20240101,    1,   40,    0\n",
                      ":10: 5 velden, de kolomregel noemt er 9"},
         BadInputCase{"too_many_fields", "  260,20240101,    1,   40,    0,   -1,    9,    0,    0,  1\n",

@@ -376,9 +376,9 @@ TEST_F(FilesTest, files_that_overlap_are_an_error_before_any_row) {
     std::vector<std::string> files;
     std::string error;
   } kCases[] = {
-      {{late, early}, late + ": overlapt met " + early + ": station 260, vanaf datum 20210103"},
-      {{days1and3, day2}, day2 + ": overlapt met " + days1and3 + ": station 260, vanaf datum 20210102"},
-      {{early, early}, early + ": overlapt met " + early + ": station 260, vanaf datum 20210101"},
+      {{late, early}, late + ": overlapt met " + early + ": station 260, vanaf 2021-01-03"},
+      {{days1and3, day2}, day2 + ": overlapt met " + days1and3 + ": station 260, vanaf 2021-01-02"},
+      {{early, early}, early + ": overlapt met " + early + ": station 260, vanaf 2021-01-01"},
   };
   for (const auto& each : kCases) {
     std::size_t rows = 0;
@@ -509,8 +509,8 @@ TEST_F(FilesTest, unusable_values_are_counted_in_the_days_scored_and_the_first_l
   EXPECT_EQ(rows, 2U);
   EXPECT_EQ(result.flawCount, 4U);  // the one of 20 June is outside the period
   EXPECT_EQ(result.firstFlaws,
-            (std::vector<std::string>{path + ":30: kolom N: waarde 10 ligt buiten 0 tot 9",
-                                      path + ":40: kolom N: waarde 10 ligt buiten 0 tot 9",
+            (std::vector<std::string>{path + ":30: kolom N: waarde 10 ligt buiten 0 t/m 9",
+                                      path + ":40: kolom N: waarde 10 ligt buiten 0 t/m 9",
                                       path + ":70: kolom FH: onleesbaar getal \"x1\""}));
   // Strict: none of those is read by a field of the days asked for (N at
   // hours 6, 10, 14 and 18, FH at 9 to 18), so none stops the run.
@@ -528,7 +528,7 @@ TEST_F(FilesTest, unusable_values_are_counted_in_the_days_scored_and_the_first_l
     ScoreSeries({path}, options, [](const DayScore&) {});
     FAIL() << "no error";
   } catch (const InputError& error) {
-    EXPECT_EQ(error.what(), path + ":35: kolom N: waarde 10 ligt buiten 0 tot 9");
+    EXPECT_EQ(error.what(), path + ":35: kolom N: waarde 10 ligt buiten 0 t/m 9");
   }
 }
 
