@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <chrono>
@@ -91,6 +92,37 @@ std::string FlawReport(const records::SeriesResult& result) {
     separator = "; ";
   }
   return line;
+}
+
+// "alle", however written.
+bool IsAll(const std::string& text) {
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "alle";
+}
+
+// One line for each way the rows are thinner than asked: a station asked
+// that the input does not hold; per station, the days without any data.
+std::vector<std::string> ThinResult(const records::SeriesResult& result,
+                                    const std::vector<int>& asked) {
+  std::vector<std::string> lines;
+  for (int station : asked) {
+    if (result.stationsFound.count(station) == 0) {
+      lines.push_back("station " + std::to_string(station) + " komt in de invoer niet voor");
+    }
+  }
+  for (const auto& [station, empty] : result.emptyDays) {
+    std::string line = "station " + std::to_string(station) + ": geen gegevens op " +
+                       std::to_string(empty.count) + (empty.count == 1 ? " dag (" : " dagen (");
+    for (std::size_t i = 0; i < empty.firstRuns.size(); ++i) {
+      const auto& [first, last] = empty.firstRuns[i];
+      line += (i == 0 ? "" : ", ") + ShownDate(first) + (last > first ? " t/m " + ShownDate(last) : "");
+    }
+    const int more = empty.runs - static_cast<int>(empty.firstRuns.size());
+    if (more > 0) line += " en nog " + std::to_string(more) + (more == 1 ? " periode" : " periodes");
+    lines.push_back(line + ")");
+  }
+  return lines;
 }
 
 void WriteStations(std::FILE* out) {
@@ -183,8 +215,23 @@ int Run(int argc, char* argv[]) {
   options.filter.from = DateOption(arguments, "van");
   options.filter.to = DateOption(arguments, "tot");
   options.strict = arguments.Has("streng");
+  // --station alle: every station of the input; fetched, every station of
+  // KNMI's list.
+  bool allStations = false;
   for (const std::string& number : arguments.Values("station")) {
-    options.filter.stations.push_back(StationNumber(number));
+    if (IsAll(number)) {
+      allStations = true;
+    } else {
+      options.filter.stations.push_back(StationNumber(number));
+    }
+  }
+  if (allStations) {
+    options.filter.stations.clear();
+    if (fetch || forecast) {
+      for (const records::ListedStation& station : records::KnmiStations()) {
+        options.filter.stations.push_back(station.number);
+      }
+    }
   }
   std::sort(options.filter.stations.begin(), options.filter.stations.end());
   options.filter.stations.erase(
@@ -195,15 +242,16 @@ int Run(int argc, char* argv[]) {
   }
   if (fetch) {
     if (options.filter.stations.empty()) UsageError("--ophalen heeft --station nodig");
-    if (!options.filter.from) UsageError("--ophalen heeft --van nodig");
-    if (*options.filter.from < records::kFirstHourlyDay) {
-      UsageError("de uurgegevens van het KNMI beginnen op " + ShownDate(records::kFirstHourlyDay) +
-                 "; kies een latere --van");
-    }
     // KNMI has a day's hours from the next day on, in UT.
     const sys_days yesterday =
         std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) -
         std::chrono::days{1};
+    // Most often asked: yesterday, or the one day --tot names.
+    if (!options.filter.from) options.filter.from = std::min(options.filter.to.value_or(yesterday), yesterday);
+    if (*options.filter.from < records::kFirstHourlyDay) {
+      UsageError("de uurgegevens van het KNMI beginnen op " + ShownDate(records::kFirstHourlyDay) +
+                 "; kies een latere --van");
+    }
     if (*options.filter.from > yesterday) UsageError("bij --ophalen ligt --van na gisteren (UT)");
     if (!options.filter.to) options.filter.to = yesterday;
     // A row for every asked day, also one KNMI has no data for (yet).
@@ -220,7 +268,7 @@ int Run(int argc, char* argv[]) {
   if (forecast) places = ForecastPlaces(arguments, options, forecastDays);
   const std::optional<std::string> picturePath = arguments.Value("plaatje");
   const std::string pictureSuffix = picturePath ? PictureSuffix(*picturePath) : "";
-  if (picturePath && (options.filter.stations.size() > 1 || places.size() > 1)) {
+  if (picturePath && (allStations || options.filter.stations.size() > 1 || places.size() > 1)) {
     UsageError("een plaatje toont één station; kies er één met --station");
   }
 
@@ -277,7 +325,9 @@ int Run(int argc, char* argv[]) {
     if (fetch) {
       StartFetching(options.filter, options.variants, arguments.Has("vernieuw"), terminal.Shown());
       inputs = {"-"};
-      options.inputName = "uurgegevens van het KNMI (" + StationsText(options.filter.stations) +
+      options.inputName = "uurgegevens van het KNMI (" +
+                          (allStations ? std::string("alle stations")
+                                       : StationsText(options.filter.stations)) +
                           ", " + ShownDate(*options.filter.from) + " t/m " +
                           ShownDate(*options.filter.to) + ")";
     }
@@ -310,6 +360,10 @@ int Run(int argc, char* argv[]) {
       if (pictureFile) pictureFile->Commit();
     }
     if (held) WriteHeld(held.get());  // the picture is there
+    for (const std::string& line : ThinResult(result, fetch || forecast ? std::vector<int>{}
+                                                                        : options.filter.stations)) {
+      terminal.Say(line);
+    }
     if (result.flawCount > 0) terminal.Say(FlawReport(result));
   } catch (const HelperFailed& error) {
     if (error.what()[0] != '\0') terminal.Say(error.what());

@@ -30,6 +30,14 @@ constexpr std::array<Domain, kColumns.size()> kDomains{{
     {-1, 10},          // SQ
 }};
 
+// Columns only KNMI's daily files have (daily mean temperature, vector
+// mean wind, evaporation, ...).
+constexpr std::array<std::string_view, 6> kDailyColumns{"TG", "TN", "TX", "DDVEC", "FHVEC", "EV24"};
+constexpr const char* kDailyDataMessage =
+    "dit zijn daggegevens van het KNMI (etmgeg_...), een regel per dag; dagwaarde-reeks heeft "
+    "uurgegevens nodig (uurgeg_..., een regel per uur): te vinden op de pagina 'Uurgegevens "
+    "van het weer in Nederland' van het KNMI, of haal ze op met --ophalen";
+
 // Written so that the compiler counts many bytes at once: a byte-sized
 // counter cannot overflow within 255 bytes.
 std::size_t CountCommas(std::string_view line) {
@@ -151,10 +159,17 @@ void LineParser::ReadColumnLine(std::string_view text, std::span<const Column> r
     if (comma == std::string_view::npos) break;
     text.remove_prefix(comma + 1);
   }
+  const auto has = [this](std::string_view name) {
+    return std::find(fieldNames_.begin(), fieldNames_.end(), name) != fieldNames_.end();
+  };
+  // KNMI's daily files (etmgeg_260.txt) look alike but have a line per day:
+  // columns such as TG and DDVEC, and no HH.
+  if (!has("HH") && has("YYYYMMDD") &&
+      std::any_of(kDailyColumns.begin(), kDailyColumns.end(), has)) {
+    Fail(0, "", kDailyDataMessage);
+  }
   for (const std::string_view name : {"STN", "YYYYMMDD", "HH"}) {
-    if (std::find(fieldNames_.begin(), fieldNames_.end(), name) == fieldNames_.end()) {
-      Fail(name, "ontbreekt in de kolomregel");
-    }
+    if (!has(name)) Fail(name, "ontbreekt in de kolomregel");
   }
   for (Column column : required) {
     if (!present_[column]) Fail(kColumnNames[column], "ontbreekt in de kolomregel");

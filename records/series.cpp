@@ -84,7 +84,7 @@ class SeriesJob {
     // the rows are put in order.
     days_.emplace(options_.filter, [this](const StationDay& day) { ScoreDay(day); },
                   /*fillWindow=*/!spill_, options_.wholeSpan);
-    days_->stationSeen = [this](int station) { seenStations_.insert(station); };
+    days_->stationSeen = [this](int station) { result_.stationsFound.insert(station); };
     for (std::size_t index = 0; index < inputs.size(); ++index) {
       if (inputs[index].first) {
         Read(inputs[index], [&](std::optional<double> share) {
@@ -110,7 +110,7 @@ class SeriesJob {
               ScoreDay(day, /*spilled=*/false);
             }
           },
-          row_, options_.filter.from, options_.filter.to, seenStations_);
+          row_, options_.filter.from, options_.filter.to, result_.stationsFound);
     }
     return std::move(result_);
   }
@@ -211,8 +211,8 @@ class SeriesJob {
     }
   }
 
-  // A flaw on a day the run scores: counted, and in strict mode kept until
-  // its day is scored, which tells whether a field needs it.
+  // A flaw on a day the run scores is kept until its day is scored, which
+  // tells whether a field needs it.
   void Note(const std::vector<ValueFlaw>& flaws) {
     for (const ValueFlaw& flaw : flaws) {
       if (!options_.filter.Keeps(flaw.station, flaw.date)) continue;
@@ -220,11 +220,7 @@ class SeriesJob {
                               ? options_.describeFlaw(flaw)
                               : input_->name + ':' + std::to_string(flaw.line) + ": kolom " +
                                     std::string(kColumnNames[flaw.column]) + ": " + flaw.what;
-      if (options_.strict) {
-        pending_.push_back({flaw, std::move(where)});
-      } else {
-        Count(std::move(where));
-      }
+      pending_.push_back({flaw, std::move(where)});
     }
   }
 
@@ -234,8 +230,8 @@ class SeriesJob {
     }
   }
 
-  // In strict mode: a kept flaw of this day that a field read is an error;
-  // the others on it, or on days before it, were not looked at.
+  // A kept flaw of this day that a field read is counted, or in strict mode
+  // an error; the others on it, or on days before it, were not looked at.
   void JudgePending(const StationDay& day, const std::vector<std::pair<Column, int>>& used) {
     const auto at = std::pair{day.station, day.date};
     auto rest = pending_.begin();
@@ -249,7 +245,8 @@ class SeriesJob {
       const bool read = of == at && std::find(used.begin(), used.end(),
                                                std::pair{flaw->flaw.column, flaw->flaw.hour}) !=
                                         used.end();
-      if (read) throw InputError(flaw->where);
+      if (read && options_.strict) throw InputError(flaw->where);
+      if (read) Count(std::move(flaw->where));
     }
     pending_.erase(rest, pending_.end());
   }
@@ -271,6 +268,7 @@ class SeriesJob {
     used_.clear();
     for (std::size_t i = 0; i < options_.variants.size(); ++i) {
       const TScoreVariant variant = options_.variants[i];
+      if (i == 0 && !day.hasLines) NoteEmpty(day);
       DayFields fields;
       if (day.hasLines) {
         fields = DeriveFields(variant, day, info);
@@ -288,7 +286,7 @@ class SeriesJob {
       score.texts = std::move(fields.texts);
       score.missing = std::move(fields.missing);
     }
-    if (options_.strict && !pending_.empty()) JudgePending(day, used_);
+    if (!pending_.empty()) JudgePending(day, used_);
     for (std::size_t i = 0; i < options_.variants.size(); ++i) {
       if (spill_ && spilled) {
         spill_->Add(scores_[i], input_->name);
@@ -296,6 +294,20 @@ class SeriesJob {
         row_(scores_[i]);
       }
     }
+  }
+
+  void NoteEmpty(const StationDay& day) {
+    SeriesResult::EmptyDays& empty = result_.emptyDays[day.station];
+    ++empty.count;
+    if (empty.runs > 0 && lastEmpty_ == std::pair{day.station, day.date - std::chrono::days{1}}) {
+      if (empty.firstRuns.size() == static_cast<std::size_t>(empty.runs)) {
+        empty.firstRuns.back().second = day.date;
+      }
+    } else {
+      ++empty.runs;
+      if (empty.firstRuns.size() < SeriesResult::kRunsShown) empty.firstRuns.emplace_back(day.date, day.date);
+    }
+    lastEmpty_ = {day.station, day.date};
   }
 
   struct PendingFlaw {
@@ -307,7 +319,7 @@ class SeriesJob {
   ColumnSets columns_;
   const RowSink& row_;
   std::optional<DayAssembler> days_;
-  std::set<int> seenStations_;  // of the filter, met in the input
+  std::pair<int, sys_days> lastEmpty_{};  // the last day without lines
   SeriesResult result_;
   std::vector<DayScore> scores_{options_.variants.size()};  // a day's rows, by variant
   std::vector<std::pair<Column, int>> used_;  // the unusable values a day's fields read

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,13 +65,24 @@ struct SeriesResult {
   // The file's station tables, and KNMI's list for the stations scored
   // that none of them has.
   std::map<int, StationInfo> stations;
-  // The unusable values in the days scored, and the first few of them
-  // as "file:line: kolom N: waarde 88 ligt buiten 0 tot 9". None in strict
-  // mode, where one that a field reads is an error and the others are not
-  // looked at.
+  // The unusable values that a field of a day scored read (those strict
+  // mode stops on), and the first few of them as "file:line: kolom N:
+  // waarde 88 ligt buiten 0 t/m 9". Values no field reads are not looked
+  // at.
   std::size_t flawCount = 0;
   std::vector<std::string> firstFlaws;
   static constexpr std::size_t kFlawsShown = 3;
+  // The stations of the filter (all, when it names none) met in the input.
+  std::set<int> stationsFound;
+  // Per station, the days with a row but no line in the input: how many,
+  // and the first runs of them.
+  struct EmptyDays {
+    int count = 0;
+    std::vector<std::pair<std::chrono::sys_days, std::chrono::sys_days>> firstRuns;
+    int runs = 0;
+  };
+  std::map<int, EmptyDays> emptyDays;
+  static constexpr std::size_t kRunsShown = 3;
 };
 
 // Called with each row: by station, each station's days in date order, the

@@ -11,7 +11,8 @@ import zipfile
 
 STATION_LINES = {260: "# 260         5.180       52.100       1.90  De Bilt"}
 
-MODES = ("data", "status500", "status404", "html", "cut_mid_line", "short_body", "slow")
+MODES = ("data", "status500", "status404", "html", "cut_mid_line", "short_body", "slow",
+         "every_station")  # every_station: any station is answered with De Bilt's hours
 
 
 class HourlyRecord:
@@ -33,7 +34,7 @@ class HourlyRecord:
             key = (int(fields[0]), fields[1])
             self.lines.setdefault(key, []).append(dict(zip(self.names, fields)))
 
-    def answer(self, stations, start, end, variables):
+    def answer(self, stations, start, end, variables, every_station=False):
         """The service's text for these stations, hours and variables."""
         columns = [name for name in self.names[3:] if name in variables]
         head = ["# BRON: KONINKLIJK NEDERLANDS METEOROLOGISCH INSTITUUT (KNMI)",
@@ -41,14 +42,16 @@ class HourlyRecord:
                 "zijn deze tijdreeksen van uurwaarden mogelijk inhomogeen!",
                 "# ",
                 "# STN         LON(east)   LAT(north)  ALT(m)  NAME"]
-        head += [STATION_LINES[s] for s in stations if s in STATION_LINES]
+        head += [STATION_LINES[s] if s in STATION_LINES else
+                 f"# {s}         5.180       52.100       1.90  Station {s}"
+                 for s in stations if s in STATION_LINES or every_station]
         head += ["# ", "# YYYYMMDD = datum (YYYY=jaar,MM=maand,DD=dag) / date",
                  "# ", "# " + ",".join(["STN", "YYYYMMDD", "   HH"] + [f"{c:>5}" for c in columns]),
                  "# "]
         rows = []
         for station in stations:
             for (s, date), hours in sorted(self.lines.items()):
-                if s != station or not start[:8] <= date <= end[:8]:
+                if s != (260 if every_station else station) or not start[:8] <= date <= end[:8]:
                     continue
                 for hour in hours:
                     stamp = date + f"{int(hour['HH']):02d}"
@@ -105,7 +108,8 @@ class StandIn:
 
         stations = [int(s) for s in fields.get("stns", "").split(":") if s]
         body = self.record.answer(stations, fields.get("start", ""), fields.get("end", ""),
-                                  fields.get("vars", "").split(":"))
+                                  fields.get("vars", "").split(":"),
+                                  every_station=self.mode == "every_station")
         if self.mode == "slow" and len(self.requests) > self.stall_from:
             time.sleep(self.delay)
         if self.mode == "status500":

@@ -25,7 +25,7 @@ MODES = ("data", "error400", "status500", "html", "cut", "missing_variable", "un
          "slow")
 # Values no variable can have, put in by mode "impossible": (variable, hour
 # index from the first asked hour, value).
-IMPOSSIBLE = (("wind_speed_10m", 9, 1e9), ("cloud_cover", 10, 150.0))
+IMPOSSIBLE = (("wind_speed_10m", 9, 1e9), ("cloud_cover", 9, 150.0))
 
 
 def to_service_units(hour):

@@ -507,7 +507,8 @@ class OutputsAndInputs(unittest.TestCase):
 
     def test_the_progress_line_never_mixes_with_messages_or_rows(self):
         lines = de_bilt_years(2015, 2019)
-        lines[-1] = lines[-1].replace(",    4,    0,    5\n", ",   88,    0,    5\n")
+        # N of the last day's hour 10, which the NMB variant reads.
+        lines[-15] = lines[-15].replace(",    4,    0,    5\n", ",   88,    0,    5\n")
         long_record = self.write("lang.txt", record_of(lines))
         environment = dict(os.environ, DAGWAARDE_VOORTGANG_NA="0")
 

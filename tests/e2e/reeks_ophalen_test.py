@@ -5,6 +5,7 @@ cache, and every way a request can fail.
 
 Usage: reeks_ophalen_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
 """
+import datetime
 import os
 import pty
 import shutil
@@ -226,11 +227,34 @@ class Fetching(unittest.TestCase):
         self.assertEqual(done.stdout, first)
         self.assertEqual(done.stderr.decode().count("kan de cache niet bijwerken"), 1)
 
+    def test_without_van_yesterday_is_fetched(self):
+        yesterday = (datetime.datetime.now(datetime.timezone.utc).date()
+                     - datetime.timedelta(days=1)).strftime("%Y%m%d")
+        done = self.run_program("--ophalen", "--station", "260")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertEqual([request["fields"]["start"] for request in self.stand_in.requests],
+                         [yesterday + "01"])
+        self.assertEqual(len(done.stdout.decode().splitlines()), 2)
+
+    def test_station_alle_asks_every_station_of_the_list(self):
+        self.stand_in.mode = "every_station"
+        done = self.run_program("--ophalen", "--station", "alle", "--van", "2024-06-01",
+                                "--tot", "2024-06-01")
+        asked = sorted(int(request["fields"]["stns"]) for request in self.stand_in.requests)
+        with open(os.path.join(DATA, "..", "..", "records", "knmi_stations.cpp"),
+                  encoding="utf-8") as table:
+            listed = sorted(int(line.split(",")[0].strip(" {")) for line in table
+                            if line.strip().startswith("{") and line.strip()[1:4].isdigit())
+        self.assertEqual(asked, listed)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        rows = done.stdout.decode().splitlines()[1:]
+        self.assertEqual(sorted(int(row.split(",")[0]) for row in rows), listed)
+
     def test_usage_errors(self):
         for args in (("--ophalen", "--station", "260", "--van", "2024-06-01", self.de_bilt),
                      ("--ophalen", "--van", "2024-06-01"),
-                     ("--ophalen", "--station", "260"),
                      ("--ophalen", "--station", "260", "--van", "2024-06-02", "--tot", "2024-06-01"),
+                     ("--ophalen", "--station", "alle", "--plaatje", "k.png"),
                      ("--vernieuw", self.de_bilt)):
             with self.subTest(args):
                 done = self.run_program(*args)

@@ -113,6 +113,15 @@ class RealKnmiFiles(unittest.TestCase):
         self.assertEqual(strict.stderr.decode("utf-8"),
                          "dagwaarde-reeks: " + self.woensdrecht
                          + ":41: kolom N: waarde 10 ligt buiten 0 t/m 9\n")
+        # The closing line speaks of exactly the values --streng stops on:
+        # with the NMB variant, which does not read hour 8, neither says a
+        # word; on De Bilt's file neither does in any variant.
+        for path in (self.woensdrecht, self.de_bilt):
+            for variant in ("nmb", "wol", "zon", "alle"):
+                with self.subTest(path=path, variant=variant):
+                    told = self.run_program("--versie", variant, path).stderr.decode("utf-8")
+                    stopped = self.run_program("--versie", variant, "--streng", path).returncode
+                    self.assertEqual("ongeldige waarde" in told, stopped == 1, told)
         # A variant that does not read N does not look at it.
         sunshine = self.run_program("--versie", "zon", self.woensdrecht)
         self.assertEqual(sunshine.returncode, 0)

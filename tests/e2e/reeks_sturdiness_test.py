@@ -340,12 +340,13 @@ class ForecastValues(Base):
         self.assertIn("2 ongeldige waarden", said)
         self.assertIn("De Bilt (260), %s 10:00 UT: wind wind_speed_10m_knmi_seamless = "
                       "1000000000.0 m/s kan niet" % first.isoformat(), said)
-        self.assertIn("%s 11:00 UT: bewolking cloud_cover_knmi_seamless = 150.0 %% kan niet"
+        self.assertIn("%s 10:00 UT: bewolking cloud_cover_knmi_seamless = 150.0 %% kan niet"
                       % first.isoformat(), said)
         self.assertNotIn("-2147483648", done.stdout.decode())
         strict = self.run_program("--verwachting", "--station", "260", "--dagen", "2", "--streng")
         self.assertEqual(strict.returncode, 1)
-        self.assertIn("10:00 UT: wind wind_speed_10m_knmi_seamless", strict.stderr.decode())
+        self.assertRegex(strict.stderr.decode(),
+                         "^dagwaarde-reeks: De Bilt \\(260\\), [-0-9]+ 10:00 UT: .* kan niet\n$")
         self.assertNotIn("verwachting van Open-Meteo:", strict.stderr.decode())
 
     def test_an_answer_with_more_hours_than_asked_gives_the_same_rows(self):

@@ -470,7 +470,7 @@ TEST_F(FilesTest, knmis_station_list_stands_in_for_a_missing_station_table) {
   EXPECT_NE(unknown[0].find("coördinaten van station 999"), std::string::npos);
 }
 
-TEST_F(FilesTest, unusable_values_are_counted_in_the_days_scored_and_the_first_listed) {
+TEST_F(FilesTest, only_unusable_values_a_field_reads_are_counted_and_stop_strict_mode) {
   std::string path = Record("fouten.txt", 260, sys_days{2024y / June / 20}, 3);
   std::string text;
   {
@@ -502,30 +502,30 @@ TEST_F(FilesTest, unusable_values_are_counted_in_the_days_scored_and_the_first_l
     std::ofstream out(path);
     for (const std::string& line : lines) out << line << '\n';
   }
+  // Counted, and stopping --streng, are only the values a field of a day
+  // asked for reads: none of these (N at hours 6, 10, 14 and 18, FH at 9 to
+  // 18; 20 June is outside the period).
   SeriesOptions options{{svNMB}, {}};
   options.filter.from = sys_days{2024y / June / 21};
   std::size_t rows = 0;
   const SeriesResult result = ScoreSeries({path}, options, [&rows](const DayScore&) { ++rows; });
   EXPECT_EQ(rows, 2U);
-  EXPECT_EQ(result.flawCount, 4U);  // the one of 20 June is outside the period
-  EXPECT_EQ(result.firstFlaws,
-            (std::vector<std::string>{path + ":30: kolom N: waarde 10 ligt buiten 0 t/m 9",
-                                      path + ":40: kolom N: waarde 10 ligt buiten 0 t/m 9",
-                                      path + ":70: kolom FH: onleesbaar getal \"x1\""}));
-  // Strict: none of those is read by a field of the days asked for (N at
-  // hours 6, 10, 14 and 18, FH at 9 to 18), so none stops the run.
-  options.strict = true;
-  rows = 0;
-  EXPECT_NO_THROW(ScoreSeries({path}, options, [&rows](const DayScore&) { ++rows; }));
-  EXPECT_EQ(rows, 2U);
-  // N of 21 June, hour 10, is read.
+  EXPECT_EQ(result.flawCount, 0U);
+  SeriesOptions strict = options;
+  strict.strict = true;
+  EXPECT_NO_THROW(ScoreSeries({path}, strict, [](const DayScore&) {}));
+  // N of 21 June, hour 10, is read: counted, and the error of --streng.
   set(35, 6, "   10");
   {
     std::ofstream out(path);
     for (const std::string& line : lines) out << line << '\n';
   }
+  const SeriesResult read = ScoreSeries({path}, options, [](const DayScore&) {});
+  EXPECT_EQ(read.flawCount, 1U);
+  EXPECT_EQ(read.firstFlaws,
+            std::vector<std::string>{path + ":35: kolom N: waarde 10 ligt buiten 0 t/m 9"});
   try {
-    ScoreSeries({path}, options, [](const DayScore&) {});
+    ScoreSeries({path}, strict, [](const DayScore&) {});
     FAIL() << "no error";
   } catch (const InputError& error) {
     EXPECT_EQ(error.what(), path + ":35: kolom N: waarde 10 ligt buiten 0 t/m 9");

@@ -1,0 +1,107 @@
+"""End-to-end tests of what dagwaarde-reeks tells its users: every failing
+or thin run says in Dutch what it is about, in one line each, with no
+English word; --station alle; a KNMI daily file is recognised.
+
+Usage: reeks_messages_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PROGRAM = None
+DATA = None
+
+# Words that give an English message away (none of them is Dutch).
+ENGLISH = re.compile(r"\b(the|error|file|cannot|can't|failed|invalid|missing|no such|not found|"
+                     r"unknown|denied|warning|usage|expected|directory|write|read)\b",
+                     re.IGNORECASE)
+
+
+class Messages(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="dagwaarde-meldingen-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.de_bilt = os.path.join(DATA, "uurgeg_260_2021-2030.zip")
+        self.woensdrecht = os.path.join(DATA, "uurgeg_340_20210210.txt")
+        self.daily = os.path.join(DATA, "etmgeg_260_fragment.txt")
+
+    def run_program(self, *args):
+        environment = dict(os.environ, LANG="en_US.UTF-8", LC_ALL="en_US.UTF-8")
+        return subprocess.run([PROGRAM, *args], capture_output=True, timeout=60, env=environment)
+
+    def test_failing_and_thin_runs_say_what_they_are_about_in_dutch(self):
+        missing = os.path.join(self.folder, "weg.txt")
+        cases = [
+            # (arguments, exit status, what the message must name)
+            ((missing,), 1, missing + ": kan niet openen: bestand of map bestaat niet"),
+            ((self.daily,), 1, "daggegevens"),
+            ((self.folder,), 1, self.folder),
+            ((self.de_bilt, "--station", "999"), 0, "station 999 komt in de invoer niet voor"),
+            ((self.de_bilt, "--station", "380", "--station", "260", "--van", "2025-05-26"), 0,
+             "station 380 komt in de invoer niet voor"),
+            ((self.de_bilt, "--van", "2020-12-30", "--tot", "2021-01-01"), 0,
+             "station 260: geen gegevens op 2 dagen (2020-12-30 t/m 2020-12-31)"),
+            ((self.de_bilt, "--van", "2025-05-26", "--tot", "2025-05-28"), 0,
+             "station 260: geen gegevens op 2 dagen (2025-05-27 t/m 2025-05-28)"),
+            ((self.de_bilt, "--versie", "vandaag"), 2, "onbekende versie 'vandaag'"),
+            ((self.de_bilt, "--tijd"), 2, "onbekende optie '--tijd'"),
+            ((self.de_bilt, "--van"), 2, "waarde ontbreekt bij '--van'"),
+            ((self.de_bilt, "--streng=ja"), 2, "'--streng' neemt geen waarde"),
+            ((self.de_bilt, "--van", "2024-13-01"), 2, "ongeldige datum '2024-13-01' bij --van"),
+            ((self.de_bilt, "--station", "Bilt"), 2, "bedoelt u De Bilt (260)?"),
+            ((self.de_bilt, "-o", os.path.join(self.folder, "geen", "map.csv")), 2,
+             "kan niet schrijven"),
+            (("--verwachting", "--station", "260", "--dagen", "17"), 2, "--dagen is 1 t/m 16"),
+            ((self.woensdrecht, "--versie", "wol", "--streng"), 1,
+             ":41: kolom N: waarde 10 ligt buiten 0 t/m 9"),
+        ]
+        for args, status, named in cases:
+            with self.subTest(args=args):
+                done = self.run_program(*args)
+                said = done.stderr.decode("utf-8")
+                self.assertEqual(done.returncode, status, said)
+                self.assertIn(named, said)
+                for line in said.splitlines():
+                    self.assertTrue(line.startswith("dagwaarde-reeks: ") or line.startswith("Zie "),
+                                    line)
+                    without_names = line.replace(missing, "").replace(self.folder, "")
+                    self.assertIsNone(ENGLISH.search(without_names), line)
+                    if line.startswith("dagwaarde-reeks: "):  # a message, not the pointer to --help
+                        self.assertFalse(line.rstrip().endswith("."), line)
+
+    def test_station_alle_takes_every_station_of_the_input(self):
+        two = os.path.join(self.folder, "twee.txt")
+        with open(self.woensdrecht, encoding="latin-1") as text:
+            woensdrecht = text.read()
+        header, _, lines = woensdrecht.partition("# STN,YYYYMMDD")
+        column_line, _, data = lines.partition("\n")
+        other = data.replace("  340,", "  350,")
+        with open(two, "w", encoding="latin-1") as out:
+            out.write(header + "# STN,YYYYMMDD" + column_line + "\n" + data + other)
+        every = self.run_program(two, "--station", "alle")
+        self.assertEqual(every.returncode, 0, every.stderr.decode())
+        self.assertEqual([row.split(",")[0] for row in every.stdout.decode().splitlines()[1:]],
+                         ["340", "350"])
+        self.assertEqual(every.stdout, self.run_program(two).stdout)
+        picture = self.run_program(two, "--station", "alle", "--plaatje",
+                                   os.path.join(self.folder, "k.png"))
+        self.assertEqual(picture.returncode, 2)
+        self.assertIn("een plaatje toont één station", picture.stderr.decode())
+
+    def test_a_daily_file_is_named_as_such_and_where_hourly_data_are(self):
+        done = self.run_program(self.daily)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout, b"")
+        said = done.stderr.decode()
+        self.assertIn("dit zijn daggegevens van het KNMI", said)
+        self.assertIn("uurgegevens nodig (uurgeg_", said)
+        self.assertIn("--ophalen", said)
+
+
+if __name__ == "__main__":
+    PROGRAM, DATA = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
