@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Dagwaarde's entry points on a Debian machine. Each one first installs what
 # is missing.
-#   ./dev.sh run     build and start the program
+#   ./dev.sh run     install what building and running need, build and
+#                    start the program
 #   ./dev.sh test    build and run every test: unit, window and end-to-end
 #                    tests, the libraries again under ASan and UBSan, and
 #                    bounded fuzzing runs
@@ -12,18 +13,23 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev libcurl4-openssl-dev ca-certificates
-  qt6-base-dev qt6-svg-dev libarchive-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev
-  fonts-crosextra-carlito qt6-gtk-platformtheme qt6-translations-l10n
+# What building and running need.
+RUN_PACKAGES=(
+  cmake ninja-build g++ libcurl4-openssl-dev ca-certificates
+  qt6-base-dev qt6-svg-dev libarchive-dev nlohmann-json3-dev
+  fonts-crosextra-carlito qt6-translations-l10n
+)
+# What the tests, benchmarks and fuzzing need besides.
+TEST_PACKAGES=(
+  clang libclang-rt-14-dev libgtest-dev libbenchmark-dev qt6-gtk-platformtheme
   xvfb xauth xdotool python3 python3-xlib
   dbus at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev file lintian man-db bash-completion
 )
 
-install_missing() {
+install_missing() {  # PACKAGE...
   local missing=()
-  for package in "${PACKAGES[@]}"; do
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
       missing+=("$package")
   done
@@ -89,14 +95,18 @@ run_tests() {
   echo "${passed} passed, ${failed} failed"
 }
 
-install_missing
 case "${1:-}" in
   run)
-    build_release
-    exec build/release/app/dagwaarde
+    install_missing "${RUN_PACKAGES[@]}"
+    configure_and_build build/run -DCMAKE_BUILD_TYPE=Release -DDAGWAARDE_TESTS=OFF
+    exec build/run/app/dagwaarde
     ;;
-  test) run_tests ;;
+  test)
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    run_tests
+    ;;
   bench)
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build_release
     build/release/bench/scoring_bench
     python3_system bench/startup_bench.py build/release/app/dagwaarde \
@@ -104,6 +114,7 @@ case "${1:-}" in
     python3_system bench/series_bench.py build/release/app/dagwaarde-reeks "${2:-15}"
     ;;
   fuzz)
+    install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build_sanitized
     fuzz "${2:-600}"
     ;;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStringList>
 #include <QTranslator>
 #include <QtGlobal>
 
@@ -27,24 +28,35 @@ QString DisplayTried() {
   return QStringLiteral("DISPLAY is niet gezet");
 }
 
+// Qt's own lines while the application object is made, held back: without
+// a display they only repeat in English what our message says.
+QStringList& HeldLines() {
+  static QStringList lines;
+  return lines;
+}
+
 void Report(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
     // The only fatal message while the application object is made: no
     // platform plugin could start.
     std::fprintf(stderr,
-                 "dagwaarde: geen beeldscherm om het venster op te tonen (%s).\n"
-                 "Start Dagwaarde in een grafische sessie.\n",
+                 "dagwaarde: geen beeldscherm om het venster op te tonen (%s); start Dagwaarde "
+                 "in een grafische sessie\n",
                  DisplayTried().toLocal8Bit().constData());
     ::_exit(EXIT_FAILURE);
   }
-  std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+  HeldLines().append(qFormatLogMessage(type, context, message));
 }
 
 }  // namespace
 
 void ExitCleanlyWithoutDisplay() { qInstallMessageHandler(Report); }
 
-void DisplayFound() { qInstallMessageHandler(nullptr); }
+void DisplayFound() {
+  qInstallMessageHandler(nullptr);
+  for (const QString& line : HeldLines()) std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+  HeldLines().clear();
+}
 
 void InstallQtTranslations(QCoreApplication& application) {
   auto* translator = new QTranslator(&application);

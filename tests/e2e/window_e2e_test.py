@@ -174,9 +174,8 @@ class WithoutDisplay(unittest.TestCase):
                                       timeout=TIMEOUT)
                 self.assertEqual(done.returncode, 1, done.stderr)
                 message = done.stderr.decode("utf-8")
-                self.assertIn("dagwaarde: geen beeldscherm om het venster op te tonen (%s)" % tried,
-                              message)
-                self.assertNotIn("Reinstalling", message)
+                self.assertEqual(message, "dagwaarde: geen beeldscherm om het venster op te tonen "
+                                          "(%s); start Dagwaarde in een grafische sessie\n" % tried)
 
 
 if __name__ == "__main__":
