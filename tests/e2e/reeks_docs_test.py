@@ -42,6 +42,20 @@ class Documentation(unittest.TestCase):
                         "AFSLUITSTATUS", "OMGEVING", "BESTANDEN", "VOORBEELDEN"):
             self.assertIn("\n" + section + "\n", text)
 
+    def test_the_manual_page_names_every_column_and_the_synopsis_of_the_help(self):
+        page = subprocess.run(["man", "-l", MAN_PAGE], capture_output=True,
+                              env=dict(os.environ, MANWIDTH="200", LC_ALL="C.UTF-8"), timeout=30)
+        text = page.stdout.decode()
+        record = os.path.join(os.path.dirname(MAN_PAGE), "..", "..", "..", "tests", "data",
+                              "uurgeg_340_20210210.txt")
+        for args in ([record], [record, "--overzicht", "jaar"]):
+            header = run(*args).stdout.decode().splitlines()[0]
+            for column in header.split(","):
+                with self.subTest(column=column):
+                    self.assertRegex(text, r"(?m)^\s+(\w+, )*%s\b" % column)
+        usage = re.search(r"Gebruik: (.*)", run("--help").stdout.decode()).group(1)
+        self.assertIn("\n       " + usage + "\n", text)
+
     def complete(self, line, folder=None):
         """The words bash offers for the last word of `line`."""
         words = line.split(" ")
