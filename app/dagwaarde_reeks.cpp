@@ -85,7 +85,7 @@ std::string StationsText(const std::vector<int>& stations) {
 std::string FlawReport(const records::SeriesResult& result) {
   std::string line = std::to_string(result.flawCount) +
                      (result.flawCount == 1 ? " ongeldige waarde" : " ongeldige waarden") +
-                     " niet gebruikt (--streng stopt erbij)";
+                     " niet gebruikt (met --streng een fout)";
   const char* separator = result.flawCount > result.firstFlaws.size() ? ", de eerste: " : ": ";
   for (const std::string& flaw : result.firstFlaws) {
     line += separator + flaw;

@@ -1,0 +1,65 @@
+"""Runs every example of the README that starts with "$ " as written, from
+the project's root, and compares what it prints (standard output and
+standard error, in order) with the lines shown under it. Fetching goes to
+the local stand-in for KNMI's service, which answers from KNMI's own De Bilt
+file, as the README says.
+
+Usage: readme_examples_test.py PATH_TO_DAGWAARDE_REEKS PROJECT_ROOT
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import knmi_stand_in
+
+PROGRAM = None
+ROOT = None
+
+
+def examples(text):
+    """(command, expected lines) for each "$ " line and the lines under it."""
+    lines = text.splitlines()
+    found = []
+    for i, line in enumerate(lines):
+        match = re.match(r"^(\s+)\$ (.*)$", line)
+        if not match:
+            continue
+        indent, command = match.groups()
+        shown = []
+        for following in lines[i + 1:]:
+            if not following.startswith(indent) or not following.strip():
+                break
+            shown.append(following[len(indent):])
+        found.append((command, shown))
+    return found
+
+
+class ReadmeExamples(unittest.TestCase):
+    def test_every_example_prints_what_the_readme_shows(self):
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as readme:
+            found = examples(readme.read())
+        self.assertGreaterEqual(len(found), 5)
+        stand_in = knmi_stand_in.StandIn(os.path.join(ROOT, "tests", "data",
+                                                      "uurgeg_260_2021-2030.zip"))
+        self.addCleanup(stand_in.close)
+        cache = tempfile.mkdtemp(prefix="dagwaarde-readme-")
+        self.addCleanup(shutil.rmtree, cache)
+        environment = dict(os.environ,
+                           PATH=os.path.dirname(PROGRAM) + os.pathsep + os.environ["PATH"],
+                           XDG_CACHE_HOME=cache, DAGWAARDE_KNMI_URL=stand_in.url)
+        for command, shown in found:
+            with self.subTest(command=command):
+                done = subprocess.run(["bash", "-o", "pipefail", "-c", command + " 2>&1"],
+                                      cwd=ROOT, env=environment, capture_output=True,
+                                      timeout=120)
+                printed = done.stdout.decode("utf-8").splitlines()
+                self.assertEqual(printed, shown)
+
+
+if __name__ == "__main__":
+    PROGRAM, ROOT = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
