@@ -2,11 +2,12 @@
 // dagwaarde-reeks --plaatje, which hands it the scores on standard input, so
 // that only drawing pulls in Qt's graphics libraries:
 //
-//   dagwaarde-kalender BESTAND --rijen N [--naam NAAM] [--doel NAAM]
+//   dagwaarde-kalender BESTAND --rijen N [--naam NAAM] [--doel NAAM] [--bron TEKST]
 //   standard input: "station,datum,versie,dagwaarde", then N rows such as
 //   "260,2024-06-21,nmb,7" (an empty score: a value was missing).
 //
 //   dagwaarde-kalender BESTAND --staven --station S --rijen N [--naam NAAM] [--doel NAAM]
+//                      [--bron TEKST]
 //   standard input: "versie,periode,gemiddelde,rang,van", then N rows such
 //   as "nmb,2024-zomer,6.6,2,4" (an overview's periods, drawn as bars).
 //
@@ -192,7 +193,8 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption target(QStringLiteral("doel"), QString(), QStringLiteral("naam"));
   const QCommandLineOption bars(QStringLiteral("staven"), QString());
   const QCommandLineOption station(QStringLiteral("station"), QString(), QStringLiteral("nummer"));
-  parser.addOptions({rowCount, name, target, bars, station});
+  const QCommandLineOption source(QStringLiteral("bron"), QString(), QStringLiteral("tekst"));
+  parser.addOptions({rowCount, name, target, bars, station, source});
   parser.addPositionalArgument(QStringLiteral("bestand"), QString());
   if (!parser.parse(QGuiApplication::arguments()) || parser.positionalArguments().size() != 1 ||
       !parser.isSet(rowCount)) {
@@ -204,9 +206,11 @@ int main(int argc, char* argv[]) {
     calendar::BarsData data = ReadBars(parser.value(rowCount).toLongLong());
     data.station = parser.value(station).toInt();
     data.stationName = parser.value(name);
+    data.source = parser.value(source);
     error = calendar::SaveBars(data, path);
   } else {
-    const CalendarData data = Gather(ReadRows(parser.value(rowCount).toLongLong()), parser.value(name));
+    CalendarData data = Gather(ReadRows(parser.value(rowCount).toLongLong()), parser.value(name));
+    data.source = parser.value(source);
     error = calendar::Save(data, path);
   }
   if (!error.isEmpty()) Fail((parser.isSet(target) ? parser.value(target) : path) + QStringLiteral(": ") + error);

@@ -291,6 +291,7 @@ int Run(int argc, char* argv[]) {
   CheckOutputsAgainstInputs(outputs, inputs);
 
   Terminal terminal;
+  const auto started = std::chrono::system_clock::now();
   // A helper that failed said why, or is said here; what we could not read
   // of it then adds nothing.
   const auto helperFailed = [&terminal] {
@@ -352,8 +353,9 @@ int Run(int argc, char* argv[]) {
       csv.Flush();
     }
     CheckWritten(out, outName);
-    if (pictureFile && periods) DrawBars(*pictureFile, periodRows, result.stations);
-    if (pictureFile && !periods) DrawPicture(*pictureFile, pictureRows, result.stations);
+    const std::string source = PictureSource(forecast, started);
+    if (pictureFile && periods) DrawBars(*pictureFile, periodRows, result.stations, source);
+    if (pictureFile && !periods) DrawPicture(*pictureFile, pictureRows, result.stations, source);
     {
       const records::SignalsHeld signalsHeld;
       if (csvFile) csvFile->Commit();

@@ -31,7 +31,7 @@ void DrawerDone() {
 // Hands the scores to the drawing program, which writes `picture`'s
 // temporary file, and waits for it.
 void DrawPicture(const records::OutputFile& picture, const std::vector<PictureRow>& rows,
-                 const std::map<int, records::StationInfo>& stations) {
+                 const std::map<int, records::StationInfo>& stations, const std::string& source) {
   if (rows.empty()) throw std::runtime_error("geen dagen om te tekenen");
   if (std::any_of(rows.begin(), rows.end(),
                   [&](const PictureRow& row) { return row.station != rows.front().station; })) {
@@ -41,7 +41,7 @@ void DrawPicture(const records::OutputFile& picture, const std::vector<PictureRo
   const std::string name = station == stations.end() ? "" : station->second.name;
   const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
                                {picture.TemporaryPath(), "--rijen", std::to_string(rows.size()),
-                                "--naam", name, "--doel", picture.Path()},
+                                "--naam", name, "--doel", picture.Path(), "--bron", source},
                                STDIN_FILENO);
   {
     const HelperPipeGuard guard;
@@ -61,7 +61,7 @@ void DrawPicture(const records::OutputFile& picture, const std::vector<PictureRo
 
 // Hands the periods' means to the drawing program, which draws them as bars.
 void DrawBars(const records::OutputFile& picture, const std::vector<records::PeriodRow>& rows,
-              const std::map<int, records::StationInfo>& stations) {
+              const std::map<int, records::StationInfo>& stations, const std::string& source) {
   if (rows.empty()) throw std::runtime_error("geen periodes om te tekenen");
   if (std::any_of(rows.begin(), rows.end(),
                   [&](const records::PeriodRow& row) { return row.station != rows.front().station; })) {
@@ -72,7 +72,7 @@ void DrawBars(const records::OutputFile& picture, const std::vector<records::Per
                                 std::to_string(rows.size()), "--station",
                                 std::to_string(rows.front().station), "--naam",
                                 StationName(rows.front().station, stations), "--doel",
-                                picture.Path()},
+                                picture.Path(), "--bron", source},
                                STDIN_FILENO);
   {
     const HelperPipeGuard guard;
@@ -87,6 +87,16 @@ void DrawBars(const records::OutputFile& picture, const std::vector<records::Per
     std::fclose(to);
   }
   DrawerDone();
+}
+
+std::string PictureSource(bool forecast, std::chrono::system_clock::time_point made) {
+  if (!forecast) return "Bron: KNMI, uurgegevens van het weer in Nederland (open data, CC0)";
+  const auto hour = std::chrono::floor<std::chrono::hours>(made);
+  const auto day = std::chrono::floor<std::chrono::days>(hour);
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:00 UT", static_cast<int>((hour - day).count()));
+  return "Bron: verwachting van " + records::ShownDate(day) + ' ' + time +
+         ", Open-Meteo (CC BY 4.0), model KNMI HARMONIE-AROME";
 }
 
 std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(

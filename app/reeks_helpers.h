@@ -33,12 +33,16 @@ struct PictureRow {
 // Hands the day scores to the drawing program, which writes `picture`'s
 // temporary file, and waits for it. Throws std::runtime_error.
 void DrawPicture(const records::OutputFile& picture, const std::vector<PictureRow>& rows,
-                 const std::map<int, records::StationInfo>& stations);
+                 const std::map<int, records::StationInfo>& stations, const std::string& source);
 
 // Hands an overview's periods to the drawing program, which draws their
 // means as bars. Throws std::runtime_error.
 void DrawBars(const records::OutputFile& picture, const std::vector<records::PeriodRow>& rows,
-              const std::map<int, records::StationInfo>& stations);
+              const std::map<int, records::StationInfo>& stations, const std::string& source);
+
+// The source line of a picture: KNMI's hourly records, or a forecast made
+// `made` (the hour it was asked) from Open-Meteo under its licence.
+[[nodiscard]] std::string PictureSource(bool forecast, std::chrono::system_clock::time_point made);
 
 // Starts the fetcher for the forecast of the places; with `progress` it
 // shows a progress line while it waits.

@@ -17,23 +17,23 @@ namespace {
 using scoring::TScoreVariant;
 
 constexpr int kMargin = 24;
-constexpr int kTitleHeight = 34;
+constexpr int kTitleHeight = kHeadingHeight + 8;
 constexpr int kLegendHeight = 24;
 constexpr int kCaptionHeight = 24;
 constexpr int kMonthLabelHeight = 16;
 constexpr int kBlockGap = 28;
 constexpr int kYearLabelWidth = 44;
 constexpr int kMinCalendarHeight = 160;  // room for the month bars
-constexpr int kBarLabelHeight = 18;      // month names under the bars
-constexpr int kBarPitch = 32;
+constexpr int kBarLabelHeight = 34;      // month names and years under the bars
+constexpr int kBarPitch = 46;
 constexpr int kMaxCellHeight = 40;
 constexpr int kCellWidth = 5;
-constexpr int kLabelPixels = 12;
-constexpr int kYearMeanBarWidth = 60;
-constexpr int kYearMeanWidth = kYearMeanBarWidth + 40;  // with its value
+constexpr int kLabelPixels = 13;
+constexpr int kYearMeanWidth = 44;  // the year's mean, written on its colour
 
-// First column of each month in a year of 366 days.
-constexpr std::array<int, 12> kMonthColumn{0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+// First column of each month in a year of 365 days; in a leap year the
+// months after February start a column later.
+constexpr std::array<int, 12> kMonthColumn{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 // Scores 1 (bad) to 10 (good) on viridis, which stays ordered for every
 // kind of colour vision; a day without a score is a neutral grey.
@@ -44,24 +44,11 @@ constexpr QRgb kUnknownColour = 0x000000;
 
 int YearsShown(const CalendarData& data) { return data.last.year() - data.first.year() + 1; }
 
-// Day columns keep 29 February's place, so that months line up.
-int Column(QDate date) {
-  return kMonthColumn[static_cast<std::size_t>(date.month() - 1)] + date.day() - 1;
-}
+// A day's column is its day of the year: a year without 29 February has
+// no gap for it.
+int Column(QDate date) { return date.dayOfYear() - 1; }
 
-QFont Font(int pixels, bool bold = false) {
-  QFont font(QStringLiteral("Sans"));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
-
-QString DateText(QDate date) {
-  return QStringLiteral("%1 %2 %3")
-      .arg(date.day())
-      .arg(MonthName(date.month()))
-      .arg(date.year());
-}
+QFont Font(int pixels, bool bold = false) { return PictureFont(pixels, bold); }
 
 QString Title(const CalendarData& data) {
   QString station = QStringLiteral("station %1").arg(data.station);
@@ -69,11 +56,13 @@ QString Title(const CalendarData& data) {
   const QString variants = data.variants.size() == 1 ? Caption(data.variants.front().variant)
                                                      : QStringLiteral("alle versies");
   return QStringLiteral("Dagwaarde, %1, %2, %3 t/m %4")
-      .arg(station, variants, DateText(data.first), DateText(data.last));
+      .arg(station, variants, DayText(data.first), DayText(data.last));
 }
 
-QString MeanText(double mean) {
-  return QString::number(mean, 'f', 1).replace(u'.', u',');
+// "'21–'25": the years a month's mean is taken over, as short as it reads.
+QString YearsText(int first, int last) {
+  const auto shortYear = [](int year) { return QStringLiteral("'%1").arg(year % 100, 2, 10, QChar(u'0')); };
+  return first == last ? QString::number(first) : shortYear(first) + QChar(0x2013) + shortYear(last);
 }
 
 }  // namespace
@@ -122,6 +111,20 @@ std::vector<std::optional<double>> YearMeans(const CalendarData& data,
   return means;
 }
 
+std::array<std::optional<std::pair<int, int>>, 12> MonthYears(const CalendarData& data,
+                                                              const VariantScores& scores) {
+  std::array<std::optional<std::pair<int, int>>, 12> years;
+  for (std::size_t i = 0; i < scores.byDay.size(); ++i) {
+    if (scores.byDay[i] < 1) continue;
+    const QDate date = data.first.addDays(static_cast<qint64>(i));
+    auto& span = years[static_cast<std::size_t>(date.month() - 1)];
+    if (!span) span = std::pair{date.year(), date.year()};
+    span->first = std::min(span->first, date.year());
+    span->second = std::max(span->second, date.year());
+  }
+  return years;
+}
+
 CalendarLayout::CalendarLayout(const CalendarData& data) : data_(data) {
   const int years = std::max(1, YearsShown(data));
   const int variants = std::max<int>(1, static_cast<int>(data.variants.size()));
@@ -136,7 +139,7 @@ CalendarLayout::CalendarLayout(const CalendarData& data) : data_(data) {
   }
   blockHeight_ = fixedPerBlock + std::max(years * cellHeight_, kMinCalendarHeight);
   calendarLeft_ = kMargin + kYearLabelWidth;
-  yearMeansLeft_ = calendarLeft_ + 366 * kCellWidth + 8;
+  yearMeansLeft_ = calendarLeft_ + 366 * kCellWidth + 6;
   barsLeft_ = yearMeansLeft_ + kYearMeanWidth + 32;
   size_ = QSize(barsLeft_ + 12 * kBarPitch + kMargin, blocksTop_ + variants * blockHeight_ + kMargin);
 }
@@ -150,7 +153,7 @@ QRect CalendarLayout::Cell(std::size_t variantIndex, QDate date) const {
 QRect CalendarLayout::YearMeanBar(std::size_t variantIndex, int yearIndex) const {
   const int top = blocksTop_ + static_cast<int>(variantIndex) * blockHeight_ + kCaptionHeight +
                   kMonthLabelHeight + yearIndex * cellHeight_;
-  return {yearMeansLeft_, top, kYearMeanBarWidth, cellHeight_};
+  return {yearMeansLeft_, top, kYearMeanWidth, cellHeight_};
 }
 
 QRect CalendarLayout::LegendSwatch(signed char score) const {
@@ -158,7 +161,7 @@ QRect CalendarLayout::LegendSwatch(signed char score) const {
   const int left = kMargin + 90;
   if (score >= 1 && score <= 10) return {left + (score - 1) * 40, legendTop_, kSwatch, kSwatch};
   if (score == kMissing) return {left + 10 * 40 + 16, legendTop_, kSwatch, kSwatch};
-  return {left + 10 * 40 + 170, legendTop_, kSwatch, kSwatch};
+  return {left + 10 * 40 + 280, legendTop_, kSwatch, kSwatch};
 }
 
 QRect CalendarLayout::MonthBar(std::size_t variantIndex, int month) const {
@@ -174,9 +177,7 @@ void Draw(QPainter& painter, const CalendarData& data) {
   painter.fillRect(QRect(QPoint(), layout.Size()), Qt::white);
   painter.setPen(Qt::black);
 
-  painter.setFont(Font(20, true));
-  painter.drawText(QRect(kMargin, kMargin, layout.Size().width() - 2 * kMargin, kTitleHeight),
-                   Qt::AlignLeft | Qt::AlignTop, Title(data));
+  DrawHeading(painter, kMargin, kMargin, Title(data), data.source);
 
   // The legend: the ten scores, a day without a score and, if any, "?".
   bool anyUnknown = false;
@@ -193,7 +194,7 @@ void Draw(QPainter& painter, const CalendarData& data) {
     const QRect swatch = layout.LegendSwatch(value);
     painter.fillRect(swatch, CellColour(value));
     const QString label = value >= 1 ? QString::number(value)
-                          : value == kMissing ? QStringLiteral("ontbrekende waarden")
+                          : value == kMissing ? QStringLiteral("geen dagwaarde (waarden ontbreken)")
                                               : QStringLiteral("? (buiten bereik)");
     painter.drawText(swatch.right() + 5, legendBaseline, label);
   }
@@ -206,9 +207,10 @@ void Draw(QPainter& painter, const CalendarData& data) {
 
     painter.setFont(Font(15, true));
     painter.drawText(layout.calendarLeft_, blockTop + 16, Caption(scores.variant));
-    painter.drawText(layout.barsLeft_, blockTop + 16, QStringLiteral("Gemiddelde per maand"));
+    painter.drawText(layout.barsLeft_, blockTop + 16,
+                     QStringLiteral("Gemiddelde per maand, over de jaren eronder"));
     painter.setFont(Font(kLabelPixels));
-    painter.drawText(layout.yearMeansLeft_, calendarTop - 4, QStringLiteral("jaar"));
+    painter.drawText(layout.yearMeansLeft_, calendarTop - 4, QStringLiteral("gem."));
 
     painter.setFont(Font(kLabelPixels));
     for (std::size_t month = 0; month < 12; ++month) {
@@ -246,32 +248,40 @@ void Draw(QPainter& painter, const CalendarData& data) {
     }
     flush(previous);
 
-    // Each year's mean at the end of its row; its value where there is room.
+    // Each year's mean at the end of its row: its value on its colour, as
+    // large as the row allows.
     const std::vector<std::optional<double>> yearMeans = YearMeans(data, scores);
+    painter.setFont(Font(std::clamp(layout.cellHeight_ - 1, 7, kLabelPixels)));
     for (int row = 0; row < years; ++row) {
       const std::optional<double> mean = yearMeans[static_cast<std::size_t>(row)];
       if (!mean) continue;
-      const QRect full = layout.YearMeanBar(v, row);
-      const int length = std::max(1, static_cast<int>(std::lround((*mean - 1) / 9 * full.width())));
-      painter.fillRect(QRect(full.left(), full.top(), length, full.height()),
-                       CellColour(static_cast<signed char>(std::clamp<long>(std::lround(*mean), 1, 10))));
-      if (layout.cellHeight_ >= kLabelPixels + 2) {
-        painter.drawText(QRect(full.right() + 6, full.top(), kYearMeanWidth - kYearMeanBarWidth - 6,
-                               full.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, MeanText(*mean));
-      }
+      const QRect box = layout.YearMeanBar(v, row);
+      const QColor colour =
+          CellColour(static_cast<signed char>(std::clamp<long>(std::lround(*mean), 1, 10)));
+      painter.fillRect(box, colour);
+      painter.setPen(TextOn(colour));
+      painter.drawText(box, Qt::AlignCenter, MeanText(*mean));
     }
+    painter.setPen(Qt::black);
+    painter.setFont(Font(kLabelPixels));
 
     // The month means as bars with their values.
     const std::array<std::optional<double>, 12> means = MonthMeans(data, scores);
+    const auto monthYears = MonthYears(data, scores);
     for (int month = 1; month <= 12; ++month) {
       const QRect full = layout.MonthBar(v, month);
       painter.setPen(QColor(0x80, 0x80, 0x80));
       painter.drawLine(full.left() - 2, full.bottom(), full.right() + 2, full.bottom());
       painter.setPen(Qt::black);
-      painter.drawText(QRect(full.left() - 4, full.bottom() + 2, full.width() + 8, kBarLabelHeight),
+      painter.drawText(QRect(full.left() - 6, full.bottom() + 2, full.width() + 12, 16),
                        Qt::AlignHCenter | Qt::AlignTop,
                        MonthName(month));
+      if (const auto& span = monthYears[static_cast<std::size_t>(month - 1)]) {
+        painter.setFont(Font(11));
+        painter.drawText(QRect(full.left() - 8, full.bottom() + 18, full.width() + 16, 14),
+                         Qt::AlignHCenter | Qt::AlignTop, YearsText(span->first, span->second));
+        painter.setFont(Font(kLabelPixels));
+      }
       const std::optional<double> mean = means[static_cast<std::size_t>(month - 1)];
       if (!mean) continue;
       const int height = static_cast<int>(std::lround(*mean / 10 * full.height()));
@@ -289,7 +299,7 @@ QString Save(const CalendarData& data, const QString& path) {
     return QStringLiteral("de periode is te lang voor één plaatje (%1 jaar)").arg(years);
   }
   if (IsShortSpan(data)) {
-    return SavePicture(path, WeekSize(data), Title(data), QStringLiteral("Dagwaarde per dag"),
+    return SavePicture(path, WeekSize(data), WeekTitle(data), QStringLiteral("Dagwaarde per dag"),
                        [&data](QPainter& painter) { DrawWeek(painter, data); });
   }
   return SavePicture(path, CalendarLayout(data).Size(), Title(data),

@@ -1,6 +1,7 @@
-// The calendar of day scores: one row of day cells per year, coloured by
-// score and ended by the year's mean, with month names, year labels, a
-// legend, and beside each calendar the mean score per calendar month. One calendar per variant, one above
+// The calendar of day scores: one row of day cells per year (a day's column
+// is its day of the year), coloured by score and ended by the year's mean,
+// with month names, year labels, a legend, and beside each calendar the mean
+// score per calendar month with the years it is taken over. One calendar per variant, one above
 // the other. Drawn with QPainter, so the same drawing makes a PNG or an SVG.
 #pragma once
 
@@ -36,6 +37,7 @@ struct CalendarData {
   QDate first;          // the period shown
   QDate last;
   std::vector<VariantScores> variants;  // in the order drawn
+  QString source;  // the source line; empty: KNMI's hourly records
 };
 
 // The mean score of each calendar month over all years, of the days that
@@ -58,9 +60,8 @@ class CalendarLayout {
   [[nodiscard]] QRect Cell(std::size_t variantIndex, QDate date) const;
   [[nodiscard]] QRect LegendSwatch(signed char score) const;  // 1 to 10, kMissing, kUnknown
   [[nodiscard]] QRect MonthBar(std::size_t variantIndex, int month) const;  // full height, 1 to 12
-  // The room for a year's mean at the end of its row: a bar from 1 (none) to
-  // 10 (full), and its value where the row is tall enough.
-  [[nodiscard]] QRect YearMeanBar(std::size_t variantIndex, int yearIndex) const;  // full length
+  // The box of a year's mean at the end of its row: its value on its colour.
+  [[nodiscard]] QRect YearMeanBar(std::size_t variantIndex, int yearIndex) const;
 
   static constexpr int kMaxSide = 4000;
 

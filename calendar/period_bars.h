@@ -1,6 +1,11 @@
-// The periods of an overview as bars: per variant, each period's mean score
-// (1 to 10) as a bar in time order, the best and worst three marked with
-// their rank. Drawn with QPainter, as PNG or SVG.
+// The periods of an overview as small multiples, one panel for each kind
+// of period that is compared: years as one panel of bars, seasons as four
+// panels (lente, zomer, herfst, winter) with the years along each, months as
+// a grid of years by months, each cell coloured by its mean. Every bar or
+// cell shows its mean and its rank ("1e"); the best and the worst of a panel
+// are marked by one rule (MarkOf), and a period that is not ranked
+// (incomplete) is drawn open. Per variant, one above the other; drawn with
+// QPainter, as PNG or SVG.
 #pragma once
 
 #include <QSize>
@@ -31,14 +36,22 @@ struct BarsData {
   int station = 0;
   QString stationName;
   std::vector<VariantBars> variants;
+  QString source;  // the source line; empty: KNMI's hourly records
 };
 
-// How many of the best and of the worst get their rank written: three, or
-// half of the periods ranked where there are fewer than six.
+// The rule for the marks: the best and the worst quarter of the periods
+// ranked together (all summers, all Junes), three at most each; fewer than
+// four ranked get no mark.
 inline constexpr int kMarked = 3;
 
 enum class Mark { kNone, kBest, kWorst };
 [[nodiscard]] Mark MarkOf(const PeriodBar& bar);
+
+// "2025", "zomer 2025", "jun 2025": a period as the pictures name it.
+[[nodiscard]] QString PeriodLabel(const QString& period);
+
+// The title: what is compared, station, variant and the periods' span.
+[[nodiscard]] QString BarsTitle(const BarsData& data);
 
 [[nodiscard]] QSize BarsSize(const BarsData& data);
 void DrawBars(QPainter& painter, const BarsData& data);

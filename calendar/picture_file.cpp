@@ -1,7 +1,9 @@
 #include "picture_file.h"
 
 #include <QFile>
+#include <QDate>
 #include <QFileInfo>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
@@ -32,6 +34,38 @@ QString MonthName(int month) {
   constexpr std::array<const char*, 12> kMonths{"jan", "feb", "mrt", "apr", "mei", "jun",
                                                 "jul", "aug", "sep", "okt", "nov", "dec"};
   return QString::fromLatin1(kMonths[static_cast<std::size_t>(month - 1)]);
+}
+
+QString DayText(QDate date) {
+  return QStringLiteral("%1 %2 %3").arg(date.day()).arg(MonthName(date.month())).arg(date.year());
+}
+
+QString MeanText(double mean) { return QString::number(mean, 'f', 1).replace(u'.', u','); }
+
+QFont PictureFont(int pixels, bool bold) {
+  QFont font(QStringLiteral("Carlito"));
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+QColor TextOn(const QColor& fill) {
+  const double luminance = 0.2126 * fill.redF() + 0.7152 * fill.greenF() + 0.0722 * fill.blueF();
+  return luminance > 0.45 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QString KnmiSource() {
+  return QStringLiteral("Bron: KNMI, uurgegevens van het weer in Nederland (open data, CC0)");
+}
+
+void DrawHeading(QPainter& painter, int left, int top, const QString& title, const QString& source) {
+  painter.setPen(Qt::black);
+  painter.setFont(PictureFont(22, true));
+  painter.drawText(left, top + 20, title);
+  painter.setFont(PictureFont(15));
+  painter.setPen(QColor(0x40, 0x40, 0x40));
+  painter.drawText(left, top + 44, source.isEmpty() ? KnmiSource() : source);
+  painter.setPen(Qt::black);
 }
 
 QString SavePicture(const QString& path, QSize size, const QString& title,

@@ -11,6 +11,9 @@
 #include "variant.h"
 
 class QPainter;
+class QFont;
+class QColor;
+class QDate;
 
 namespace calendar {
 
@@ -19,6 +22,28 @@ namespace calendar {
 
 // A month's Dutch abbreviation, 1 to 12: "jan", "feb", "mrt", ...
 [[nodiscard]] QString MonthName(int month);
+
+// A date as the pictures write it: "1 jul 2024".
+[[nodiscard]] QString DayText(QDate date);
+
+// A mean as the pictures write it, one decimal: "6,4".
+[[nodiscard]] QString MeanText(double mean);
+
+// The one font of every picture: Carlito, the metric twin of the window's
+// Calibri.
+[[nodiscard]] QFont PictureFont(int pixels, bool bold = false);
+
+// Text that reads on a fill: black on light colours, white on dark.
+[[nodiscard]] QColor TextOn(const QColor& fill);
+
+// Where the data of a picture come from, when nothing else is said: KNMI's
+// hourly records.
+[[nodiscard]] QString KnmiSource();
+
+// The top of every picture: the title (what, where, when) and below it
+// the source line (from whom).
+inline constexpr int kHeadingHeight = 56;
+void DrawHeading(QPainter& painter, int left, int top, const QString& title, const QString& source);
 
 // Writes `draw`'s picture of `size` in place at `path`, as PNG or SVG by
 // its extension (the caller makes the file whole or not at all). Returns

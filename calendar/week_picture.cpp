@@ -12,20 +12,34 @@ namespace calendar {
 namespace {
 
 constexpr int kMargin = 24;
-constexpr int kTitle = 34;
+constexpr int kLegend = 34;
 constexpr int kCaption = 30;
+constexpr int kWeekdayRow = 22;
 constexpr int kCellWidth = 112;
-constexpr int kCellHeight = 104;
+constexpr int kCellHeight = 96;
 constexpr int kGap = 6;
+constexpr int kBlockGap = 18;
 
 constexpr std::array<const char*, 7> kWeekdays{"ma", "di", "wo", "do", "vr", "za", "zo"};
 
 int Days(const CalendarData& data) { return static_cast<int>(data.first.daysTo(data.last)) + 1; }
 
-// Text that reads on the cell: black on light colours, white on dark.
-QColor TextOn(const QColor& cell) {
-  const double luminance = 0.2126 * cell.redF() + 0.7152 * cell.greenF() + 0.0722 * cell.blueF();
-  return luminance > 0.45 ? QColor(Qt::black) : QColor(Qt::white);
+// The Monday on or before the first day: the grid's first cell.
+QDate GridStart(const CalendarData& data) { return data.first.addDays(1 - data.first.dayOfWeek()); }
+
+int Weeks(const CalendarData& data) {
+  const QDate gridEnd = data.last.addDays(7 - data.last.dayOfWeek());
+  return static_cast<int>((GridStart(data).daysTo(gridEnd) + 1) / 7);
+}
+
+int BlockHeight(const CalendarData& data) {
+  return kCaption + kWeekdayRow + Weeks(data) * (kCellHeight + kGap) + kBlockGap;
+}
+
+int BlocksTop() { return kMargin + kHeadingHeight + kLegend; }
+
+QString WeekdayText(QDate date) {
+  return QString::fromUtf8(kWeekdays[static_cast<std::size_t>(date.dayOfWeek() - 1)]);
 }
 
 QString ScoreText(signed char score) {
@@ -38,47 +52,80 @@ QString ScoreText(signed char score) {
 
 bool IsShortSpan(const CalendarData& data) { return Days(data) <= kWeekPictureDays; }
 
-QRect WeekCell(std::size_t variantIndex, int dayIndex) {
-  const int top = kMargin + kTitle + static_cast<int>(variantIndex) * (kCaption + kCellHeight + kGap) +
-                  kCaption;
-  return {kMargin + dayIndex * (kCellWidth + kGap), top, kCellWidth, kCellHeight};
+QRect WeekCell(const CalendarData& data, std::size_t variantIndex, int dayIndex) {
+  const qint64 fromGrid = GridStart(data).daysTo(data.first) + dayIndex;
+  const int week = static_cast<int>(fromGrid / 7);
+  const int weekday = static_cast<int>(fromGrid % 7);
+  const int top = BlocksTop() + static_cast<int>(variantIndex) * BlockHeight(data) + kCaption +
+                  kWeekdayRow + week * (kCellHeight + kGap);
+  return {kMargin + weekday * (kCellWidth + kGap), top, kCellWidth, kCellHeight};
 }
 
 QSize WeekSize(const CalendarData& data) {
   const int variants = static_cast<int>(std::max<std::size_t>(1, data.variants.size()));
-  const QRect last = WeekCell(static_cast<std::size_t>(variants - 1), Days(data) - 1);
-  return {std::max(last.right() + 1 + kMargin, 520), last.bottom() + 1 + kMargin};
+  return {2 * kMargin + 7 * kCellWidth + 6 * kGap,
+          BlocksTop() + variants * BlockHeight(data) - kBlockGap + kMargin};
+}
+
+QString WeekTitle(const CalendarData& data) {
+  QString title = QStringLiteral("Dagwaarde, station %1").arg(data.station);
+  if (!data.stationName.isEmpty()) title += u' ' + data.stationName;
+  title += QStringLiteral(", ") + (data.variants.size() == 1 ? Caption(data.variants.front().variant)
+                                                            : QStringLiteral("alle versies"));
+  return title + QStringLiteral(", %1 %2 t/m %3 %4")
+                     .arg(WeekdayText(data.first), DayText(data.first), WeekdayText(data.last),
+                          DayText(data.last));
 }
 
 void DrawWeek(QPainter& painter, const CalendarData& data) {
   painter.fillRect(QRect(QPoint(), WeekSize(data)), Qt::white);
-  QFont font(QStringLiteral("Carlito"));
-  font.setPixelSize(18);
-  painter.setFont(font);
+  DrawHeading(painter, kMargin, kMargin, WeekTitle(data), data.source);
+
+  // The legend: the colours of the scores, and what "–" and "?" mean.
+  painter.setFont(PictureFont(14));
+  const int legendTop = kMargin + kHeadingHeight;
+  painter.drawText(kMargin, legendTop + 14, QStringLiteral("Dagwaarde:"));
+  int x = kMargin + 76;
+  for (signed char score = 1; score <= 10; ++score) {
+    const QRect swatch(x, legendTop + 1, 22, 18);
+    painter.fillRect(swatch, CellColour(score));
+    painter.setPen(TextOn(CellColour(score)));
+    painter.drawText(swatch, Qt::AlignCenter, QString::number(score));
+    x += 24;
+  }
   painter.setPen(Qt::black);
-  QString title = QStringLiteral("Dagwaarde, station %1").arg(data.station);
-  if (!data.stationName.isEmpty()) title += u' ' + data.stationName;
-  painter.drawText(QRect(kMargin, kMargin, WeekSize(data).width() - 2 * kMargin, kTitle),
-                   Qt::AlignLeft | Qt::AlignTop, title);
-  QFont small = font;
-  small.setPixelSize(16);
-  QFont large = font;
-  large.setPixelSize(44);
-  large.setBold(true);
+  painter.drawText(x + 10, legendTop + 14,
+                   QStringLiteral("– geen dagwaarde (waarden ontbreken)   ? buiten bereik"));
+
+  const QFont small = PictureFont(15);
+  const QFont large = PictureFont(40, true);
   for (std::size_t v = 0; v < data.variants.size(); ++v) {
     const VariantScores& scores = data.variants[v];
-    const QRect first = WeekCell(v, 0);
-    painter.setFont(font);
+    const int blockTop = BlocksTop() + static_cast<int>(v) * BlockHeight(data);
+    painter.setFont(PictureFont(18, true));
     painter.setPen(Qt::black);
-    painter.drawText(QRect(kMargin, first.top() - kCaption, 400, kCaption),
-                     Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRect(kMargin, blockTop, 600, kCaption), Qt::AlignLeft | Qt::AlignVCenter,
                      Caption(scores.variant));
-    for (int day = 0; day < Days(data); ++day) {
+    painter.setFont(small);
+    for (int weekday = 0; weekday < 7; ++weekday) {
+      painter.drawText(QRect(kMargin + weekday * (kCellWidth + kGap), blockTop + kCaption,
+                             kCellWidth, kWeekdayRow),
+                       Qt::AlignHCenter | Qt::AlignVCenter,
+                       QString::fromUtf8(kWeekdays[static_cast<std::size_t>(weekday)]));
+    }
+    // The grid's days outside the span are pale, without text.
+    const QDate gridStart = GridStart(data);
+    for (int cellIndex = 0; cellIndex < Weeks(data) * 7; ++cellIndex) {
+      const QDate date = gridStart.addDays(cellIndex);
+      const int day = static_cast<int>(data.first.daysTo(date));
+      const QRect cell = WeekCell(data, v, day);
+      if (date < data.first || date > data.last) {
+        painter.fillRect(cell, QColor(0xf2, 0xf2, 0xf2));
+        continue;
+      }
       const signed char score = static_cast<std::size_t>(day) < scores.byDay.size()
                                     ? scores.byDay[static_cast<std::size_t>(day)]
                                     : kNoRow;
-      const QRect cell = WeekCell(v, day);
-      const QDate date = data.first.addDays(day);
       const QColor colour = score == kNoRow ? QColor(Qt::white) : CellColour(score);
       painter.fillRect(cell, colour);
       painter.setPen(QColor(0x80, 0x80, 0x80));
@@ -86,13 +133,10 @@ void DrawWeek(QPainter& painter, const CalendarData& data) {
       painter.setPen(TextOn(colour));
       painter.setFont(small);
       painter.drawText(cell.adjusted(6, 4, -6, 0), Qt::AlignLeft | Qt::AlignTop,
-                       QStringLiteral("%1 %2 %3")
-                           .arg(QString::fromUtf8(kWeekdays[static_cast<std::size_t>(date.dayOfWeek() - 1)]))
-                           .arg(date.day())
-                           .arg(MonthName(date.month())));
+                       QStringLiteral("%1 %2").arg(date.day()).arg(MonthName(date.month())));
       if (score != kNoRow) {
         painter.setFont(large);
-        painter.drawText(cell.adjusted(0, 18, 0, 0), Qt::AlignCenter, ScoreText(score));
+        painter.drawText(cell.adjusted(0, 16, 0, 0), Qt::AlignCenter, ScoreText(score));
       }
     }
   }

@@ -9,6 +9,7 @@
 
 #include "calendar_picture.h"
 #include "period_bars.h"
+#include "picture_file.h"
 #include "week_picture.h"
 
 using calendar::CalendarData;
@@ -52,6 +53,29 @@ CalendarData ScoresOn(QDate first, QDate last,
 }
 
 QColor PixelAt(const QImage& image, const QRect& rect) { return image.pixelColor(rect.center()); }
+
+// The texts of an SVG picture, in the order drawn.
+QStringList SvgTexts(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QXmlStreamReader xml(&file);
+  QStringList texts;
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"text") {
+      texts.append(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+    }
+  }
+  return texts;
+}
+
+// The texts of `draw`'s SVG, drawn into a temporary folder.
+template <class Save>
+QStringList Drawn(const Save& save) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("plaatje.svg"));
+  if (!save(path).isEmpty()) return {};
+  return SvgTexts(path);
+}
 
 }  // namespace
 
@@ -97,14 +121,46 @@ class CalendarTest : public QObject {
     QCOMPARE(calendar::Save(data, path), QString());
     const QImage image(path);
     const CalendarLayout layout(data);
-    // A bar as long as the mean is from 1 to 10, in the colour of the mean.
+    // The mean's value on the colour of the mean.
     const QRect best = layout.YearMeanBar(0, 0);
-    QCOMPARE(image.pixelColor(best.right(), best.center().y()), CellColour(10));
+    QCOMPARE(image.pixelColor(best.left() + 1, best.top() + 1), CellColour(10));
     const QRect poor = layout.YearMeanBar(0, 1);
-    const int poorEnd = poor.left() + (poor.width() * 11 + 13) / 27;  // (14/3 - 1) / 9 of it
-    QCOMPARE(image.pixelColor(poor.left(), poor.center().y()), CellColour(5));
-    QCOMPARE(image.pixelColor(poorEnd - 2, poor.center().y()), CellColour(5));
-    QCOMPARE(image.pixelColor(poorEnd + 2, poor.center().y()), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(poor.left() + 1, poor.top() + 1), CellColour(5));
+    const QStringList texts = Drawn([&](const QString& svg) { return calendar::Save(data, svg); });
+    QVERIFY(texts.contains(QStringLiteral("10,0")));
+    QVERIFY(texts.contains(QStringLiteral("4,7")));
+  }
+
+  // A year without 29 February has no gap for it: 1 March follows 28
+  // February; a leap year's months after February start a day later.
+  void a_common_year_has_no_gap_at_29_february() {
+    const CalendarData data = ScoresOn(QDate(2023, 1, 1), QDate(2024, 12, 31),
+                                       {{QDate(2023, 2, 28), 4},
+                                        {QDate(2023, 3, 1), 4},
+                                        {QDate(2024, 2, 29), 4}});
+    const CalendarLayout layout(data);
+    QCOMPARE(layout.Cell(0, QDate(2023, 3, 1)).left(), layout.Cell(0, QDate(2023, 2, 28)).right() + 1);
+    QCOMPARE(layout.Cell(0, QDate(2024, 2, 29)).left(), layout.Cell(0, QDate(2023, 3, 1)).left());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("feb.png"));
+    QCOMPARE(calendar::Save(data, path), QString());
+    const QImage image(path);
+    const QRect end = layout.Cell(0, QDate(2023, 2, 28));
+    QCOMPARE(image.pixelColor(end.right() + 1, end.center().y()), CellColour(4));
+  }
+
+  // The month means say over which years each is taken: five Januaries,
+  // four Junes.
+  void month_means_name_their_years() {
+    const CalendarData data = ScoresOn(QDate(2021, 1, 1), QDate(2025, 1, 31),
+                                       {{QDate(2021, 1, 5), 6},
+                                        {QDate(2025, 1, 5), 7},
+                                        {QDate(2021, 6, 5), 8},
+                                        {QDate(2024, 6, 5), 8}});
+    const QStringList texts = Drawn([&](const QString& svg) { return calendar::Save(data, svg); });
+    QVERIFY(texts.contains(QStringLiteral("'21–'25")));
+    QVERIFY(texts.contains(QStringLiteral("'21–'24")));
+    QVERIFY(texts.contains(QStringLiteral("Gemiddelde per maand, over de jaren eronder")));
   }
 
   void png_shows_each_day_in_its_colour_and_the_legend() {
@@ -151,11 +207,11 @@ class CalendarTest : public QObject {
     QCOMPARE(PixelAt(image, layout.LegendSwatch(kUnknown)), CellColour(kUnknown));
   }
 
-  // A week: one row of large cells per variant, coloured by score, the
-  // score written in each.
-  void a_short_span_is_one_row_of_large_day_cells_per_variant() {
+  // A week: per variant the days in a row from Monday to Sunday, large
+  // cells coloured by score with the score written in each.
+  void a_short_span_is_a_month_calendar_per_variant() {
     const std::vector<signed char> scores{5, kUnknown, 9, kMissing, 2, 7, 10};
-    CalendarData data = Data(QDate(2026, 12, 15), {scores, scores});
+    CalendarData data = Data(QDate(2026, 12, 15), {scores, scores});  // a Tuesday
     data.variants[1].variant = TScoreVariant::svZon;
     QVERIFY(calendar::IsShortSpan(data));
     QTemporaryDir folder;
@@ -163,18 +219,45 @@ class CalendarTest : public QObject {
     QCOMPARE(calendar::Save(data, path), QString());
     const QImage image(path);
     QCOMPARE(image.size(), calendar::WeekSize(data));
-    QVERIFY(image.width() > image.height());
     for (std::size_t variant = 0; variant < 2; ++variant) {
       for (int day = 0; day < 7; ++day) {
-        const QRect cell = calendar::WeekCell(variant, day);
+        const QRect cell = calendar::WeekCell(data, variant, day);
         // A corner of the cell, clear of its texts.
         const QColor shown = image.pixelColor(cell.right() - 4, cell.bottom() - 4);
         QCOMPARE(shown, CellColour(scores[static_cast<std::size_t>(day)]));
       }
     }
+    // Tuesday to Sunday on the first row, in the second to last column;
+    // Monday starts the next row; the second variant comes below.
+    QCOMPARE(calendar::WeekCell(data, 0, 5).top(), calendar::WeekCell(data, 0, 0).top());
+    QVERIFY(calendar::WeekCell(data, 0, 0).left() > calendar::WeekCell(data, 0, 6).left());
+    QVERIFY(calendar::WeekCell(data, 0, 6).top() > calendar::WeekCell(data, 0, 0).bottom());
+    QVERIFY(calendar::WeekCell(data, 1, 0).top() > calendar::WeekCell(data, 0, 6).bottom());
+    const QStringList texts = Drawn([&](const QString& svg) { return calendar::Save(data, svg); });
+    QVERIFY(texts.contains(QStringLiteral("Dagwaarde, station 260 De Bilt, alle versies, di 15 dec 2026 t/m ma 21 dec 2026")));
+    QVERIFY(texts.contains(QStringLiteral("NMB versie")));
     // A month is still a week picture; a day more is the calendar.
     QVERIFY(calendar::IsShortSpan(Data(QDate(2024, 1, 1), {std::vector<signed char>(31, 5)})));
     QVERIFY(!calendar::IsShortSpan(Data(QDate(2024, 1, 1), {std::vector<signed char>(32, 5)})));
+  }
+
+  // Thirty days wrap into rows of weeks, Monday in the first column.
+  void a_month_wraps_into_weeks_from_monday_to_sunday() {
+    const CalendarData data = Data(QDate(2024, 7, 1), {std::vector<signed char>(30, 6)});  // a Monday
+    int rows = 0;
+    int lastTop = -1;
+    for (int day = 0; day < 30; ++day) {
+      const QRect cell = calendar::WeekCell(data, 0, day);
+      const QDate date = data.first.addDays(day);
+      QCOMPARE(cell.left(), calendar::WeekCell(data, 0, date.dayOfWeek() - 1).left());
+      if (cell.top() != lastTop) {
+        QCOMPARE(date.dayOfWeek(), 1);
+        ++rows;
+        lastTop = cell.top();
+      }
+    }
+    QCOMPARE(rows, 5);
+    QVERIFY(calendar::WeekSize(data).width() < 1000);
   }
 
   void size_adapts_and_stays_within_bounds_data() {
@@ -221,9 +304,76 @@ class CalendarTest : public QObject {
         "Dagwaarde, station 260 De Bilt, Zonneschijn versie, 1 jan 2024 t/m 31 dec 2024");
     QVERIFY(svg.contains("<title>" + title.toUtf8() + "</title>"));
     QVERIFY(svg.contains(">" + title.toUtf8() + "</text>"));
+    QVERIFY(SvgTexts(path).contains(
+        QStringLiteral("Bron: KNMI, uurgegevens van het weer in Nederland (open data, CC0)")));
   }
 
-  void bars_mark_the_best_and_worst_three_of_their_kind_data() {
+  // A forecast names itself, when it was made, its model and Open-Meteo's
+  // licence, as its caller says.
+  void a_forecast_picture_carries_its_source_line() {
+    CalendarData data = Data(QDate(2026, 12, 15), {{5, 6, 7}});
+    data.source = QStringLiteral(
+        "Bron: verwachting van 2026-12-15 14:00 UT, Open-Meteo (CC BY 4.0), model KNMI HARMONIE-AROME");
+    const QStringList texts = Drawn([&](const QString& svg) { return calendar::Save(data, svg); });
+    QVERIFY(texts.contains(data.source));
+  }
+
+  // Seasons as four panels with the years along each; every period its
+  // label, its mean and its rank; the legend of the marks.
+  void an_overview_of_seasons_labels_every_period_with_mean_and_rank() {
+    calendar::BarsData data;
+    data.station = 260;
+    data.stationName = QStringLiteral("De Bilt");
+    calendar::VariantBars bars{TScoreVariant::svNMB, {}};
+    const QStringList seasons{QStringLiteral("winter"), QStringLiteral("lente"),
+                              QStringLiteral("zomer"), QStringLiteral("herfst")};
+    for (int year = 2021; year <= 2024; ++year) {
+      for (int s = 0; s < 4; ++s) {
+        const double mean = 5.0 + 0.3 * s + 0.1 * (year - 2021);
+        bars.bars.push_back({QStringLiteral("%1-%2").arg(year).arg(seasons[s]), mean,
+                             year < 2024 ? std::optional(2024 - year) : std::nullopt, 3});
+      }
+    }
+    data.variants.push_back(bars);
+    const QStringList texts = Drawn([&](const QString& svg) { return calendar::SaveBars(data, svg); });
+    QVERIFY2(texts.contains(QStringLiteral("Dagwaarde per seizoen, station 260 De Bilt, NMB versie, "
+                                          "winter 2021 t/m herfst 2024")),
+             qPrintable(texts.join(u'|')));
+    for (const QString& season : {QStringLiteral("lente"), QStringLiteral("zomer"),
+                                  QStringLiteral("herfst"), QStringLiteral("winter")}) {
+      QVERIFY(texts.contains(season));
+    }
+    for (const calendar::PeriodBar& bar : bars.bars) {
+      QVERIFY2(texts.contains(calendar::MeanText(*bar.mean)), qPrintable(bar.period));
+    }
+    QCOMPARE(texts.count(QStringLiteral("2021")), 4);  // the label of each panel's first bar
+    QCOMPARE(texts.count(QStringLiteral("1e")), 4);    // 2023 in each panel
+    QCOMPARE(texts.count(QStringLiteral("–")), 4);     // 2024, not ranked
+    QVERIFY(texts.contains(QStringLiteral("het beste kwart (hoogstens 3)")));
+    QVERIFY(texts.filter(QStringLiteral("onvolledig, geen rang")).size() == 1);
+  }
+
+  // Months as a grid: every month of every year its mean and rank.
+  void an_overview_of_months_is_a_grid_with_every_mean() {
+    calendar::BarsData data;
+    data.station = 260;
+    calendar::VariantBars bars{TScoreVariant::svWOL, {}};
+    for (int year = 2021; year <= 2022; ++year) {
+      for (int month = 1; month <= 12; ++month) {
+        bars.bars.push_back({QStringLiteral("%1-%2").arg(year).arg(month, 2, 10, QChar(u'0')),
+                             3.0 + month * 0.5 + (year - 2021) * 0.05, 2022 - year + 1, 2});
+      }
+    }
+    data.variants.push_back(bars);
+    const QStringList texts = Drawn([&](const QString& svg) { return calendar::SaveBars(data, svg); });
+    for (const calendar::PeriodBar& bar : bars.bars) QVERIFY(texts.contains(calendar::MeanText(*bar.mean)));
+    for (int month = 1; month <= 12; ++month) QVERIFY(texts.contains(calendar::MonthName(month)));
+    QVERIFY(texts.contains(QStringLiteral("2021")));
+    QVERIFY(texts.contains(QStringLiteral("2022")));
+    QCOMPARE(texts.count(QStringLiteral("1e")), 12);
+  }
+
+  void bars_mark_the_best_and_worst_quarter_of_their_kind_data() {
     QTest::addColumn<int>("rank");
     QTest::addColumn<int>("ranked");
     QTest::addColumn<int>("mark");
@@ -233,14 +383,18 @@ class CalendarTest : public QObject {
     QTest::newRow("fourth_of_75") << 4 << 75 << int(Mark::kNone);
     QTest::newRow("73rd_of_75") << 73 << 75 << int(Mark::kWorst);
     QTest::newRow("72nd_of_75") << 72 << 75 << int(Mark::kNone);
-    // Of four Junes, two are best and two worst: none is both.
-    QTest::newRow("second_of_4") << 2 << 4 << int(Mark::kBest);
-    QTest::newRow("third_of_4") << 3 << 4 << int(Mark::kWorst);
-    QTest::newRow("only_one") << 1 << 1 << int(Mark::kBest);
+    // A quarter: of eight, two best and two worst; of four, one each.
+    QTest::newRow("second_of_8") << 2 << 8 << int(Mark::kBest);
+    QTest::newRow("third_of_8") << 3 << 8 << int(Mark::kNone);
+    QTest::newRow("seventh_of_8") << 7 << 8 << int(Mark::kWorst);
+    QTest::newRow("second_of_4") << 2 << 4 << int(Mark::kNone);
+    QTest::newRow("fourth_of_4") << 4 << 4 << int(Mark::kWorst);
+    // Fewer than four ranked: nothing to set apart.
+    QTest::newRow("best_of_3") << 1 << 3 << int(Mark::kNone);
     QTest::newRow("unranked") << 0 << 0 << int(Mark::kNone);
   }
 
-  void bars_mark_the_best_and_worst_three_of_their_kind() {
+  void bars_mark_the_best_and_worst_quarter_of_their_kind() {
     QFETCH(int, rank);
     QFETCH(int, ranked);
     QFETCH(int, mark);
@@ -255,7 +409,8 @@ class CalendarTest : public QObject {
     for (auto variant : {TScoreVariant::svNMB, TScoreVariant::svWOL, TScoreVariant::svZon}) {
       calendar::VariantBars bars{variant, {}};
       for (int month = 0; month < 70 * 12; ++month) {
-        bars.bars.push_back({QString::number(month), 5.5, std::nullopt, 0});
+        bars.bars.push_back({QStringLiteral("%1-%2").arg(1951 + month / 12).arg(month % 12 + 1, 2, 10, QChar(u'0')),
+                             5.5, std::nullopt, 0});
       }
       data.variants.push_back(bars);
     }

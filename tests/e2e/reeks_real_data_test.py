@@ -261,8 +261,16 @@ class Overviews(unittest.TestCase):
                    if row["periode"].endswith("-zomer")]
         self.assertEqual([row["periode"] for row in summers if row["rang"] == "1"], ["2022-zomer"])
         self.assertEqual({row["van"] for row in summers}, {"4"})
-        title = xml.dom.minidom.parse(picture).getElementsByTagName("title")[0].firstChild.data
-        self.assertEqual(title, "Dagwaarde per periode, station 260")
+        drawn = xml.dom.minidom.parse(picture)
+        title = drawn.getElementsByTagName("title")[0].firstChild.data
+        self.assertEqual(title, "Dagwaarde per seizoen, station 260 De Bilt, NMB versie, "
+                                "winter 2021 t/m lente 2025")
+        texts = [node.firstChild.data for node in drawn.getElementsByTagName("text")
+                 if node.firstChild is not None]
+        self.assertIn("Bron: KNMI, uurgegevens van het weer in Nederland (open data, CC0)", texts)
+        # Every summer's mean as the CSV gives it, with a decimal comma.
+        for row in summers:
+            self.assertIn(row["gemiddelde"].replace(".", ","), texts)
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.dom.minidom
 
 import open_meteo_stand_in
 
@@ -225,14 +226,21 @@ class Forecast(unittest.TestCase):
                 self.assertIn(message, done.stderr.decode())
         self.assertEqual(self.stand_in.requests, [])
 
-    def test_a_week_is_drawn_as_one_row_of_large_day_cells(self):
-        picture = os.path.join(self.folder, "week.png")
+    def test_a_week_picture_says_it_is_a_forecast_from_whom_and_when(self):
+        picture = os.path.join(self.folder, "week.svg")
         self.forecast("--station", "260", "--versie", "alle", "--plaatje", picture)
-        with open(picture, "rb") as png:
-            head = png.read(24)
-        self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
-        width, height = struct.unpack(">II", head[16:24])
-        self.assertGreater(width, height)
+        drawn = xml.dom.minidom.parse(picture)
+        texts = [node.firstChild.data for node in drawn.getElementsByTagName("text")
+                 if node.firstChild is not None]
+        now = datetime.datetime.now(datetime.timezone.utc)
+        source = [text for text in texts if text.startswith("Bron: verwachting van ")]
+        self.assertEqual(len(source), 1, texts)
+        self.assertIn(now.strftime("%Y-%m-%d"), source[0])
+        self.assertTrue(source[0].endswith(
+            " UT, Open-Meteo (CC BY 4.0), model KNMI HARMONIE-AROME"), source[0])
+        first, last = today(), today() + datetime.timedelta(days=6)
+        self.assertTrue(any("De Bilt" in text and str(first.year) in text and str(last.year) in text
+                            for text in texts))
 
 
 if __name__ == "__main__":
