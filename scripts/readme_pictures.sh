@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Draws the README's pictures into docs/ with dagwaarde-reeks: the calendar,
+# a month and the three overviews from KNMI's own hourly record of De Bilt
+# (tests/data), and a forecast week from the local stand-in for Open-Meteo
+# (tests/e2e/open_meteo_stand_in.py), which answers with real De Bilt hours.
+# Needs a build (./dev.sh test).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+reeks=build/release/app/dagwaarde-reeks
+record=tests/data/uurgeg_260_2021-2030.zip
+"$reeks" "$record" --versie alle --plaatje docs/kalender.png > /dev/null
+"$reeks" "$record" --van 2024-07-01 --tot 2024-07-31 --plaatje docs/juli.png > /dev/null
+for period in jaar seizoen maand; do
+  "$reeks" "$record" --overzicht "$period" --plaatje "docs/$period.png" > /dev/null
+done
+cache=$(mktemp -d)
+trap 'rm -rf "$cache"' EXIT
+/usr/bin/python3 - "$reeks" "$record" "$cache" <<'PYTHON'
+import os, subprocess, sys
+sys.path.insert(0, "tests/e2e")
+import open_meteo_stand_in
+reeks, record, cache = sys.argv[1:]
+stand_in = open_meteo_stand_in.StandIn(record)
+try:
+    subprocess.run([reeks, "--verwachting", "--station", "260", "--plaatje", "docs/week.png"],
+                   check=True, stdout=subprocess.DEVNULL,
+                   env=dict(os.environ, XDG_CACHE_HOME=cache,
+                            DAGWAARDE_VERWACHTING_URL=stand_in.url))
+finally:
+    stand_in.close()
+PYTHON
+ls docs/*.png
