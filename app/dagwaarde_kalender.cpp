@@ -11,6 +11,11 @@
 //   standard input: "versie,periode,gemiddelde,rang,van", then N rows such
 //   as "nmb,2024-zomer,6.6,2,4" (an overview's periods, drawn as bars).
 //
+//   dagwaarde-kalender BESTAND --toets --station S --van D --tot D --rijen N
+//                      [--naam NAAM] [--doel NAAM] [--bron TEKST]
+//   standard input: "versie,vooruit,bron,dagen,gelijk,binnen_1", then N rows
+//   such as "nmb,0,verwachting,30,43.3,86.7" (the figures of --toets).
+//
 // It writes the picture (PNG or SVG by BESTAND's extension) only when all N
 // rows arrived; exit status 0, or 1 with the reason on standard error,
 // naming the file as --doel gives it (the file the user asked for, of which
@@ -27,7 +32,9 @@
 #include <map>
 
 #include "calendar_picture.h"
+#include "check_picture.h"
 #include "period_bars.h"
+#include "picture_file.h"
 #include "printable.h"
 #include "signal_cleanup.h"
 
@@ -125,6 +132,45 @@ calendar::BarsData ReadBars(qsizetype expected) {
   return data;
 }
 
+// The figures of --toets, per variant in the order they come.
+calendar::CheckData ReadCheck(qsizetype expected) {
+  const QList<QByteArray> lines = InputLines("versie,vooruit,bron,dagen,gelijk,binnen_1", expected);
+  calendar::CheckData data;
+  qsizetype count = 0;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    if (lines[i].isEmpty()) continue;
+    const QList<QByteArray> fields = lines[i].split(',');
+    const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
+    bool leadOk = false;
+    const int lead = fields.value(1).toInt(&leadOk);
+    bool daysOk = false;
+    const int days = fields.value(3).toInt(&daysOk);
+    const auto percentage = [](const QByteArray& text, bool& ok) -> std::optional<double> {
+      if (text.isEmpty()) return std::nullopt;
+      const double value = text.toDouble(&ok);
+      ok = ok && value >= 0 && value <= 100;
+      return value;
+    };
+    bool equalOk = true;
+    bool nearOk = true;
+    const auto equal = percentage(fields.value(4), equalOk);
+    const auto near = percentage(fields.value(5), nearOk);
+    const QByteArray source = fields.value(2);
+    if (fields.size() != 6 || !variant || !leadOk || lead < 0 || lead > 99 || !daysOk ||
+        (source != "verwachting" && source != "gisteren") || !equalOk || !nearOk) {
+      Fail(QStringLiteral("onleesbare regel %1").arg(i + 1));
+    }
+    if (data.variants.empty() || data.variants.back().variant != *variant) {
+      data.variants.push_back({*variant, {}});
+    }
+    data.variants.back().bars.push_back({lead, source == "gisteren", days, equal, near});
+    ++count;
+  }
+  if (count != expected) Fail(QStringLiteral("%1 rijen ontvangen, %2 verwacht").arg(count).arg(expected));
+  if (count == 0) Fail(QStringLiteral("geen cijfers om te tekenen"));
+  return data;
+}
+
 std::vector<Row> ReadRows(qsizetype expected) {
   const QList<QByteArray> lines = InputLines("station,datum,versie,dagwaarde", expected);
   std::vector<Row> rows;
@@ -194,7 +240,10 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption bars(QStringLiteral("staven"), QString());
   const QCommandLineOption station(QStringLiteral("station"), QString(), QStringLiteral("nummer"));
   const QCommandLineOption source(QStringLiteral("bron"), QString(), QStringLiteral("tekst"));
-  parser.addOptions({rowCount, name, target, bars, station, source});
+  const QCommandLineOption check(QStringLiteral("toets"), QString());
+  const QCommandLineOption from(QStringLiteral("van"), QString(), QStringLiteral("datum"));
+  const QCommandLineOption to(QStringLiteral("tot"), QString(), QStringLiteral("datum"));
+  parser.addOptions({rowCount, name, target, bars, station, source, check, from, to});
   parser.addPositionalArgument(QStringLiteral("bestand"), QString());
   if (!parser.parse(QGuiApplication::arguments()) || parser.positionalArguments().size() != 1 ||
       !parser.isSet(rowCount)) {
@@ -202,7 +251,16 @@ int main(int argc, char* argv[]) {
   }
   const QString path = parser.positionalArguments().front();
   QString error;
-  if (parser.isSet(bars)) {
+  if (parser.isSet(check)) {
+    calendar::CheckData data = ReadCheck(parser.value(rowCount).toLongLong());
+    data.station = parser.value(station).toInt();
+    data.stationName = parser.value(name);
+    data.period = calendar::DayText(QDate::fromString(parser.value(from), Qt::ISODate)) +
+                  QStringLiteral(" t/m ") +
+                  calendar::DayText(QDate::fromString(parser.value(to), Qt::ISODate));
+    data.source = parser.value(source);
+    error = calendar::SaveCheck(data, path);
+  } else if (parser.isSet(bars)) {
     calendar::BarsData data = ReadBars(parser.value(rowCount).toLongLong());
     data.station = parser.value(station).toInt();
     data.stationName = parser.value(name);

@@ -8,11 +8,15 @@
 //   dagwaarde-ophalen --verwachting --dagen 7 --kolommen N:FH:DR:RH:M
 //                     --plaats NUMMER BREEDTE LENGTE NAAM [--plaats ...] [--vernieuw]
 //                     [--voortgang]
+//   dagwaarde-ophalen --toets --van 20240601 --tot 20240630 --dagen 7 --kolommen ...
+//                     --plaats NUMMER BREEDTE LENGTE NAAM [--plaats ...] [--vernieuw]
+//                     [--voortgang]
 //
 // --voortgang: a progress line on standard error while fetching takes a
 // while. It exits with status 0, or 1 after saying why on standard error.
 //
-// For testing only: DAGWAARDE_KNMI_URL and DAGWAARDE_VERWACHTING_URL point
+// For testing only: DAGWAARDE_KNMI_URL, DAGWAARDE_VERWACHTING_URL and
+// DAGWAARDE_TOETS_URL point
 // it at another server (plain http only on this machine),
 // DAGWAARDE_KNMI_TIMEOUT sets the seconds a request may take,
 // DAGWAARDE_KNMI_PAUSE the seconds before the first retry.
@@ -33,6 +37,7 @@
 #include "hourly_cache.h"
 #include "http_client.h"
 #include "knmi_fetch.h"
+#include "runs_fetch.h"
 #include "printable.h"
 #include "signal_cleanup.h"
 
@@ -110,11 +115,17 @@ double Degrees(std::string_view text) {
   return value;
 }
 
+// The window of --toets.
+std::optional<std::chrono::sys_days> gFrom;
+std::optional<std::chrono::sys_days> gTo;
+
 fetch::ForecastOptions ForecastArguments(int argc, char* argv[]) {
   fetch::ForecastOptions options;
   for (int i = 2; i < argc; ++i) {
     const std::string_view option = argv[i];
-    if (option == "--vernieuw") {
+    if ((option == "--van" || option == "--tot") && i + 1 < argc) {
+      (option == "--van" ? gFrom : gTo) = fetch::ParseDay(argv[++i]);
+    } else if (option == "--vernieuw") {
       options.refresh = true;
     } else if (option == "--voortgang") {
       gProgress = true;
@@ -229,10 +240,48 @@ int Forecast(int argc, char* argv[]) {
   return EXIT_SUCCESS;
 }
 
+// The past runs of the forecast, for --toets.
+int Runs(int argc, char* argv[]) {
+  const fetch::ForecastOptions parsed = ForecastArguments(argc, argv);
+  if (!gFrom || !gTo || *gTo < *gFrom) Fail("dagwaarde-ophalen: geef --van en --tot");
+  fetch::RunsOptions options;
+  options.places = parsed.places;
+  options.first = *gFrom;
+  options.last = *gTo;
+  options.leads = parsed.days;
+  options.columns = parsed.columns;
+  options.refresh = parsed.refresh;
+  options.cache = Cache();
+  options.now = std::chrono::system_clock::now();
+  options.notice = Notice;
+  if (const auto pause = Seconds("DAGWAARDE_KNMI_PAUSE")) {
+    options.firstPause = std::chrono::seconds{*pause};
+  }
+  std::string done;  // "run 34 van 98"
+  options.progress = [&done](std::size_t count, std::size_t total) {
+    done = "run " + std::to_string(count) + " van " + std::to_string(total);
+    gLine.Show(done);
+  };
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Fail("libcurl kan niet starten");
+  try {
+    fetch::HttpSettings http = Http("DAGWAARDE_TOETS_URL", fetch::kSingleRunsUrl);
+    http.waiting = [&done] { gLine.Show(done.empty() ? "wacht op Open-Meteo…" : done); };
+    fetch::HttpClient client(http);
+    fetch::FetchRuns(options, [&client](const std::string& query) { return client.Get(query); },
+                     stdout);
+    gLine.Clear();
+  } catch (const std::exception& error) {
+    Fail(error.what());
+  }
+  curl_global_cleanup();
+  return EXIT_SUCCESS;
+}
+
 int main(int argc, char* argv[]) {
   records::EndWithParent();
   records::CleanUpOnSignals();
   if (argc > 1 && std::string_view(argv[1]) == "--verwachting") return Forecast(argc, argv);
+  if (argc > 1 && std::string_view(argv[1]) == "--toets") return Runs(argc, argv);
   fetch::FetchOptions options = Arguments(argc, argv);
   options.notice = Notice;
   options.today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());

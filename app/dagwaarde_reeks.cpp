@@ -29,6 +29,7 @@
 #include "overview.h"
 #include "printable.h"
 #include "reeks_arguments.h"
+#include "reeks_check.h"
 #include "reeks_helpers.h"
 #include "reeks_options.h"
 #include "series.h"
@@ -190,24 +191,32 @@ int Run(int argc, char* argv[]) {
 
   const bool fetch = arguments.Has("ophalen");
   const bool forecast = arguments.Has("verwachting");
+  const bool toets = arguments.Has("toets");
   std::vector<std::string> inputs = arguments.Positional();
+  if (toets) {
+    for (const char* other : {"ophalen", "verwachting", "plaats", "overzicht", "streng"}) {
+      if (arguments.Has(other)) UsageError(std::string("--toets gaat niet samen met --") + other);
+    }
+    if (!inputs.empty()) UsageError("--toets leest geen bestanden; laat '" + inputs.front() + "' weg");
+  }
+  if (arguments.Has("per-dag") && !toets) UsageError("--per-dag hoort bij --toets");
   if (forecast && (fetch || !inputs.empty())) {
     UsageError("--verwachting leest geen bestanden en haalt geen uurgegevens op (--ophalen)");
   }
-  if (!forecast && (arguments.Has("plaats") || arguments.Has("dagen"))) {
-    UsageError("--plaats en --dagen horen bij --verwachting");
+  if (!forecast && !toets && (arguments.Has("plaats") || arguments.Has("dagen"))) {
+    UsageError("--plaats en --dagen horen bij --verwachting of --toets");
   }
   if (fetch && !inputs.empty()) {
     UsageError("--ophalen leest geen bestanden; laat '" + inputs.front() + "' weg");
   }
-  if (!fetch && !forecast && inputs.empty()) {
-    UsageError("geef een of meer invoerbestanden (of -), of --ophalen of --verwachting");
+  if (!fetch && !forecast && !toets && inputs.empty()) {
+    UsageError("geef één of meer invoerbestanden (of -), of --ophalen, --verwachting of --toets");
   }
   if (std::count(inputs.begin(), inputs.end(), "-") > 1) {
     UsageError("standaardinvoer (-) kan maar één keer worden gelezen");
   }
-  if (arguments.Has("vernieuw") && !fetch && !forecast) {
-    UsageError("--vernieuw hoort bij --ophalen of --verwachting");
+  if (arguments.Has("vernieuw") && !fetch && !forecast && !toets) {
+    UsageError("--vernieuw hoort bij --ophalen, --verwachting of --toets");
   }
 
   records::SeriesOptions options;
@@ -227,7 +236,7 @@ int Run(int argc, char* argv[]) {
   }
   if (allStations) {
     options.filter.stations.clear();
-    if (fetch || forecast) {
+    if (fetch || forecast || toets) {
       for (const records::ListedStation& station : records::KnmiStations()) {
         options.filter.stations.push_back(station.number);
       }
@@ -266,6 +275,11 @@ int Run(int argc, char* argv[]) {
   std::vector<PlaceAsked> places;
   int forecastDays = 0;
   if (forecast) places = ForecastPlaces(arguments, options, forecastDays);
+  std::optional<CheckPlan> check;
+  if (toets) {
+    check = PlanCheck(arguments, options);
+    places = check->places;
+  }
   const std::optional<std::string> picturePath = arguments.Value("plaatje");
   const std::string pictureSuffix = picturePath ? PictureSuffix(*picturePath) : "";
   if (picturePath && (allStations || options.filter.stations.size() > 1 || places.size() > 1)) {
@@ -316,6 +330,39 @@ int Run(int argc, char* argv[]) {
     if (overview) periods.emplace(*overview);
     std::vector<PictureRow> pictureRows;
     options.notice = [&terminal](const std::string& text) { terminal.Say(text); };
+    // The CSV and the picture put in place together, then the CSV held
+    // for a picture written.
+    const auto putInPlace = [&] {
+      {
+        const records::SignalsHeld signalsHeld;
+        if (csvFile) csvFile->Commit();
+        if (pictureFile) pictureFile->Commit();
+      }
+      if (held) WriteHeld(held.get());  // the picture is there
+    };
+    if (check) {
+      const records::ForecastCheck paired = CheckForecasts(*check, options, terminal);
+      const std::vector<records::CheckSummary> summary = paired.Summary();
+      if (arguments.Has("per-dag")) {
+        std::fprintf(out, "%s\n", std::string(records::ForecastCheck::kDaysHeader).c_str());
+        for (const records::CheckDay& day : paired.Days()) {
+          std::fputs(records::ForecastCheck::Csv(day).c_str(), out);
+        }
+      } else {
+        std::fprintf(out, "%s\n", std::string(records::ForecastCheck::kSummaryHeader).c_str());
+        for (const records::CheckSummary& row : summary) {
+          std::fputs(records::ForecastCheck::Csv(row).c_str(), out);
+        }
+      }
+      CheckWritten(out, outName);
+      if (pictureFile) {
+        DrawCheck(*pictureFile, summary, check->places.front().name, check->from, check->to,
+                  "Bron: runs van het weermodel van het KNMI (HARMONIE-AROME) via Open-Meteo (CC BY "
+                  "4.0); waarnemingen van het KNMI (CC0)");
+      }
+      putInPlace();
+      return EXIT_SUCCESS;
+    }
     if (forecast) {
       StartForecast(places, forecastDays, options.variants, arguments.Has("vernieuw"),
                     terminal.Shown());
@@ -346,6 +393,7 @@ int Run(int argc, char* argv[]) {
     terminal.ClearProgress();
     if (helperFailed()) return kExitBadInput;
     std::vector<records::PeriodRow> periodRows;
+    const std::string source = PictureSource(forecast, started);
     if (periods) {
       periodRows = periods->Rows();
       WriteOverview(out, periodRows);
@@ -353,15 +401,9 @@ int Run(int argc, char* argv[]) {
       csv.Flush();
     }
     CheckWritten(out, outName);
-    const std::string source = PictureSource(forecast, started);
     if (pictureFile && periods) DrawBars(*pictureFile, periodRows, result.stations, source);
     if (pictureFile && !periods) DrawPicture(*pictureFile, pictureRows, result.stations, source);
-    {
-      const records::SignalsHeld signalsHeld;
-      if (csvFile) csvFile->Commit();
-      if (pictureFile) pictureFile->Commit();
-    }
-    if (held) WriteHeld(held.get());  // the picture is there
+    putInPlace();
     for (const std::string& line : ThinResult(result, fetch || forecast ? std::vector<int>{}
                                                                         : options.filter.stations)) {
       terminal.Say(line);

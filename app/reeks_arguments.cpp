@@ -161,6 +161,19 @@ void CheckOutputsAgainstInputs(const std::vector<const records::OutputFile*>& ou
 
 
 
+int ForecastDays(const cli::ParsedCommandLine& arguments, int standard) {
+  const auto text = arguments.Value("dagen");
+  if (!text) return standard;
+  const bool digits = !text->empty() && text->size() <= 3 &&
+                      std::all_of(text->begin(), text->end(),
+                                  [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+  const int days = digits ? std::stoi(*text) : 0;
+  if (days < 1 || days > kMaxForecastDays) {
+    UsageError("--dagen is 1 t/m " + std::to_string(kMaxForecastDays) + ", niet '" + *text + "'");
+  }
+  return days;
+}
+
 // The places of --verwachting, and its days: today (UT) and the next, of
 // which --van and --tot pick.
 std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
@@ -184,16 +197,7 @@ std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
                  " en een --plaats hebben hetzelfde nummer; vraag ze apart");
     }
   }
-  days = 7;
-  if (const auto text = arguments.Value("dagen")) {
-    const bool digits = !text->empty() && text->size() <= 3 &&
-                        std::all_of(text->begin(), text->end(),
-                                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
-    days = digits ? std::stoi(*text) : 0;
-    if (days < 1 || days > kMaxForecastDays) {
-      UsageError("--dagen is 1 t/m " + std::to_string(kMaxForecastDays) + ", niet '" + *text + "'");
-    }
-  }
+  days = ForecastDays(arguments, 7);
   const sys_days today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
   const sys_days last = today + std::chrono::days{days - 1};
   for (const auto& [given, name] : {std::pair{options.filter.from, "--van"}, std::pair{options.filter.to, "--tot"}}) {

@@ -52,6 +52,9 @@ struct PlaceAsked {
   double longitude;
 };
 
+// --dagen: 1 t/m 16, `standard` when not given.
+[[nodiscard]] int ForecastDays(const cli::ParsedCommandLine& arguments, int standard);
+
 // The places of --verwachting, and its days: today (UT) and the next, of
 // which --van and --tot pick; sets the options' period, stations and
 // whole span, and `days` to the days to ask.

@@ -122,11 +122,15 @@ std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(
   };
 }
 
-// Starts the fetcher for the forecast of the places, whose hourly record
-// then comes in on standard input.
-void StartForecast(const std::vector<PlaceAsked>& places, int days,
-                   const std::vector<TScoreVariant>& variants, bool refresh, bool progress) {
-  std::vector<std::string> arguments{"--verwachting", "--dagen", std::to_string(days), "--kolommen", ""};
+namespace {
+
+// The fetcher's arguments for the places, columns and flags of a forecast.
+std::vector<std::string> ForecastArguments(std::vector<std::string> arguments,
+                                           const std::vector<PlaceAsked>& places,
+                                           const std::vector<TScoreVariant>& variants,
+                                           bool refresh, bool progress) {
+  arguments.emplace_back("--kolommen");
+  arguments.emplace_back();
   for (records::Column column : records::ColumnsRead(variants)) {
     if (!arguments.back().empty()) arguments.back() += ':';
     arguments.back() += records::kColumnNames[column];
@@ -143,11 +147,57 @@ void StartForecast(const std::vector<PlaceAsked>& places, int days,
   }
   if (refresh) arguments.emplace_back("--vernieuw");
   if (progress) arguments.emplace_back("--voortgang");
-  const int record = StartHelper(
-      HelperPath("dagwaarde-ophalen", "de verwachting bij Open-Meteo ophaalt"), arguments,
-      STDOUT_FILENO);
+  return arguments;
+}
+
+// Starts the fetcher; its hourly record then comes in on standard input.
+void StartFetcher(const std::vector<std::string>& arguments, const char* job) {
+  const int record = StartHelper(HelperPath("dagwaarde-ophalen", job), arguments, STDOUT_FILENO);
   if (::dup2(record, STDIN_FILENO) < 0) throw std::runtime_error("kan dagwaarde-ophalen niet lezen");
   ::close(record);
+}
+
+}  // namespace
+
+void StartForecast(const std::vector<PlaceAsked>& places, int days,
+                   const std::vector<TScoreVariant>& variants, bool refresh, bool progress) {
+  StartFetcher(ForecastArguments({"--verwachting", "--dagen", std::to_string(days)}, places,
+                                 variants, refresh, progress),
+               "de verwachting bij Open-Meteo ophaalt");
+}
+
+void StartRuns(const std::vector<PlaceAsked>& places, std::chrono::sys_days from,
+               std::chrono::sys_days to, int leads, const std::vector<TScoreVariant>& variants,
+               bool refresh, bool progress) {
+  StartFetcher(ForecastArguments({"--toets", "--van", records::DateText(from), "--tot",
+                                  records::DateText(to), "--dagen", std::to_string(leads)},
+                                 places, variants, refresh, progress),
+               "de runs van de verwachting bij Open-Meteo ophaalt");
+}
+
+void DrawCheck(const records::OutputFile& picture, const std::vector<records::CheckSummary>& rows,
+               const std::string& stationName, std::chrono::sys_days from, std::chrono::sys_days to,
+               const std::string& source) {
+  if (rows.empty()) throw std::runtime_error("geen cijfers om te tekenen");
+  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
+                               {picture.TemporaryPath(), "--toets", "--rijen",
+                                std::to_string(rows.size()), "--station",
+                                std::to_string(rows.front().station), "--naam", stationName,
+                                "--van", records::ShownDate(from), "--tot", records::ShownDate(to),
+                                "--doel", picture.Path(), "--bron", source},
+                               STDIN_FILENO);
+  {
+    const HelperPipeGuard guard;
+    std::FILE* to_ = ::fdopen(pipe, "w");
+    std::fputs("versie,vooruit,bron,dagen,gelijk,binnen_1\n", to_);
+    for (const records::CheckSummary& row : rows) {
+      std::fprintf(to_, "%s,%d,%s,%d,%s,%s\n", std::string(records::VariantCode(row.variant)).c_str(),
+                   row.lead, row.reference ? "gisteren" : "verwachting", row.days, row.equal.c_str(),
+                   row.withinOne.c_str());
+    }
+    std::fclose(to_);
+  }
+  DrawerDone();
 }
 
 // Starts the fetcher for the stations and days, whose hourly record then
@@ -170,10 +220,6 @@ void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVar
   }
   if (refresh) arguments.emplace_back("--vernieuw");
   if (progress) arguments.emplace_back("--voortgang");
-  const int record = StartHelper(
-      HelperPath("dagwaarde-ophalen", "de uurgegevens bij het KNMI ophaalt"), arguments,
-      STDOUT_FILENO);
-  if (::dup2(record, STDIN_FILENO) < 0) throw std::runtime_error("kan dagwaarde-ophalen niet lezen");
-  ::close(record);
+  StartFetcher(arguments, "de uurgegevens bij het KNMI ophaalt");
 }
 

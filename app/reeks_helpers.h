@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "output_file.h"
+#include "forecast_check.h"
 #include "overview.h"
 #include "reeks_arguments.h"
 #include "series.h"
@@ -56,6 +57,19 @@ void StartForecast(const std::vector<PlaceAsked>& places, int days,
 // = 1000000000.0 m/s kan niet").
 [[nodiscard]] std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(
     const std::vector<PlaceAsked>& places);
+
+// Starts the fetcher for the past runs of the forecast at the places, for
+// the days `from` to `to` at `leads` leads.
+void StartRuns(const std::vector<PlaceAsked>& places, std::chrono::sys_days from,
+               std::chrono::sys_days to, int leads,
+               const std::vector<scoring::TScoreVariant>& variants, bool refresh, bool progress);
+
+// Hands the figures of --toets to the drawing program: per variant the
+// share of equal and near grades by lead, of the forecast and of
+// "gisteren". Throws std::runtime_error.
+void DrawCheck(const records::OutputFile& picture, const std::vector<records::CheckSummary>& rows,
+               const std::string& stationName, std::chrono::sys_days from, std::chrono::sys_days to,
+               const std::string& source);
 
 // Starts the fetcher for the stations and days of KNMI's hourly data (up
 // to yesterday: later days KNMI has no data of yet).

@@ -325,7 +325,8 @@ QSize BarsSize(const BarsData& data) {
     if (kind == Kind::kSeason && SeasonsSideBySide(data)) width = 2 * kMargin + 4 * PanelWidth(count);
   }
   const int height = BlocksTop() + Variants(data) * BlockHeight(data) - kBlockGap + kMargin;
-  return {std::max(width, kMinWidth), height};
+  return {std::max({width, kMinWidth, 2 * kMargin + HeadingWidth(BarsTitle(data), data.source)}),
+          height};
 }
 
 void DrawBars(QPainter& painter, const BarsData& data) {

@@ -4,10 +4,12 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -66,6 +68,12 @@ void DrawHeading(QPainter& painter, int left, int top, const QString& title, con
   painter.setPen(QColor(0x40, 0x40, 0x40));
   painter.drawText(left, top + 44, source.isEmpty() ? KnmiSource() : source);
   painter.setPen(Qt::black);
+}
+
+int HeadingWidth(const QString& title, const QString& source) {
+  return std::max(QFontMetrics(PictureFont(22, true)).horizontalAdvance(title),
+                  QFontMetrics(PictureFont(15)).horizontalAdvance(source.isEmpty() ? KnmiSource()
+                                                                                   : source));
 }
 
 QString SavePicture(const QString& path, QSize size, const QString& title,

@@ -44,6 +44,8 @@ namespace calendar {
 // the source line (from whom).
 inline constexpr int kHeadingHeight = 56;
 void DrawHeading(QPainter& painter, int left, int top, const QString& title, const QString& source);
+// The width the heading takes, so that a picture can be as wide.
+[[nodiscard]] int HeadingWidth(const QString& title, const QString& source);
 
 // Writes `draw`'s picture of `size` in place at `path`, as PNG or SVG by
 // its extension (the caller makes the file whole or not at all). Returns

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 
 #include "picture_file.h"
@@ -63,7 +64,8 @@ QRect WeekCell(const CalendarData& data, std::size_t variantIndex, int dayIndex)
 
 QSize WeekSize(const CalendarData& data) {
   const int variants = static_cast<int>(std::max<std::size_t>(1, data.variants.size()));
-  return {2 * kMargin + 7 * kCellWidth + 6 * kGap,
+  return {std::max(2 * kMargin + 7 * kCellWidth + 6 * kGap,
+                   2 * kMargin + HeadingWidth(WeekTitle(data), data.source)),
           BlocksTop() + variants * BlockHeight(data) - kBlockGap + kMargin};
 }
 

@@ -63,6 +63,14 @@ constexpr std::array kOptions{
            "Geef bij --verwachting het aantal dagen, vandaag (UT) meegeteld; standaard 7, "
            "hoogstens 16.",
            Completion::kNumber),
+    Flag("toets", 0,
+         "Toets de verwachting: zet voor elke dag van --van t/m --tot (standaard de 30 dagen "
+         "t/m gisteren, UT) de dagwaarde die eerdere runs van het weermodel van het KNMI gaven, "
+         "0 t/m --dagen min 1 dagen vooruit (standaard 7 dagen), naast de waargenomen dagwaarde, "
+         "en naast de dagwaarde van de dag voor de run (gisteren). Schrijft per station, versie "
+         "en vooruit hoe vaak ze gelijk waren. Gegevens van Open-Meteo (CC BY 4.0) en het KNMI."),
+    Flag("per-dag", 0,
+         "Schrijf bij --toets de dagen zelf, met de drie dagwaarden, in plaats van de cijfers."),
     Flag("vernieuw", 0,
          "Haal bij --ophalen of --verwachting alles opnieuw op, ook wat al bewaard is."),
     Flag("stations", 0,

@@ -152,10 +152,8 @@ ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request
   }
   if (const auto error = answer.find("error"); error != answer.end() && *error == true) {
     const auto reason = answer.find("reason");
-    throw FetchError("Open-Meteo weigert de vraag: " +
-                         (reason != answer.end() && reason->is_string() ? reason->get<std::string>()
-                                                                       : std::string("(geen reden)")),
-                     false);
+    throw ServiceRefusal(reason != answer.end() && reason->is_string() ? reason->get<std::string>()
+                                                                       : std::string("(geen reden)"));
   }
   const auto offset = answer.find("utc_offset_seconds");
   if (offset == answer.end() || !offset->is_number() || *offset != 0) Wrong("tijden niet in GMT");
@@ -273,10 +271,14 @@ std::string ForecastRecordHeader(std::span<const ForecastPlace> places,
 }
 
 std::string ForecastRecordLines(const ForecastHours& hours, const ForecastRequest& request,
-                                int number) {
+                                int number, int firstDay, int dayCount) {
   std::string text;
   char line[64];
-  for (std::size_t i = 0; i < hours.hours.size(); ++i) {
+  const std::size_t begin = static_cast<std::size_t>(firstDay) * 24;
+  const std::size_t end = dayCount < 0 ? hours.hours.size()
+                                       : std::min(hours.hours.size(),
+                                                  begin + static_cast<std::size_t>(dayCount) * 24);
+  for (std::size_t i = begin; i < end; ++i) {
     const sys_days day = request.first + days{static_cast<long>(i / 24)};
     std::snprintf(line, sizeof line, "%d,%s,%d", number, records::DateText(day).c_str(),
                   static_cast<int>(i % 24) + 1);

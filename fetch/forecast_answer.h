@@ -35,8 +35,21 @@
 #include <vector>
 
 #include "hour_record.h"
+#include "http_client.h"
 
 namespace fetch {
+
+// The service's own error answer ({"error": true, "reason": ...}): it
+// refused the request, for the reason it gives.
+class ServiceRefusal : public FetchError {
+ public:
+  explicit ServiceRefusal(std::string reason)
+      : FetchError("Open-Meteo weigert de vraag: " + reason, false), reason_(std::move(reason)) {}
+  [[nodiscard]] const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
 
 // Open-Meteo's forecast endpoint.
 inline constexpr const char* kForecastUrl = "https://api.open-meteo.com/v1/forecast";
@@ -101,8 +114,11 @@ struct ForecastPlace {
 };
 [[nodiscard]] std::string ForecastRecordHeader(std::span<const ForecastPlace> places,
                                                std::span<const records::Column> columns);
+// The lines of `dayCount` days from day `firstDay` of the request on (all,
+// by default).
 [[nodiscard]] std::string ForecastRecordLines(const ForecastHours& hours,
-                                              const ForecastRequest& request, int number);
+                                              const ForecastRequest& request, int number,
+                                              int firstDay = 0, int dayCount = -1);
 
 // "zicht 2026-12-18 t/m 2026-12-21, bewolking 2026-12-20": what came
 // from the default model; empty when nothing did.

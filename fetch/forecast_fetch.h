@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "forecast_answer.h"
+#include "forecast_source.h"
 #include "hourly_cache.h"
 #include "http_client.h"
 
@@ -30,9 +31,6 @@ struct ForecastOptions {
   // cannot be written, and what came from the default model.
   std::function<void(const std::string&)> notice{};
 };
-
-// GETs a query (HttpClient::Get).
-using Get = std::function<HttpAnswer(const std::string& query)>;
 
 // How long an answer is kept; an older one is removed when the cache is
 // next written.

@@ -1,0 +1,105 @@
+#include "reeks_check.h"
+
+#include <algorithm>
+
+#include "knmi_stations.h"
+#include "reeks_helpers.h"
+#include "helper_process.h"
+
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+
+// The station number the runs' record gives a station's days at a lead.
+constexpr int kLeadCode = 100;
+
+// Waits for the helper; one that failed is an error (said, or to be said).
+void HelperDone() {
+  const HelperEnd end = WaitForHelper();
+  if (!end.succeeded) throw HelperFailed(end.unsaid);
+}
+
+}  // namespace
+
+CheckPlan PlanCheck(const cli::ParsedCommandLine& arguments, const records::SeriesOptions& options) {
+  CheckPlan plan;
+  if (options.filter.stations.empty()) UsageError("--toets heeft --station nodig");
+  for (int station : options.filter.stations) {
+    const std::optional<records::StationInfo> known = records::KnmiStation(station);
+    if (!known) UsageError("station " + std::to_string(station) + " staat niet in de lijst (--stations)");
+    plan.places.push_back({station, known->name, known->latitude, known->longitude});
+  }
+  plan.leads = ForecastDays(arguments, 7);
+  const sys_days yesterday =
+      std::chrono::floor<days>(std::chrono::system_clock::now()) - days{1};
+  plan.to = options.filter.to.value_or(yesterday);
+  if (plan.to > yesterday) {
+    UsageError("--tot ligt na gisteren (UT): van latere dagen is nog niets waargenomen");
+  }
+  plan.from = options.filter.from.value_or(plan.to - days{29});
+  if (plan.from > plan.to) UsageError("--van ligt na --tot");
+  if (plan.from - days{plan.leads} < records::kFirstHourlyDay) {
+    UsageError("de uurgegevens van het KNMI beginnen op " + ShownDate(records::kFirstHourlyDay) +
+               "; kies een latere --van");
+  }
+  plan.refresh = arguments.Has("vernieuw");
+  return plan;
+}
+
+records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::SeriesOptions& options,
+                                      Terminal& terminal) {
+  records::ForecastCheck check(plan.from, plan.to, plan.leads);
+  const auto progress = [&terminal](std::optional<double> share) { terminal.Progress(share); };
+
+  // What was observed: the window and the leads' days before it, for
+  // "gisteren".
+  records::SeriesOptions observed = options;
+  observed.filter.from = plan.from - days{plan.leads};
+  observed.filter.to = plan.to;
+  observed.wholeSpan = true;
+  observed.inputName = "uurgegevens van het KNMI";
+  StartFetching(observed.filter, options.variants, plan.refresh, terminal.Shown());
+  const records::SeriesResult seen = records::ScoreSeries(
+      {"-"}, observed, [&check](const records::DayScore& row) { check.AddObserved(row); }, progress);
+  terminal.ClearProgress();
+  HelperDone();
+
+  // What the runs forecast: a station of its own per station and lead.
+  std::vector<PlaceAsked> codes;
+  records::SeriesOptions forecast = options;
+  forecast.filter.stations.clear();
+  for (const PlaceAsked& place : plan.places) {
+    for (int lead = 0; lead < plan.leads; ++lead) {
+      codes.push_back({place.number * kLeadCode + lead,
+                       place.name + ", " + std::to_string(lead) + " dagen vooruit", place.latitude,
+                       place.longitude});
+      forecast.filter.stations.push_back(codes.back().number);
+    }
+  }
+  forecast.filter.from = plan.from;
+  forecast.filter.to = plan.to;
+  forecast.wholeSpan = true;
+  forecast.inputName = "runs van Open-Meteo";
+  forecast.describeFlaw = ForecastFlawText(codes);
+  StartRuns(plan.places, plan.from, plan.to, plan.leads, options.variants, plan.refresh,
+            terminal.Shown());
+  const records::SeriesResult runs = records::ScoreSeries(
+      {"-"}, forecast,
+      [&check](const records::DayScore& row) {
+        records::DayScore original = row;
+        original.station = row.station / kLeadCode;
+        check.AddForecast(original, row.station % kLeadCode);
+      },
+      progress);
+  terminal.ClearProgress();
+  HelperDone();
+  for (const records::SeriesResult* result : {&seen, &runs}) {
+    if (result->flawCount > 0) {
+      terminal.Say(std::to_string(result->flawCount) +
+                   (result->flawCount == 1 ? " ongeldige waarde" : " ongeldige waarden") +
+                   " niet gebruikt, de eerste: " + result->firstFlaws.front());
+    }
+  }
+  return check;
+}

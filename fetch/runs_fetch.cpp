@@ -1,0 +1,84 @@
+#include "runs_fetch.h"
+
+#include <algorithm>
+#include <map>
+
+namespace fetch {
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+
+// "2024-01-01 t/m 2024-01-03, 2024-01-07": runs of consecutive days.
+std::string RunsText(const std::vector<sys_days>& runs) {
+  std::string text;
+  for (std::size_t i = 0; i < runs.size();) {
+    std::size_t j = i;
+    while (j + 1 < runs.size() && runs[j + 1] == runs[j] + days{1}) ++j;
+    text += (i == 0 ? "" : ", ") + records::ShownDate(runs[i]);
+    if (j > i) text += " t/m " + records::ShownDate(runs[j]);
+    i = j + 1;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string RunsQuery(const ForecastRequest& request, sys_days run) {
+  return ForecastQuery(request) + "&run=" + records::ShownDate(run) + "T00:00";
+}
+
+void FetchRuns(const RunsOptions& options, const Get& get, std::FILE* out) {
+  ForecastSource source({options.cache, "runs", std::nullopt, options.now, options.refresh,
+                         options.attempts, options.firstPause, options.notice},
+                        get);
+  const sys_days firstRun = options.first - days{options.leads - 1};
+  const auto runCount = static_cast<std::size_t>((options.last - firstRun).count()) + 1;
+  const std::size_t total = runCount * options.places.size();
+  std::size_t done = 0;
+  // Per station of the record, its days' lines; and the runs refused, by reason.
+  std::map<int, std::map<sys_days, std::string>> lines;
+  std::map<std::string, std::vector<sys_days>> refused;
+  for (const ForecastPlace& place : options.places) {
+    for (sys_days run = firstRun; run <= options.last; run += days{1}) {
+      const sys_days lastDay = std::min(run + days{options.leads - 1}, options.last);
+      const ForecastRequest request{place.latitude, place.longitude, run,
+                                    static_cast<int>((lastDay - run).count()) + 1, options.columns};
+      const std::string described = "run van " + records::ShownDate(run) + " voor " + place.name;
+      SourceAnswer answer = source.Ask(RunsQuery(request, run), request, described, true);
+      if (options.progress) options.progress(++done, total);
+      if (!answer.hours) {
+        refused[answer.refusal].push_back(run);
+        continue;
+      }
+      for (sys_days day = std::max(run, options.first); day <= lastDay; day += days{1}) {
+        const int lead = static_cast<int>((day - run).count());  // also the day's index in the run
+        lines[RunsStation(place.number, lead)][day] =
+            ForecastRecordLines(*answer.hours, request, RunsStation(place.number, lead), lead, 1);
+      }
+    }
+  }
+  for (const auto& [reason, runs] : refused) {
+    if (options.notice) {
+      options.notice("Open-Meteo gaf geen run van " + RunsText(runs) + " (" + reason +
+                     "); die dagen ontbreken");
+    }
+  }
+  std::vector<ForecastPlace> stations;
+  for (const ForecastPlace& place : options.places) {
+    for (int lead = 0; lead < options.leads; ++lead) {
+      ForecastPlace station = place;
+      station.number = RunsStation(place.number, lead);
+      stations.push_back(station);
+    }
+  }
+  std::string text = ForecastRecordHeader(stations, options.columns);
+  for (const auto& [station, byDay] : lines) {
+    for (const auto& [day, dayLines] : byDay) text += dayLines;
+  }
+  if (std::fputs(text.c_str(), out) < 0 || std::fflush(out) != 0) {
+    throw FetchError("kan de runs niet doorgeven", false);
+  }
+}
+
+}  // namespace fetch

@@ -1,0 +1,136 @@
+"""A local stand-in for Open-Meteo's Single Runs API (GET /v1/forecast with
+`run=YYYY-MM-DDT00:00`), in the documented shape of the forecast API. A run's
+values are the real KNMI hours of De Bilt's file at the times asked, turned
+into the service's units, and worse as the lead grows: each value is moved
+by a deterministic amount that grows with the days since the run (none on
+the run's own day). The KNMI model (`_knmi_seamless`) gives nothing after
+the run's first 60 hours, where the default model (`_best_match`) goes on.
+Runs before `archive_start` get the service's error answer. Every request is
+recorded; `mode` makes it misbehave as the forecast's stand-in does.
+"""
+import datetime
+import http.server
+import json
+import threading
+import urllib.parse
+import zipfile
+import zlib
+
+from open_meteo_stand_in import UNITS, to_service_units
+
+KNMI_MODEL_HOURS = 60
+MODES = ("data", "status500", "html", "cut", "missing_variable", "not_hourly")
+
+
+def hours_by_time(path):
+    """KNMI's hours as service values, by their time "YYYY-MM-DDTHH:00" (UT)."""
+    with zipfile.ZipFile(path) as archive:
+        text = archive.read(archive.namelist()[0]).decode("latin-1")
+    names, hours = None, {}
+    for line in text.splitlines():
+        stripped = line.lstrip("# ").rstrip()
+        if names is None:
+            if stripped.startswith("STN,YYYYMMDD"):
+                names = [name.strip() for name in stripped.split(",")]
+            continue
+        if not line.strip():
+            continue
+        fields = dict(zip(names, (field.strip() for field in line.split(","))))
+        day = datetime.datetime.strptime(fields["YYYYMMDD"], "%Y%m%d")
+        time = day + datetime.timedelta(hours=int(fields["HH"]))
+        hours[time.strftime("%Y-%m-%dT%H:%M")] = to_service_units(fields)
+    return hours
+
+
+def worse(variable, value, lead, seed):
+    """The value as a run `lead` days ahead gives it."""
+    if value is None or lead == 0:
+        return value
+    step = ((seed * 7919) % 13 - 6) / 6  # -1 to 1, the same for the same hour
+    if variable == "cloud_cover":
+        return min(100.0, max(0.0, value + step * 15 * lead))
+    if variable == "wind_speed_10m":
+        return max(0.0, round(value + step * 0.9 * lead, 1))
+    if variable == "precipitation":
+        return 0.0 if value > 0 and step * lead > 2 else value
+    if variable == "sunshine_duration":
+        return min(3600.0, max(0.0, value + step * 500 * lead))
+    return value
+
+
+class StandIn:
+    """The server, on a free port of 127.0.0.1, in a thread of its own."""
+
+    def __init__(self, record_path):
+        self.hours = hours_by_time(record_path)
+        self.mode = "data"
+        self.archive_start = "2000-01-01"
+        self.requests = []
+        stand_in = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                url = urllib.parse.urlparse(self.path)
+                query = {key: values[0] for key, values in urllib.parse.parse_qs(url.query).items()}
+                stand_in.requests.append({"path": url.path, "query": query})
+                status, body, kind = stand_in.answer(query)
+                data = body.encode("utf-8")
+                self.send_response(status)
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d/v1/forecast" % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+    def answer(self, query):
+        run = datetime.datetime.fromisoformat(query["run"])
+        if query["run"][:10] < self.archive_start:
+            return 400, json.dumps({"error": True, "reason": "Run %s is older than the archive"
+                                    % query["run"]}), "application/json"
+        if self.mode == "status500":
+            return 500, "Internal Server Error", "text/plain"
+        if self.mode == "html":
+            return 200, "<!DOCTYPE html><html><body>Bad gateway</body></html>", "text/html"
+        start = datetime.datetime.fromisoformat(query["start_hour"])
+        end = datetime.datetime.fromisoformat(query["end_hour"])
+        count = int((end - start).total_seconds() // 3600) + 1
+        moments = [start + datetime.timedelta(hours=i) for i in range(count)]
+        times = [moment.strftime("%Y-%m-%dT%H:%M") for moment in moments]
+        hourly = {"time": list(times)}
+        if self.mode == "not_hourly":
+            hourly["time"][5] = hourly["time"][5][:-2] + "30"
+        units = {"time": "iso8601"}
+        for variable in query["hourly"].split(","):
+            for model in query["models"].split(","):
+                key = variable + "_" + model
+                values = []
+                for i, (moment, time) in enumerate(zip(moments, times)):
+                    hours_ahead = (moment - run).total_seconds() / 3600
+                    if model == "knmi_seamless" and hours_ahead > KNMI_MODEL_HOURS:
+                        values.append(None)
+                        continue
+                    lead = (moment - datetime.timedelta(hours=1)).date() - run.date()
+                    real = self.hours.get(time, {}).get(variable)
+                    values.append(worse(variable, real, lead.days, zlib.crc32(time.encode())))
+                hourly[key] = values
+                units[key] = UNITS[variable]
+        if self.mode == "missing_variable":
+            del hourly[next(key for key in hourly if key.endswith("_best_match"))]
+        body = json.dumps({"latitude": round(float(query["latitude"]) - 0.01, 3),
+                           "longitude": round(float(query["longitude"]) + 0.02, 3),
+                           "generationtime_ms": 0.4, "utc_offset_seconds": 0, "timezone": "GMT",
+                           "timezone_abbreviation": "GMT", "elevation": 2.0,
+                           "hourly_units": units, "hourly": hourly})
+        if self.mode == "cut":
+            body = body[:len(body) // 2]
+        return 200, body, "application/json"
