@@ -95,8 +95,8 @@ class StandIn:
     def answer(self, query):
         run = datetime.datetime.fromisoformat(query["run"])
         if query["run"][:10] < self.archive_start:
-            return 400, json.dumps({"error": True, "reason": "Run %s is older than the archive"
-                                    % query["run"]}), "application/json"
+            return 400, json.dumps({"error": True, "reason": "The requested run is not in the "
+                                    "archive"}), "application/json"
         if self.mode == "status500":
             return 500, "Internal Server Error", "text/plain"
         if self.mode == "html":
