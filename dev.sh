@@ -84,6 +84,7 @@ run_tests() {
   fuzz "${FUZZ_SECONDS:-60}"
   # Short benchmark runs, so that they keep building and running.
   build/release/bench/scoring_bench --benchmark_repetitions=1 --benchmark_min_time=0.05
+  build/release/bench/check_bench --benchmark_repetitions=1 --benchmark_min_time=0.05
   python3_system bench/startup_bench.py build/release/app/dagwaarde \
     build/release/bench/baseline_window 2
   python3_system bench/series_bench.py build/release/app/dagwaarde-reeks 2 5
@@ -109,6 +110,7 @@ case "${1:-}" in
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build_release
     build/release/bench/scoring_bench
+    build/release/bench/check_bench
     python3_system bench/startup_bench.py build/release/app/dagwaarde \
       build/release/bench/baseline_window "${2:-20}"
     python3_system bench/series_bench.py build/release/app/dagwaarde-reeks "${2:-15}"

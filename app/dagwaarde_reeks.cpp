@@ -345,7 +345,7 @@ int Run(int argc, char* argv[]) {
       const std::vector<records::CheckSummary> summary = paired.Summary();
       if (arguments.Has("per-dag")) {
         std::fprintf(out, "%s\n", std::string(records::ForecastCheck::kDaysHeader).c_str());
-        for (const records::CheckDay& day : paired.Days()) {
+        for (const records::CheckDay& day : paired.DayRows()) {
           std::fputs(records::ForecastCheck::Csv(day).c_str(), out);
         }
       } else {

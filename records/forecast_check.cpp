@@ -1,6 +1,5 @@
 #include "forecast_check.h"
 
-#include <charconv>
 #include <cstdlib>
 
 #include "csv_writer.h"
@@ -10,17 +9,6 @@ namespace {
 
 using std::chrono::days;
 using std::chrono::sys_days;
-
-// A whole grade 1 to 10; nullopt for "?", an empty field or anything else.
-std::optional<int> Grade(const std::string& text) {
-  int grade = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), grade);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || grade < 1 ||
-      grade > 10) {
-    return std::nullopt;
-  }
-  return grade;
-}
 
 // `count` of `of` as a percentage with one decimal, halves up: "62.5".
 std::string Percentage(int count, int of) {
@@ -36,40 +24,72 @@ std::string Mean(long long sum, int count) {
   return (sum < 0 && magnitude > 0 ? "-" : "") + digits;
 }
 
+// A day row's grade as a small number; "?" and anything not 1 to 10 alike
+// are no whole grade.
+signed char GradeOf(const std::string& score) {
+  if (score.empty()) return -2;
+  if (score.size() == 1 && score[0] >= '1' && score[0] <= '9') return static_cast<signed char>(score[0] - '0');
+  if (score == "10") return 10;
+  return -1;
+}
+
+std::string GradeText(signed char grade) {
+  if (grade == -2) return {};
+  if (grade == -1) return "?";
+  return std::to_string(grade);
+}
+
 }  // namespace
 
 ForecastCheck::ForecastCheck(sys_days first, sys_days last, int leads)
     : first_(first), last_(last), leads_(leads) {}
 
+std::size_t ForecastCheck::Days() const {
+  return static_cast<std::size_t>((last_ - first_).count()) + 1;
+}
+
+ForecastCheck::Series& ForecastCheck::SeriesOf(const DayScore& row) {
+  const std::pair key{row.station, static_cast<int>(row.variant)};
+  if (lastSeries_ == nullptr || key != lastKey_) {
+    auto [at, made] = series_.try_emplace(key);
+    if (made) {
+      at->second.observed.assign(Days() + static_cast<std::size_t>(leads_), kEmpty);
+      at->second.forecast.assign(Days() * static_cast<std::size_t>(leads_), kEmpty);
+    }
+    lastKey_ = key;
+    lastSeries_ = &at->second;
+  }
+  return *lastSeries_;
+}
+
 void ForecastCheck::AddObserved(const DayScore& row) {
-  observed_[{row.station, static_cast<int>(row.variant), row.date}] = row.score;
-  series_[{row.station, static_cast<int>(row.variant)}] = true;
+  const auto index = (row.date - (first_ - days{leads_})).count();
+  if (index < 0 || row.date > last_) return;
+  SeriesOf(row).observed[static_cast<std::size_t>(index)] = GradeOf(row.score);
 }
 
 void ForecastCheck::AddForecast(const DayScore& row, int lead) {
-  forecast_[{row.station, static_cast<int>(row.variant), row.date, lead}] = row.score;
-  series_[{row.station, static_cast<int>(row.variant)}] = true;
+  if (row.date < first_ || row.date > last_ || lead < 0 || lead >= leads_) return;
+  const auto day = static_cast<std::size_t>((row.date - first_).count());
+  SeriesOf(row).forecast[day * static_cast<std::size_t>(leads_) + static_cast<std::size_t>(lead)] =
+      GradeOf(row.score);
 }
 
-std::vector<CheckDay> ForecastCheck::Days() const {
+std::vector<CheckDay> ForecastCheck::DayRows() const {
   std::vector<CheckDay> result;
-  const auto found = [](const auto& map, const auto& key) {
-    const auto at = map.find(key);
-    return at == map.end() ? std::string() : at->second;
-  };
-  for (const auto& [series, seen] : series_) {
-    const auto& [station, variant] = series;
-    for (sys_days date = first_; date <= last_; date += days{1}) {
-      for (int lead = 0; lead < leads_; ++lead) {
-        CheckDay day;
-        day.station = station;
-        day.variant = static_cast<scoring::TScoreVariant>(variant);
-        day.date = date;
-        day.lead = lead;
-        day.forecast = found(forecast_, std::tuple{station, variant, date, lead});
-        day.yesterday = found(observed_, Key{station, variant, date - days{lead + 1}});
-        day.observed = found(observed_, Key{station, variant, date});
-        result.push_back(std::move(day));
+  const auto leads = static_cast<std::size_t>(leads_);
+  for (const auto& [key, series] : series_) {
+    for (std::size_t day = 0; day < Days(); ++day) {
+      for (std::size_t lead = 0; lead < leads; ++lead) {
+        CheckDay row;
+        row.station = key.first;
+        row.variant = static_cast<scoring::TScoreVariant>(key.second);
+        row.date = first_ + days{static_cast<long>(day)};
+        row.lead = static_cast<int>(lead);
+        row.forecast = GradeText(series.forecast[day * leads + lead]);
+        row.yesterday = GradeText(series.observed[day + leads - lead - 1]);
+        row.observed = GradeText(series.observed[day + leads]);
+        result.push_back(std::move(row));
       }
     }
   }
@@ -77,45 +97,43 @@ std::vector<CheckDay> ForecastCheck::Days() const {
 }
 
 std::vector<CheckSummary> ForecastCheck::Summary() const {
-  struct Sums {
-    int days = 0;
-    int equal = 0;
-    int withinOne = 0;
-    long long absolute = 0;
-    long long difference = 0;
-  };
-  // By station, variant, lead and source (0 verwachting, 1 gisteren).
-  std::map<std::tuple<int, int, int, int>, Sums> sums;
-  for (const CheckDay& day : Days()) {
-    const std::optional<int> observed = Grade(day.observed);
-    for (int source = 0; source < 2; ++source) {
-      Sums& s = sums[{day.station, static_cast<int>(day.variant), day.lead, source}];
-      const std::optional<int> grade = Grade(source == 0 ? day.forecast : day.yesterday);
-      if (!grade || !observed) continue;
-      const int difference = *grade - *observed;
-      ++s.days;
-      s.equal += difference == 0 ? 1 : 0;
-      s.withinOne += std::abs(difference) <= 1 ? 1 : 0;
-      s.absolute += std::abs(difference);
-      s.difference += difference;
-    }
-  }
   std::vector<CheckSummary> result;
-  for (const auto& [key, s] : sums) {
-    const auto& [station, variant, lead, source] = key;
-    CheckSummary row;
-    row.station = station;
-    row.variant = static_cast<scoring::TScoreVariant>(variant);
-    row.lead = lead;
-    row.reference = source == 1;
-    row.days = s.days;
-    if (s.days > 0) {
-      row.equal = Percentage(s.equal, s.days);
-      row.withinOne = Percentage(s.withinOne, s.days);
-      row.meanAbsolute = Mean(s.absolute, s.days);
-      row.meanSigned = Mean(s.difference, s.days);
+  const auto leads = static_cast<std::size_t>(leads_);
+  for (const auto& [key, series] : series_) {
+    for (std::size_t lead = 0; lead < leads; ++lead) {
+      for (const bool reference : {false, true}) {
+        int count = 0;
+        int equal = 0;
+        int withinOne = 0;
+        long long absolute = 0;
+        long long difference = 0;
+        for (std::size_t day = 0; day < Days(); ++day) {
+          const signed char observed = series.observed[day + leads];
+          const signed char grade = reference ? series.observed[day + leads - lead - 1]
+                                              : series.forecast[day * leads + lead];
+          if (observed < 1 || grade < 1) continue;
+          const int d = grade - observed;
+          ++count;
+          equal += d == 0 ? 1 : 0;
+          withinOne += std::abs(d) <= 1 ? 1 : 0;
+          absolute += std::abs(d);
+          difference += d;
+        }
+        CheckSummary row;
+        row.station = key.first;
+        row.variant = static_cast<scoring::TScoreVariant>(key.second);
+        row.lead = static_cast<int>(lead);
+        row.reference = reference;
+        row.days = count;
+        if (count > 0) {
+          row.equal = Percentage(equal, count);
+          row.withinOne = Percentage(withinOne, count);
+          row.meanAbsolute = Mean(absolute, count);
+          row.meanSigned = Mean(difference, count);
+        }
+        result.push_back(std::move(row));
+      }
     }
-    result.push_back(std::move(row));
   }
   return result;
 }

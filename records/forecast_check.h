@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "series.h"
@@ -53,7 +52,7 @@ class ForecastCheck {
 
   // Every day of the window at every lead, for every station and variant
   // given to either: by station, variant, date, lead.
-  [[nodiscard]] std::vector<CheckDay> Days() const;
+  [[nodiscard]] std::vector<CheckDay> DayRows() const;
   // By station, variant, lead, then verwachting before gisteren.
   [[nodiscard]] std::vector<CheckSummary> Summary() const;
 
@@ -66,13 +65,25 @@ class ForecastCheck {
   [[nodiscard]] static std::string Csv(const CheckSummary& summary);
 
  private:
-  using Key = std::tuple<int, int, std::chrono::sys_days>;  // station, variant, date
+  // A series' grades, as small numbers: kEmpty, kUnknown ("?") or 1 to 10.
+  // Observed by day from the window's first day minus the leads on;
+  // forecast by day of the window and lead.
+  struct Series {
+    std::vector<signed char> observed;
+    std::vector<signed char> forecast;
+  };
+  static constexpr signed char kEmpty = -2;
+  static constexpr signed char kUnknown = -1;
+
+  Series& SeriesOf(const DayScore& row);
+  [[nodiscard]] std::size_t Days() const;  // of the window
+
   std::chrono::sys_days first_;
   std::chrono::sys_days last_;
   int leads_;
-  std::map<Key, std::string> observed_;
-  std::map<std::tuple<int, int, std::chrono::sys_days, int>, std::string> forecast_;
-  std::map<std::pair<int, int>, bool> series_;  // station and variant seen
+  std::map<std::pair<int, int>, Series> series_;  // by station and variant
+  std::pair<int, int> lastKey_{-1, -1};
+  Series* lastSeries_ = nullptr;
 };
 
 }  // namespace records

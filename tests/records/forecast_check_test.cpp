@@ -41,7 +41,7 @@ TEST(ForecastCheck, pairs_each_day_with_the_run_lead_days_before_and_the_day_bef
   }
   check.AddForecast(Row(kFirst, "9"), 0);
   check.AddForecast(Row(kFirst, "?"), 1);  // lead 2 has no row at all
-  const std::vector<CheckDay> rows = check.Days();
+  const std::vector<CheckDay> rows = check.DayRows();
   ASSERT_EQ(rows.size(), 3U);
   std::vector<std::string> lines;
   for (const CheckDay& day : rows) lines.push_back(ForecastCheck::Csv(day));
