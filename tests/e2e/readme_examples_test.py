@@ -1,8 +1,8 @@
 """Runs every example of the README that starts with "$ " as written, from
 the project's root, and compares what it prints (standard output and
 standard error, in order) with the lines shown under it. Fetching goes to
-the local stand-in for KNMI's service, which answers from KNMI's own De Bilt
-file, as the README says.
+the local stand-ins for KNMI's service and Open-Meteo's Single Runs API,
+which answer from KNMI's own De Bilt file, as the README says.
 
 Usage: readme_examples_test.py PATH_TO_DAGWAARDE_REEKS PROJECT_ROOT
 """
@@ -15,6 +15,7 @@ import tempfile
 import unittest
 
 import knmi_stand_in
+import single_runs_stand_in
 
 PROGRAM = None
 ROOT = None
@@ -46,11 +47,15 @@ class ReadmeExamples(unittest.TestCase):
         stand_in = knmi_stand_in.StandIn(os.path.join(ROOT, "tests", "data",
                                                       "uurgeg_260_2021-2030.zip"))
         self.addCleanup(stand_in.close)
+        runs = single_runs_stand_in.StandIn(os.path.join(ROOT, "tests", "data",
+                                                         "uurgeg_260_2021-2030.zip"))
+        self.addCleanup(runs.close)
         cache = tempfile.mkdtemp(prefix="dagwaarde-readme-")
         self.addCleanup(shutil.rmtree, cache)
         environment = dict(os.environ,
                            PATH=os.path.dirname(PROGRAM) + os.pathsep + os.environ["PATH"],
-                           XDG_CACHE_HOME=cache, DAGWAARDE_KNMI_URL=stand_in.url)
+                           XDG_CACHE_HOME=cache, DAGWAARDE_KNMI_URL=stand_in.url,
+                           DAGWAARDE_TOETS_URL=runs.url, DAGWAARDE_KNMI_PAUSE="0")
         for command, shown in found:
             with self.subTest(command=command):
                 done = subprocess.run(["bash", "-o", "pipefail", "-c", command + " 2>&1"],

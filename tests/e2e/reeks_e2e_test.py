@@ -158,7 +158,7 @@ class ReeksEndToEnd(unittest.TestCase):
             (["--versie", "zomer", self.record], 2, "onbekende versie 'zomer'"),
             (["--van", "2024-02-30", self.record], 2, "ongeldige datum '2024-02-30'"),
             (["--tijd", self.record], 2, "onbekende optie '--tijd'"),
-            ([], 2, "geef een of meer invoerbestanden"),
+            ([], 2, "geef één of meer invoerbestanden"),
             (["-", "-"], 2, "standaardinvoer (-) kan maar één keer worden gelezen"),
             (["-", "--versie", "nmb"], 1, "geen kolomregel"),
         ]
