@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "forecast_check.h"
+#include "ratio_reporter.h"
 #include "series.h"
 
 namespace {
@@ -103,33 +105,10 @@ void BM_PairingAgainstScoring(benchmark::State& state) {
 }
 BENCHMARK(BM_PairingAgainstScoring)->Unit(benchmark::kMillisecond);
 
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      const auto found = run.counters.find("ratio");
-      if (found != run.counters.end()) ratio = found->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double ratio = 0;
-};
+constexpr std::array<bench::Goal, 1> kGoals = {{
+    {"BM_PairingAgainstScoring", "--toets pairing, a year at 16 leads / scoring the same days", 1.1},
+}};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  char repetitions[] = "--benchmark_repetitions=5";
-  char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-  std::vector<char*> args{argv[0], repetitions, aggregatesOnly};
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\n%-48s %5.2fx  (goal <= 1.1x: %s)\n",
-              "--toets pairing, a year at 16 leads / scoring the same days", reporter.ratio,
-              reporter.ratio <= 1.1 ? "met" : "MISSED");
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunAndReport(argc, argv, kGoals); }

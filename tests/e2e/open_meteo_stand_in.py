@@ -64,13 +64,11 @@ def real_hours(path):
     return hours
 
 
-class StandIn:
-    """The server, on a free port of 127.0.0.1, in a thread of its own."""
+class JsonServer:
+    """A GET server on a free port of 127.0.0.1, in a thread of its own, that
+    records every request and answers with `self.answer(query)`."""
 
-    def __init__(self, record_path):
-        self.hours = real_hours(record_path)
-        self.mode = "data"
-        self.delay = 0  # seconds before each answer in mode "slow"
+    def __init__(self):
         self.requests = []
         stand_in = self
 
@@ -99,6 +97,16 @@ class StandIn:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+class StandIn(JsonServer):
+    """The forecast API's stand-in."""
+
+    def __init__(self, record_path):
+        self.hours = real_hours(record_path)
+        self.mode = "data"
+        self.delay = 0  # seconds before each answer in mode "slow"
+        super().__init__()
 
     def answer(self, query):
         if self.mode == "error400":

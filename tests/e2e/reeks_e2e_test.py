@@ -21,6 +21,8 @@ import time
 import unittest
 import zipfile
 
+import terminal_reading
+
 PROGRAM = None
 HEADER = ("# BRON: KONINKLIJK NEDERLANDS METEOROLOGISCH INSTITUUT (KNMI)\n"
           "# STN         LON(east)   LAT(north)  ALT(m)      NAME\n"
@@ -518,15 +520,7 @@ class OutputsAndInputs(unittest.TestCase):
             process = subprocess.Popen([PROGRAM, long_record], stdout=stdout, stderr=side,
                                        env=environment)
             os.close(side)
-            seen = b""
-            while True:
-                try:
-                    chunk = os.read(main, 65536)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                seen += chunk
+            seen = terminal_reading.read_all(main)
             self.assertEqual(process.wait(timeout=30), 0)
             os.close(main)
             return seen.decode("utf-8")

@@ -18,6 +18,7 @@ import time
 import unittest
 
 import knmi_stand_in
+import terminal_reading
 
 PROGRAM = None
 DATA = None
@@ -179,15 +180,7 @@ class Fetching(unittest.TestCase):
                               "--tot", "2024-01-02"], stdout=subprocess.DEVNULL, stderr=terminal,
                              env=dict(self.environment, DAGWAARDE_KNMI_TIMEOUT="10"), timeout=60)
         os.close(terminal)
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(reader, 4096)
-            except OSError:  # the terminal's other end is closed
-                break
-            if not chunk:
-                break
-            shown += chunk
+        shown = terminal_reading.read_all(reader)
         self.assertEqual(run.returncode, 0)
         self.assertIn("verzoeken aan het KNMI gedaan".encode(), shown)
         self.assertIn(b"4 van 4", shown)

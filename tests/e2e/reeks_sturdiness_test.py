@@ -22,6 +22,7 @@ import unittest
 
 import knmi_stand_in
 import open_meteo_stand_in
+import terminal_reading
 
 PROGRAM = None
 DATA = None
@@ -370,15 +371,7 @@ class ForecastValues(Base):
                              stdout=subprocess.DEVNULL, stderr=terminal, env=self.environment,
                              timeout=60)
         os.close(terminal)
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(reader, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
+        shown = terminal_reading.read_all(reader)
         self.assertEqual(run.returncode, 0)
         self.assertIn("wacht op Open-Meteo…".encode(), shown)
 

@@ -9,14 +9,11 @@ Runs before `archive_start` get the service's error answer. Every request is
 recorded; `mode` makes it misbehave as the forecast's stand-in does.
 """
 import datetime
-import http.server
 import json
-import threading
-import urllib.parse
 import zipfile
 import zlib
 
-from open_meteo_stand_in import UNITS, to_service_units
+from open_meteo_stand_in import UNITS, JsonServer, to_service_units
 
 KNMI_MODEL_HOURS = 60
 MODES = ("data", "status500", "html", "cut", "missing_variable", "not_hourly")
@@ -58,39 +55,14 @@ def worse(variable, value, lead, seed):
     return value
 
 
-class StandIn:
-    """The server, on a free port of 127.0.0.1, in a thread of its own."""
+class StandIn(JsonServer):
+    """The Single Runs API's stand-in."""
 
     def __init__(self, record_path):
         self.hours = hours_by_time(record_path)
         self.mode = "data"
         self.archive_start = "2000-01-01"
-        self.requests = []
-        stand_in = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def do_GET(self):
-                url = urllib.parse.urlparse(self.path)
-                query = {key: values[0] for key, values in urllib.parse.parse_qs(url.query).items()}
-                stand_in.requests.append({"path": url.path, "query": query})
-                status, body, kind = stand_in.answer(query)
-                data = body.encode("utf-8")
-                self.send_response(status)
-                self.send_header("Content-Type", kind)
-                self.send_header("Content-Length", str(len(data)))
-                self.end_headers()
-                self.wfile.write(data)
-
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.url = "http://127.0.0.1:%d/v1/forecast" % self.server.server_address[1]
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
+        super().__init__()
 
     def answer(self, query):
         run = datetime.datetime.fromisoformat(query["run"])
