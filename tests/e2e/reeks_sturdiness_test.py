@@ -31,6 +31,7 @@ MEMORY_LIMIT = 1 << 30  # address space of a run: far below any whole read of a 
 
 def limited():
     resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, MEMORY_LIMIT))
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGQUIT leaves no core file
 
 
 def today():
