@@ -25,8 +25,9 @@ constexpr std::array kOptions{
     Valued("tot", 0, "datum", "Lees t/m deze dag (JJJJ-MM-DD).", Completion::kDate),
     Valued("station", 0, "station",
            "Lees alleen dit station: een nummer (bv. 260), een naam uit --stations (bv. \"de "
-           "bilt\"; hoofdletters en spaties tellen niet mee) of alle (elk station van de invoer, "
-           "bij --ophalen elk station van de lijst); mag vaker worden gegeven.",
+           "bilt\"; hoofdletters en spaties tellen niet mee) of alle (elk station van de invoer; "
+           "bij --ophalen, --verwachting en --toets elk station van de lijst); mag vaker worden "
+           "gegeven.",
            Completion::kStations, true),
     Valued("uitvoer", 'o', "bestand",
            "Schrijf de CSV in dit bestand in plaats van op standaarduitvoer; het bestand wordt pas "
@@ -60,14 +61,14 @@ constexpr std::array kOptions{
            "haar volgnummer: 1, 2, ...",
            Completion::kNone, true),
     Valued("dagen", 0, "aantal",
-           "Geef bij --verwachting het aantal dagen, vandaag (UT) meegeteld; standaard 7, "
-           "hoogstens 16.",
+           "Geef bij --verwachting het aantal dagen, vandaag (UT) meegeteld, en bij --toets hoeveel "
+           "dagen vooruit; standaard 7, hoogstens 16.",
            Completion::kNumber),
     Flag("toets", 0,
          "Toets de verwachting: zet voor elke dag van --van t/m --tot (standaard de 30 dagen "
          "t/m gisteren, UT) de dagwaarde die eerdere runs van het weermodel van het KNMI gaven, "
          "0 t/m --dagen min 1 dagen vooruit (standaard 7 dagen), naast de waargenomen dagwaarde, "
-         "en naast de dagwaarde van de dag voor de run (gisteren). Schrijft per station, versie "
+         "en naast de dagwaarde van de dag voor de run (gisteren), en schrijf per station, versie "
          "en vooruit hoe vaak ze gelijk waren. Gegevens van Open-Meteo (CC BY 4.0) en het KNMI."),
     Flag("per-dag", 0,
          "Schrijf bij --toets de dagen zelf, met de drie dagwaarden, in plaats van de cijfers."),
