@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "field_checks.h"
-#include "ratio_reporter.h"
 #include "recalculation.h"
 
 namespace {
@@ -116,7 +115,28 @@ void BM_FullPass(benchmark::State& state) {
 }
 BENCHMARK(BM_FullPass)->Arg(0)->Arg(1)->Arg(2)->ArgName("variant");
 
-constexpr std::array<bench::Goal, 5> kGoals = {{
+// Console output as usual, plus each benchmark's ratio: the median where
+// runs are repeated.
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const auto found = run.counters.find("ratio");
+      if (found != run.counters.end()) ratios[run.run_name.str()] = found->second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> ratios;
+};
+
+struct Goal {
+  const char* benchmark;
+  const char* what;
+  double most;
+};
+
+constexpr std::array<Goal, 5> kGoals = {{
     {"BM_ConversionTypical", "conversion / bare from_chars, typical texts", 1.5},
     {"BM_ConversionDecimal", "conversion / bare from_chars, decimal texts", 1.5},
     {"BM_FullPass/variant:0", "full pass, NMB / four bare conversions", 4.0},
@@ -126,4 +146,25 @@ constexpr std::array<bench::Goal, 5> kGoals = {{
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunAndReport(argc, argv, kGoals); }
+int main(int argc, char** argv) {
+  // Repeated runs and their medians, unless the command line says otherwise.
+  char repetitions[] = "--benchmark_repetitions=5";
+  char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+  std::vector<char*> args{argv[0], repetitions, aggregatesOnly};
+  args.insert(args.end(), argv + 1, argv + argc);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::printf("\n");
+  for (const Goal& goal : kGoals) {
+    const auto found = reporter.ratios.find(goal.benchmark);
+    if (found == reporter.ratios.end()) continue;
+    std::printf("%-48s %5.2fx  (goal <= %.1fx: %s)\n", goal.what, found->second, goal.most,
+                found->second <= goal.most ? "met" : "MISSED");
+  }
+  return 0;
+}
