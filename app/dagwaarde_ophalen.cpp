@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -214,6 +215,26 @@ fetch::CacheFolder Cache() {
   return cache;
 }
 
+// The pause before the first retry: the standard, or DAGWAARDE_KNMI_PAUSE.
+std::chrono::milliseconds FirstPause(std::chrono::milliseconds standard) {
+  const auto pause = Seconds("DAGWAARDE_KNMI_PAUSE");
+  return pause ? std::chrono::seconds{*pause} : standard;
+}
+
+// Runs `fetching` with libcurl started; a failure is said and ends the
+// program with status 1.
+int WithCurl(const std::function<void()>& fetching) {
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Fail("libcurl kan niet starten");
+  try {
+    fetching();
+    gLine.Clear();
+  } catch (const std::exception& error) {
+    Fail(error.what());
+  }
+  curl_global_cleanup();
+  return EXIT_SUCCESS;
+}
+
 // The days ahead, from Open-Meteo.
 int Forecast(int argc, char* argv[]) {
   fetch::ForecastOptions options = ForecastArguments(argc, argv);
@@ -222,22 +243,14 @@ int Forecast(int argc, char* argv[]) {
   options.today = std::chrono::floor<std::chrono::days>(now);
   options.cache = Cache();
   options.notice = Notice;
-  if (const auto pause = Seconds("DAGWAARDE_KNMI_PAUSE")) {
-    options.firstPause = std::chrono::seconds{*pause};
-  }
-  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Fail("libcurl kan niet starten");
-  try {
+  options.firstPause = FirstPause(options.firstPause);
+  return WithCurl([&options] {
     fetch::HttpSettings http = Http("DAGWAARDE_VERWACHTING_URL", fetch::kForecastUrl);
     http.waiting = [] { gLine.Show("wacht op Open-Meteo…"); };
     fetch::HttpClient client(http);
     fetch::FetchForecast(options, [&client](const std::string& query) { return client.Get(query); },
                          stdout);
-    gLine.Clear();
-  } catch (const std::exception& error) {
-    Fail(error.what());
-  }
-  curl_global_cleanup();
-  return EXIT_SUCCESS;
+  });
 }
 
 // The past runs of the forecast, for --toets.
@@ -254,27 +267,19 @@ int Runs(int argc, char* argv[]) {
   options.cache = Cache();
   options.now = std::chrono::system_clock::now();
   options.notice = Notice;
-  if (const auto pause = Seconds("DAGWAARDE_KNMI_PAUSE")) {
-    options.firstPause = std::chrono::seconds{*pause};
-  }
+  options.firstPause = FirstPause(options.firstPause);
   std::string done;  // "run 34 van 98"
   options.progress = [&done](std::size_t count, std::size_t total) {
     done = "run " + std::to_string(count) + " van " + std::to_string(total);
     gLine.Show(done);
   };
-  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Fail("libcurl kan niet starten");
-  try {
+  return WithCurl([&options, &done] {
     fetch::HttpSettings http = Http("DAGWAARDE_TOETS_URL", fetch::kSingleRunsUrl);
     http.waiting = [&done] { gLine.Show(done.empty() ? "wacht op Open-Meteo…" : done); };
     fetch::HttpClient client(http);
     fetch::FetchRuns(options, [&client](const std::string& query) { return client.Get(query); },
                      stdout);
-    gLine.Clear();
-  } catch (const std::exception& error) {
-    Fail(error.what());
-  }
-  curl_global_cleanup();
-  return EXIT_SUCCESS;
+  });
 }
 
 int main(int argc, char* argv[]) {
@@ -285,16 +290,11 @@ int main(int argc, char* argv[]) {
   fetch::FetchOptions options = Arguments(argc, argv);
   options.notice = Notice;
   options.today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-  if (const auto pause = Seconds("DAGWAARDE_KNMI_PAUSE")) {
-    options.firstPause = std::chrono::seconds{*pause};
-  }
-
-  fetch::HttpSettings http = Http("DAGWAARDE_KNMI_URL", fetch::kKnmiHourlyUrl);
+  options.firstPause = FirstPause(options.firstPause);
   std::string done;  // "3 van 12 verzoeken aan het KNMI gedaan"
-  http.waiting = [&done] { gLine.Show(done.empty() ? "wacht op het KNMI…" : done); };
-
-  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Fail("libcurl kan niet starten");
-  try {
+  return WithCurl([&options, &done] {
+    fetch::HttpSettings http = Http("DAGWAARDE_KNMI_URL", fetch::kKnmiHourlyUrl);
+    http.waiting = [&done] { gLine.Show(done.empty() ? "wacht op het KNMI…" : done); };
     const fetch::HourlyCache cache(Cache(), options.columns);
     fetch::HttpClient client(http);
     fetch::FetchRecord(
@@ -303,10 +303,5 @@ int main(int argc, char* argv[]) {
           done = std::to_string(count) + " van " + std::to_string(total) + " verzoeken aan het KNMI gedaan";
           gLine.Show(done);
         });
-    gLine.Clear();
-  } catch (const std::exception& error) {
-    Fail(error.what());
-  }
-  curl_global_cleanup();
-  return EXIT_SUCCESS;
+  });
 }
