@@ -14,7 +14,8 @@ import json
 import threading
 import time
 import urllib.parse
-import zipfile
+
+import knmi_file
 
 SOURCE_FIRST_DAY = "20240601"  # where the real hours are taken from
 KNMI_VISIBILITY_HOURS = 60
@@ -45,18 +46,8 @@ def to_service_units(hour):
 
 def real_hours(path):
     """KNMI's hours from SOURCE_FIRST_DAY on, in order, as service values."""
-    with zipfile.ZipFile(path) as archive:
-        text = archive.read(archive.namelist()[0]).decode("latin-1")
-    names, hours = None, []
-    for line in text.splitlines():
-        stripped = line.lstrip("# ").rstrip()
-        if names is None:
-            if stripped.startswith("STN,YYYYMMDD"):
-                names = [name.strip() for name in stripped.split(",")]
-            continue
-        if not line.strip():
-            continue
-        fields = dict(zip(names, (field.strip() for field in line.split(","))))
+    hours = []
+    for fields in knmi_file.hour_lines(path):
         if fields["YYYYMMDD"] >= SOURCE_FIRST_DAY:
             hours.append(to_service_units(fields))
         if len(hours) >= 24 * 20:

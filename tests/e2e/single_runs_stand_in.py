@@ -10,9 +10,9 @@ recorded; `mode` makes it misbehave as the forecast's stand-in does.
 """
 import datetime
 import json
-import zipfile
 import zlib
 
+import knmi_file
 from open_meteo_stand_in import UNITS, JsonServer, to_service_units
 
 KNMI_MODEL_HOURS = 60
@@ -21,18 +21,8 @@ MODES = ("data", "status500", "html", "cut", "missing_variable", "not_hourly")
 
 def hours_by_time(path):
     """KNMI's hours as service values, by their time "YYYY-MM-DDTHH:00" (UT)."""
-    with zipfile.ZipFile(path) as archive:
-        text = archive.read(archive.namelist()[0]).decode("latin-1")
-    names, hours = None, {}
-    for line in text.splitlines():
-        stripped = line.lstrip("# ").rstrip()
-        if names is None:
-            if stripped.startswith("STN,YYYYMMDD"):
-                names = [name.strip() for name in stripped.split(",")]
-            continue
-        if not line.strip():
-            continue
-        fields = dict(zip(names, (field.strip() for field in line.split(","))))
+    hours = {}
+    for fields in knmi_file.hour_lines(path):
         day = datetime.datetime.strptime(fields["YYYYMMDD"], "%Y%m%d")
         time = day + datetime.timedelta(hours=int(fields["HH"]))
         hours[time.strftime("%Y-%m-%dT%H:%M")] = to_service_units(fields)
