@@ -29,6 +29,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <map>
 
 #include "calendar_picture.h"
@@ -36,6 +38,7 @@
 #include "period_bars.h"
 #include "picture_file.h"
 #include "printable.h"
+#include "parent_report.h"
 #include "signal_cleanup.h"
 
 namespace {
@@ -46,6 +49,8 @@ using scoring::TScoreVariant;
 [[noreturn]] void Fail(const QString& what) {
   std::fprintf(stderr, "dagwaarde-kalender: %s\n",
                records::Printable(what.toLocal8Bit().toStdString()).c_str());
+  std::fflush(stderr);
+  records::TellParentReasonSaid();
   std::exit(EXIT_FAILURE);
 }
 
@@ -227,9 +232,37 @@ CalendarData Gather(const std::vector<Row>& rows, const QString& name) {
 // not: what failed is told by the result of drawing and saving.
 void KeepLibraryLinesQuiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+// Qt wants a private runtime folder and, without XDG_RUNTIME_DIR, makes
+// one in the temporary folder that it never removes: the drawer makes its
+// own there and removes it on every normal way out (std::exit included).
+class OwnRuntimeFolder {
+ public:
+  OwnRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    const QByteArray folder = qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp")
+                                                                     : qgetenv("TMPDIR");
+    path_ = (folder + "/dagwaarde-kalender.XXXXXX").toStdString();
+    if (::mkdtemp(path_.data()) == nullptr) {
+      path_.clear();
+      return;
+    }
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(path_));
+  }
+  ~OwnRuntimeFolder() {
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored_);
+  }
+  OwnRuntimeFolder(const OwnRuntimeFolder&) = delete;
+  OwnRuntimeFolder& operator=(const OwnRuntimeFolder&) = delete;
+
+ private:
+  std::string path_;
+  std::error_code ignored_;
+};
+
 int main(int argc, char* argv[]) {
   // Drawing needs no screen: the offscreen platform, unless one was chosen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static const OwnRuntimeFolder runtimeFolder;
   records::EndWithParent();
   qInstallMessageHandler(KeepLibraryLinesQuiet);
   QGuiApplication application(argc, argv);

@@ -23,6 +23,7 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,7 @@
 #include "knmi_fetch.h"
 #include "runs_fetch.h"
 #include "printable.h"
+#include "parent_report.h"
 #include "signal_cleanup.h"
 
 namespace {
@@ -47,15 +49,21 @@ namespace {
 // Whether to show a progress line (dagwaarde-reeks decides: its own
 // standard error a terminal of its own).
 bool gProgress = false;
+// Whether the user confirmed a run of many requests (--akkoord).
+bool gConfirmed = false;
+// Whether an earlier helper of the same run already said what is wrong
+// with the cache: each reason is said once a run.
+bool gCacheSaid = false;
 
 // "dagwaarde-reeks: 3 van 12 verzoeken aan het KNMI gedaan" or "wacht op
 // Open-Meteo…" on a terminal, once fetching takes a while.
 class ProgressLine {
  public:
   ~ProgressLine() { Clear(); }
-  void Show(const std::string& text) {
+  // `atOnce`: also in the first second (a wait the service asked for).
+  void Show(const std::string& text, bool atOnce = false) {
     const auto now = std::chrono::steady_clock::now();
-    if (!gProgress || now - start_ < std::chrono::seconds{1} || text == shown_) return;
+    if (!gProgress || (!atOnce && now - start_ < std::chrono::seconds{1}) || text == shown_) return;
     shown_ = text;
     std::fprintf(stderr, "\rdagwaarde-reeks: %s\033[K", text.c_str());
     std::fflush(stderr);
@@ -74,11 +82,17 @@ class ProgressLine {
 
 ProgressLine gLine;
 
-[[noreturn]] void Fail(const std::string& message) {
+[[noreturn]] void Fail(const std::string& message, int status = EXIT_FAILURE) {
   gLine.Clear();
   std::fprintf(stderr, "dagwaarde-reeks: %s\n", records::Printable(message).c_str());
-  std::exit(EXIT_FAILURE);
+  std::fflush(stderr);
+  records::TellParentReasonSaid();
+  std::exit(status);
 }
+
+// The exit status that makes dagwaarde-reeks end as on a usage error: the
+// user must confirm a run of many requests.
+constexpr int kNeedsConfirmation = 2;
 
 std::optional<long> Seconds(const char* variable) {
   const char* text = std::getenv(variable);
@@ -128,6 +142,10 @@ fetch::ForecastOptions ForecastArguments(int argc, char* argv[]) {
       (option == "--van" ? gFrom : gTo) = fetch::ParseDay(argv[++i]);
     } else if (option == "--vernieuw") {
       options.refresh = true;
+    } else if (option == "--akkoord") {
+      gConfirmed = true;
+    } else if (option == "--cache-gemeld") {
+      gCacheSaid = true;
     } else if (option == "--voortgang") {
       gProgress = true;
     } else if (option == "--dagen" && i + 1 < argc) {
@@ -167,6 +185,14 @@ fetch::FetchOptions Arguments(int argc, char* argv[]) {
       gProgress = true;
       continue;
     }
+    if (option == "--akkoord") {
+      gConfirmed = true;
+      continue;
+    }
+    if (option == "--cache-gemeld") {
+      gCacheSaid = true;
+      continue;
+    }
     if (i + 1 == argc) Fail("dagwaarde-ophalen: waarde ontbreekt na " + std::string(option));
     const std::string_view value = argv[++i];
     if (option == "--van") {
@@ -198,7 +224,9 @@ fetch::HttpSettings Http(const char* testVariable, const char* url) {
   if (const auto timeout = Seconds("DAGWAARDE_KNMI_TIMEOUT")) {
     http.totalSeconds = *timeout;
     http.connectSeconds = std::min(http.connectSeconds, *timeout);
+    http.silenceSeconds = std::min(http.silenceSeconds, *timeout);
   }
+  if (const auto silence = Seconds("DAGWAARDE_KNMI_SILENCE")) http.silenceSeconds = *silence;
   http.userAgent = "dagwaarde-reeks/" DAGWAARDE_VERSION " (Dagwaarde; libcurl)";
   return http;
 }
@@ -208,11 +236,30 @@ void Notice(const std::string& text) {
   std::fprintf(stderr, "dagwaarde-reeks: %s\n", records::Printable(text).c_str());
 }
 
+// Notices: those that the run goes on without a cache are each said once a
+// run: not at all when an earlier helper of the run said them, and once
+// here.
+void CacheNotice(const std::string& text) {
+  static std::vector<std::string> said;
+  const bool aboutCache = text.ends_with("deze keer zonder cache");
+  if (aboutCache && gCacheSaid) return;
+  if (aboutCache && std::find(said.begin(), said.end(), text) != said.end()) return;
+  if (aboutCache) said.push_back(text);
+  Notice(text);
+}
+
 // The cache, or none (said once) when there is no place for it.
 fetch::CacheFolder Cache() {
   fetch::CacheFolder cache = fetch::DefaultCacheFolder();
-  if (cache.path.empty()) Notice("geen map voor de cache (HOME is niet gezet); deze keer zonder cache");
+  if (cache.path.empty()) {
+    CacheNotice("geen map voor de cache (HOME is niet gezet); deze keer zonder cache");
+  }
   return cache;
+}
+
+// On a terminal: that the service asked us to wait, and how long.
+void Waiting(std::chrono::seconds wait) {
+  gLine.Show("Open-Meteo vraagt " + std::to_string(wait.count()) + " s te wachten; wacht…", true);
 }
 
 // The pause before the first retry: the standard, or DAGWAARDE_KNMI_PAUSE.
@@ -228,6 +275,8 @@ int WithCurl(const std::function<void()>& fetching) {
   try {
     fetching();
     gLine.Clear();
+  } catch (const fetch::TooManyRequests& error) {
+    Fail(error.what(), kNeedsConfirmation);
   } catch (const std::exception& error) {
     Fail(error.what());
   }
@@ -242,7 +291,9 @@ int Forecast(int argc, char* argv[]) {
   options.now = now;
   options.today = std::chrono::floor<std::chrono::days>(now);
   options.cache = Cache();
-  options.notice = Notice;
+  options.notice = CacheNotice;
+  options.waiting = Waiting;
+  options.confirmed = gConfirmed;
   options.firstPause = FirstPause(options.firstPause);
   return WithCurl([&options] {
     fetch::HttpSettings http = Http("DAGWAARDE_VERWACHTING_URL", fetch::kForecastUrl);
@@ -266,7 +317,9 @@ int Runs(int argc, char* argv[]) {
   options.refresh = parsed.refresh;
   options.cache = Cache();
   options.now = std::chrono::system_clock::now();
-  options.notice = Notice;
+  options.notice = CacheNotice;
+  options.waiting = Waiting;
+  options.confirmed = gConfirmed;
   options.firstPause = FirstPause(options.firstPause);
   std::string done;  // "run 34 van 98"
   options.progress = [&done](std::size_t count, std::size_t total) {
@@ -288,7 +341,11 @@ int main(int argc, char* argv[]) {
   if (argc > 1 && std::string_view(argv[1]) == "--verwachting") return Forecast(argc, argv);
   if (argc > 1 && std::string_view(argv[1]) == "--toets") return Runs(argc, argv);
   fetch::FetchOptions options = Arguments(argc, argv);
-  options.notice = Notice;
+  options.notice = CacheNotice;
+  options.waiting = [](std::chrono::seconds wait) {
+    gLine.Show("het KNMI vraagt " + std::to_string(wait.count()) + " s te wachten; wacht…", true);
+  };
+  options.confirmed = gConfirmed;
   options.today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
   options.firstPause = FirstPause(options.firstPause);
   std::string done;  // "3 van 12 verzoeken aan het KNMI gedaan"

@@ -35,7 +35,9 @@
 #include "series.h"
 #include "signal_cleanup.h"
 #include "system_error.h"
+#include "temporary_file.h"
 #include "terminal.h"
+#include "thin_result.h"
 
 namespace {
 
@@ -102,26 +104,14 @@ bool IsAll(const std::string& text) {
   return lower == "alle";
 }
 
-// One line for each way the rows are thinner than asked: a station asked
-// that the input does not hold; per station, the days without any data.
-std::vector<std::string> ThinResult(const records::SeriesResult& result,
-                                    const std::vector<int>& asked) {
+// The asked stations that the input does not hold.
+std::vector<std::string> StationsAbsent(const records::SeriesResult& result,
+                                        const std::vector<int>& asked) {
   std::vector<std::string> lines;
   for (int station : asked) {
     if (result.stationsFound.count(station) == 0) {
       lines.push_back("station " + std::to_string(station) + " komt in de invoer niet voor");
     }
-  }
-  for (const auto& [station, empty] : result.emptyDays) {
-    std::string line = "station " + std::to_string(station) + ": geen gegevens op " +
-                       std::to_string(empty.count) + (empty.count == 1 ? " dag (" : " dagen (");
-    for (std::size_t i = 0; i < empty.firstRuns.size(); ++i) {
-      const auto& [first, last] = empty.firstRuns[i];
-      line += (i == 0 ? "" : ", ") + ShownDate(first) + (last > first ? " t/m " + ShownDate(last) : "");
-    }
-    const int more = empty.runs - static_cast<int>(empty.firstRuns.size());
-    if (more > 0) line += " en nog " + std::to_string(more) + (more == 1 ? " periode" : " periodes");
-    lines.push_back(line + ")");
   }
   return lines;
 }
@@ -215,8 +205,10 @@ int Run(int argc, char* argv[]) {
   if (std::count(inputs.begin(), inputs.end(), "-") > 1) {
     UsageError("standaardinvoer (-) kan maar één keer worden gelezen");
   }
-  if (arguments.Has("vernieuw") && !fetch && !forecast && !toets) {
-    UsageError("--vernieuw hoort bij --ophalen, --verwachting of --toets");
+  for (const char* fetching : {"vernieuw", "akkoord"}) {
+    if (arguments.Has(fetching) && !fetch && !forecast && !toets) {
+      UsageError(std::string("--") + fetching + " hoort bij --ophalen, --verwachting of --toets");
+    }
   }
 
   records::SeriesOptions options;
@@ -318,7 +310,7 @@ int Run(int argc, char* argv[]) {
     // is made: a run that fails writes nothing.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> held(nullptr, &std::fclose);
     if (!csvFile && pictureFile) {
-      held.reset(std::tmpfile());
+      held.reset(records::UnnamedTemporaryFile());
       if (!held) throw std::runtime_error("kan geen tijdelijk bestand maken: " + records::SystemErrorText(errno));
     }
     std::FILE* out = csvFile ? csvFile->Stream() : held ? held.get() : stdout;
@@ -330,15 +322,20 @@ int Run(int argc, char* argv[]) {
     if (overview) periods.emplace(*overview);
     std::vector<PictureRow> pictureRows;
     options.notice = [&terminal](const std::string& text) { terminal.Say(text); };
-    // The CSV and the picture put in place together, then the CSV held
-    // for a picture written.
+    // The CSV held for a picture is written, and has arrived, before the
+    // picture replaces anything; then the CSV and the picture are put in
+    // place together.
+    // A picture written through to a device or FIFO cannot wait: it goes
+    // first, and the CSV only once it arrived.
     const auto putInPlace = [&] {
+      const bool pictureFirst = pictureFile && pictureFile->WrittenThrough();
+      if (held && !pictureFirst) WriteHeld(held.get());
       {
         const records::SignalsHeld signalsHeld;
         if (csvFile) csvFile->Commit();
         if (pictureFile) pictureFile->Commit();
       }
-      if (held) WriteHeld(held.get());  // the picture is there
+      if (held && pictureFirst) WriteHeld(held.get());
     };
     if (check) {
       const records::ForecastCheck paired = CheckForecasts(*check, options, terminal);
@@ -364,14 +361,15 @@ int Run(int argc, char* argv[]) {
       return EXIT_SUCCESS;
     }
     if (forecast) {
-      StartForecast(places, forecastDays, options.variants, arguments.Has("vernieuw"),
-                    terminal.Shown());
+      StartForecast(places, forecastDays, options.variants,
+                    {arguments.Has("vernieuw"), terminal.Shown(), arguments.Has("akkoord"), false});
       inputs = {"-"};
       options.inputName = "verwachting van Open-Meteo";
       options.describeFlaw = ForecastFlawText(places);
     }
     if (fetch) {
-      StartFetching(options.filter, options.variants, arguments.Has("vernieuw"), terminal.Shown());
+      StartFetching(options.filter, options.variants,
+                    {arguments.Has("vernieuw"), terminal.Shown(), arguments.Has("akkoord"), false});
       inputs = {"-"};
       options.inputName = "uurgegevens van het KNMI (" +
                           (allStations ? std::string("alle stations")
@@ -379,19 +377,32 @@ int Run(int argc, char* argv[]) {
                           ", " + ShownDate(*options.filter.from) + " t/m " +
                           ShownDate(*options.filter.to) + ")";
     }
-    const records::SeriesResult result = records::ScoreSeries(
-        inputs, options,
-        [&](const records::DayScore& row) {
-          if (periods) {
-            periods->Add(row);
-            return;
-          }
-          csv.Write(row);
-          if (pictureFile) pictureRows.push_back({row.station, row.date, row.variant, row.score});
-        },
-        [&terminal](std::optional<double> share) { terminal.Progress(share); });
+    records::ThinTally thin(options.variants);
+    const auto score = [&] {
+      return records::ScoreSeries(
+          inputs, options,
+          [&](const records::DayScore& row) {
+            thin.Add(row);
+            if (periods) {
+              periods->Add(row);
+              return;
+            }
+            csv.Write(row);
+            if (pictureFile) pictureRows.push_back({row.station, row.date, row.variant, row.score});
+          },
+          [&terminal](std::optional<double> share) { terminal.Progress(share); });
+    };
+    const records::SeriesResult result = fetch || forecast ? ScoreFetched(score) : score();
     terminal.ClearProgress();
-    if (helperFailed()) return kExitBadInput;
+    const std::vector<int>& asked = fetch || forecast ? std::vector<int>{} : options.filter.stations;
+    std::vector<std::string> absent = StationsAbsent(result, asked);
+    const bool noneFound = !asked.empty() && absent.size() == asked.size();
+    if (noneFound && asked.size() == 1) absent.back() += "; niets geschreven";
+    if (noneFound && asked.size() > 1) {
+      absent.emplace_back("geen van de gevraagde stations komt in de invoer voor; niets geschreven");
+    }
+    for (const std::string& line : absent) terminal.Say(line);
+    if (noneFound) return kExitBadInput;
     std::vector<records::PeriodRow> periodRows;
     const std::string source = PictureSource(forecast, started);
     if (periods) {
@@ -404,14 +415,11 @@ int Run(int argc, char* argv[]) {
     if (pictureFile && periods) DrawBars(*pictureFile, periodRows, result.stations, source);
     if (pictureFile && !periods) DrawPicture(*pictureFile, pictureRows, result.stations, source);
     putInPlace();
-    for (const std::string& line : ThinResult(result, fetch || forecast ? std::vector<int>{}
-                                                                        : options.filter.stations)) {
-      terminal.Say(line);
-    }
+    for (const std::string& line : thin.Lines(result)) terminal.Say(line);
     if (result.flawCount > 0) terminal.Say(FlawReport(result));
   } catch (const HelperFailed& error) {
     if (error.what()[0] != '\0') terminal.Say(error.what());
-    return kExitBadInput;
+    return error.NeedsConfirmation() ? kExitUsage : kExitBadInput;
   } catch (const std::exception& error) {
     ::close(STDIN_FILENO);
     if (!helperFailed()) terminal.Say(error.what());

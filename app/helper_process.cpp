@@ -12,13 +12,39 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <string_view>
 
+#include "parent_report.h"
 #include "signal_cleanup.h"
 
 namespace {
 
 pid_t gHelper = 0;
 std::string gHelperName;
+int gReport = -1;  // our end of the helper's pipe for "I said why"
+
+// Whether the helper said why it stops: a byte in its report pipe.
+bool ReasonSaid() {
+  if (gReport < 0) return false;
+  char said = 0;
+  ssize_t got = 0;
+  while ((got = ::read(gReport, &said, 1)) < 0 && errno == EINTR) {
+  }
+  ::close(gReport);
+  gReport = -1;
+  return got == 1;
+}
+
+// This program's environment, with the helper's report pipe named.
+std::vector<std::string> HelperEnvironment() {
+  std::vector<std::string> environment;
+  const std::string named = std::string(records::kReportVariable) + "=";
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (!std::string_view(*variable).starts_with(named)) environment.emplace_back(*variable);
+  }
+  environment.push_back(named + std::to_string(records::kReportDescriptor));
+  return environment;
+}
 
 std::string OwnFolder() {
   char path[PATH_MAX];
@@ -52,11 +78,22 @@ int StartHelper(const std::string& path, std::vector<std::string> arguments, int
   const std::string name = path.substr(path.rfind('/') + 1);
   int pipe[2];
   if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("kan " + name + " niet starten");
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    throw std::runtime_error("kan " + name + " niet starten");
+  }
   const int childSide = helperEnd == STDIN_FILENO ? pipe[0] : pipe[1];
   const int ourSide = helperEnd == STDIN_FILENO ? pipe[1] : pipe[0];
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, childSide, helperEnd);
+  posix_spawn_file_actions_adddup2(&actions, report[1], records::kReportDescriptor);
+  std::vector<std::string> environment = HelperEnvironment();
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   // The helper starts with the usual signal actions and none held.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -72,16 +109,19 @@ int StartHelper(const std::string& path, std::vector<std::string> arguments, int
   {
     // Known to the signal handler from the moment it runs.
     const records::SignalsHeld held;
-    spawned = ::posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), environ);
+    spawned = ::posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), envp.data());
     if (spawned == 0) records::SetHelperToStop(child);
   }
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(childSide);
+  ::close(report[1]);
   if (spawned != 0) {
     ::close(ourSide);
+    ::close(report[0]);
     throw std::runtime_error("kan " + name + " niet starten");
   }
+  gReport = report[0];
   gHelper = child;
   gHelperName = name;
   return ourSide;
@@ -97,10 +137,12 @@ HelperEnd WaitForHelper() {
     records::SetHelperToStop(0);
     gHelper = 0;
   }
+  const bool said = ReasonSaid();
   if (WIFEXITED(status)) {
     const int code = WEXITSTATUS(status);
     if (code == 0) return {};
-    if (code == 1) return {false, ""};  // it said why
+    if (said && code == 1) return {false, ""};
+    if (said && code == kHelperNeedsConfirmation) return {false, "", true};
     return {false, gHelperName + " stopte met afsluitstatus " + std::to_string(code) +
                        " zonder te zeggen waarom"};
   }

@@ -14,12 +14,6 @@ using std::chrono::sys_days;
 // The station number the runs' record gives a station's days at a lead.
 constexpr int kLeadCode = 100;
 
-// Waits for the helper; one that failed is an error (said, or to be said).
-void HelperDone() {
-  const HelperEnd end = WaitForHelper();
-  if (!end.succeeded) throw HelperFailed(end.unsaid);
-}
-
 }  // namespace
 
 CheckPlan PlanCheck(const cli::ParsedCommandLine& arguments, const records::SeriesOptions& options) {
@@ -44,6 +38,7 @@ CheckPlan PlanCheck(const cli::ParsedCommandLine& arguments, const records::Seri
                "; kies een latere --van");
   }
   plan.refresh = arguments.Has("vernieuw");
+  plan.confirmed = arguments.Has("akkoord");
   return plan;
 }
 
@@ -59,11 +54,14 @@ records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::Seri
   observed.filter.to = plan.to;
   observed.wholeSpan = true;
   observed.inputName = "uurgegevens van het KNMI";
-  StartFetching(observed.filter, options.variants, plan.refresh, terminal.Shown());
-  const records::SeriesResult seen = records::ScoreSeries(
-      {"-"}, observed, [&check](const records::DayScore& row) { check.AddObserved(row); }, progress);
+  FetchFlags flags{plan.refresh, terminal.Shown(), plan.confirmed, false};
+  StartFetching(observed.filter, options.variants, flags);
+  const records::SeriesResult seen = ScoreFetched([&] {
+    return records::ScoreSeries(
+        {"-"}, observed, [&check](const records::DayScore& row) { check.AddObserved(row); },
+        progress);
+  });
   terminal.ClearProgress();
-  HelperDone();
 
   // What the runs forecast: a station of its own per station and lead.
   std::vector<PlaceAsked> codes;
@@ -82,18 +80,19 @@ records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::Seri
   forecast.wholeSpan = true;
   forecast.inputName = "runs van Open-Meteo";
   forecast.describeFlaw = ForecastFlawText(codes);
-  StartRuns(plan.places, plan.from, plan.to, plan.leads, options.variants, plan.refresh,
-            terminal.Shown());
-  const records::SeriesResult runs = records::ScoreSeries(
-      {"-"}, forecast,
-      [&check](const records::DayScore& row) {
-        records::DayScore original = row;
-        original.station = row.station / kLeadCode;
-        check.AddForecast(original, row.station % kLeadCode);
-      },
-      progress);
+  flags.cacheSaid = true;  // the first fetcher said it
+  StartRuns(plan.places, plan.from, plan.to, plan.leads, options.variants, flags);
+  const records::SeriesResult runs = ScoreFetched([&] {
+    return records::ScoreSeries(
+        {"-"}, forecast,
+        [&check](const records::DayScore& row) {
+          records::DayScore original = row;
+          original.station = row.station / kLeadCode;
+          check.AddForecast(original, row.station % kLeadCode);
+        },
+        progress);
+  });
   terminal.ClearProgress();
-  HelperDone();
   for (const records::SeriesResult* result : {&seen, &runs}) {
     if (result->flawCount > 0) {
       terminal.Say(std::to_string(result->flawCount) +

@@ -19,6 +19,7 @@ struct CheckPlan {
   std::chrono::sys_days to;
   int leads = 7;
   bool refresh = false;
+  bool confirmed = false;  // --akkoord
 };
 
 // The options of --toets, checked: the window (default the 30 days ending

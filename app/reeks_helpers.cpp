@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 #include "csv_writer.h"
 #include "helper_process.h"
@@ -19,11 +20,38 @@ std::string StationName(int station, const std::map<int, records::StationInfo>& 
   return found == stations.end() ? "" : found->second.name;
 }
 
-// Waits for the drawer; a drawer that failed said why, or is said here.
-void DrawerDone() {
+// What the drawer left in the picture's temporary file, if it is no PNG or
+// SVG: "leeg", "geen PNG of SVG"; empty when it is one.
+std::string PictureFault(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "geen bestand";
+  char start[64] = {};
+  const std::size_t got = std::fread(start, 1, sizeof start, file);
+  std::fclose(file);
+  if (got == 0) return "leeg";
+  const std::string_view bytes(start, got);
+  if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return "";
+  const std::size_t text = bytes.find_first_not_of(" \t\r\n");
+  if (text != std::string_view::npos &&
+      (bytes.substr(text).starts_with("<?xml") || bytes.substr(text).starts_with("<svg"))) {
+    return "";
+  }
+  return "geen PNG of SVG";
+}
+
+// Waits for the drawer; a drawer that failed said why, or is said here. A
+// drawer that says it succeeded is checked: only a PNG or SVG may replace
+// the user's picture.
+void DrawerDone(const records::OutputFile& picture) {
   const HelperEnd end = WaitForHelper();
-  if (end.succeeded) return;
-  throw HelperFailed(end.unsaid.empty() ? "" : end.unsaid + "; het plaatje is niet gemaakt");
+  if (!end.succeeded) {
+    throw HelperFailed(end.unsaid.empty() ? "" : end.unsaid + "; het plaatje is niet gemaakt");
+  }
+  const std::string fault = PictureFault(picture.TemporaryPath());
+  if (!fault.empty()) {
+    throw HelperFailed("dagwaarde-kalender stopte zonder fout, maar gaf geen plaatje (" + fault +
+                       "); " + picture.Path() + " is niet gemaakt");
+  }
 }
 
 }  // namespace
@@ -55,7 +83,7 @@ void DrawPicture(const records::OutputFile& picture, const std::vector<PictureRo
     }
     std::fclose(to);
   }
-  DrawerDone();
+  DrawerDone(picture);
 }
 
 
@@ -86,7 +114,7 @@ void DrawBars(const records::OutputFile& picture, const std::vector<records::Per
     }
     std::fclose(to);
   }
-  DrawerDone();
+  DrawerDone(picture);
 }
 
 std::string PictureSource(bool forecast, std::chrono::system_clock::time_point made) {
@@ -125,10 +153,18 @@ std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(
 namespace {
 
 // The fetcher's arguments for the places, columns and flags of a forecast.
+// The fetcher's arguments for its flags.
+void AddFlags(std::vector<std::string>& arguments, const FetchFlags& flags) {
+  if (flags.refresh) arguments.emplace_back("--vernieuw");
+  if (flags.progress) arguments.emplace_back("--voortgang");
+  if (flags.confirmed) arguments.emplace_back("--akkoord");
+  if (flags.cacheSaid) arguments.emplace_back("--cache-gemeld");
+}
+
 std::vector<std::string> ForecastArguments(std::vector<std::string> arguments,
                                            const std::vector<PlaceAsked>& places,
                                            const std::vector<TScoreVariant>& variants,
-                                           bool refresh, bool progress) {
+                                           const FetchFlags& flags) {
   arguments.emplace_back("--kolommen");
   arguments.emplace_back();
   for (records::Column column : records::ColumnsRead(variants)) {
@@ -145,8 +181,7 @@ std::vector<std::string> ForecastArguments(std::vector<std::string> arguments,
     arguments.emplace_back(degrees);
     arguments.push_back(place.name);
   }
-  if (refresh) arguments.emplace_back("--vernieuw");
-  if (progress) arguments.emplace_back("--voortgang");
+  AddFlags(arguments, flags);
   return arguments;
 }
 
@@ -160,18 +195,18 @@ void StartFetcher(const std::vector<std::string>& arguments, const char* job) {
 }  // namespace
 
 void StartForecast(const std::vector<PlaceAsked>& places, int days,
-                   const std::vector<TScoreVariant>& variants, bool refresh, bool progress) {
+                   const std::vector<TScoreVariant>& variants, const FetchFlags& flags) {
   StartFetcher(ForecastArguments({"--verwachting", "--dagen", std::to_string(days)}, places,
-                                 variants, refresh, progress),
+                                 variants, flags),
                "de verwachting bij Open-Meteo ophaalt");
 }
 
 void StartRuns(const std::vector<PlaceAsked>& places, std::chrono::sys_days from,
                std::chrono::sys_days to, int leads, const std::vector<TScoreVariant>& variants,
-               bool refresh, bool progress) {
+               const FetchFlags& flags) {
   StartFetcher(ForecastArguments({"--toets", "--van", records::DateText(from), "--tot",
                                   records::DateText(to), "--dagen", std::to_string(leads)},
-                                 places, variants, refresh, progress),
+                                 places, variants, flags),
                "de runs van de verwachting bij Open-Meteo ophaalt");
 }
 
@@ -197,13 +232,13 @@ void DrawCheck(const records::OutputFile& picture, const std::vector<records::Ch
     }
     std::fclose(to_);
   }
-  DrawerDone();
+  DrawerDone(picture);
 }
 
 // Starts the fetcher for the stations and days, whose hourly record then
 // comes in on standard input.
 void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVariant>& variants,
-                   bool refresh, bool progress) {
+                   const FetchFlags& flags) {
   // Days after yesterday (UT) KNMI has no data of yet.
   const auto yesterday =
       std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) - std::chrono::days{1};
@@ -218,8 +253,30 @@ void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVar
     arguments.push_back("--station");
     arguments.push_back(std::to_string(station));
   }
-  if (refresh) arguments.emplace_back("--vernieuw");
-  if (progress) arguments.emplace_back("--voortgang");
+  AddFlags(arguments, flags);
   StartFetcher(arguments, "de uurgegevens bij het KNMI ophaalt");
 }
 
+
+records::SeriesResult ScoreFetched(const std::function<records::SeriesResult()>& score) {
+  const auto failed = [](const HelperEnd& end) {
+    return HelperFailed(end.unsaid, end.needsConfirmation);
+  };
+  records::SeriesResult result;
+  try {
+    result = score();
+  } catch (const std::exception& error) {
+    // What we could not read of a fetcher that failed adds nothing to its
+    // own reason.
+    ::close(STDIN_FILENO);
+    const HelperEnd end = WaitForHelper();
+    if (!end.succeeded) throw failed(end);
+    if (dynamic_cast<const records::NoColumnLine*>(&error) != nullptr) {
+      throw HelperFailed("dagwaarde-ophalen stopte zonder fout, maar gaf geen uurgegevens door");
+    }
+    throw;
+  }
+  const HelperEnd end = WaitForHelper();
+  if (!end.succeeded) throw failed(end);
+  return result;
+}

@@ -17,10 +17,16 @@
 #include "series.h"
 
 // A helper that failed: what() is the line still to be shown, empty when
-// the helper said why itself.
+// the helper said why itself. `needsConfirmation`: the fetcher stopped
+// before asking more than the user confirmed (exit status 2).
 class HelperFailed : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit HelperFailed(const std::string& what, bool needsConfirmation = false)
+      : std::runtime_error(what), needsConfirmation_(needsConfirmation) {}
+  [[nodiscard]] bool NeedsConfirmation() const { return needsConfirmation_; }
+
+ private:
+  bool needsConfirmation_;
 };
 
 // The scores a picture needs, kept compact while the rows stream by.
@@ -45,11 +51,20 @@ void DrawBars(const records::OutputFile& picture, const std::vector<records::Per
 // `made` (the hour it was asked) from Open-Meteo under its licence.
 [[nodiscard]] std::string PictureSource(bool forecast, std::chrono::system_clock::time_point made);
 
-// Starts the fetcher for the forecast of the places; with `progress` it
-// shows a progress line while it waits.
+// What every fetcher is told besides its data: ask again whatever the
+// cache holds; show a progress line while it waits; the user confirmed a
+// run of many requests; an earlier fetcher of this run already said what
+// is wrong with the cache.
+struct FetchFlags {
+  bool refresh = false;
+  bool progress = false;
+  bool confirmed = false;
+  bool cacheSaid = false;
+};
+
+// Starts the fetcher for the forecast of the places.
 void StartForecast(const std::vector<PlaceAsked>& places, int days,
-                   const std::vector<scoring::TScoreVariant>& variants, bool refresh,
-                   bool progress);
+                   const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);
 
 // Names an unusable value of the forecast as the user knows it: place,
 // date and hour (UT), the quantity, and the service's variable and value
@@ -62,7 +77,7 @@ void StartForecast(const std::vector<PlaceAsked>& places, int days,
 // the days `from` to `to` at `leads` leads.
 void StartRuns(const std::vector<PlaceAsked>& places, std::chrono::sys_days from,
                std::chrono::sys_days to, int leads,
-               const std::vector<scoring::TScoreVariant>& variants, bool refresh, bool progress);
+               const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);
 
 // Hands the figures of --toets to the drawing program: per variant the
 // share of equal and near grades by lead, of the forecast and of
@@ -71,8 +86,14 @@ void DrawCheck(const records::OutputFile& picture, const std::vector<records::Ch
                const std::string& stationName, std::chrono::sys_days from, std::chrono::sys_days to,
                const std::string& source);
 
+// Reads the fetcher's record through `score` (ScoreSeries on standard
+// input) and waits for the fetcher. Throws HelperFailed when the fetcher
+// failed (with the line still to be said) or ended well without handing
+// on any record; other errors of reading pass through.
+[[nodiscard]] records::SeriesResult ScoreFetched(
+    const std::function<records::SeriesResult()>& score);
+
 // Starts the fetcher for the stations and days of KNMI's hourly data (up
 // to yesterday: later days KNMI has no data of yet).
 void StartFetching(const records::DayFilter& filter,
-                   const std::vector<scoring::TScoreVariant>& variants, bool refresh,
-                   bool progress);
+                   const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);

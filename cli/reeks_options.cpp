@@ -73,7 +73,12 @@ constexpr std::array kOptions{
     Flag("per-dag", 0,
          "Schrijf bij --toets de dagen zelf, met de drie dagwaarden, in plaats van de cijfers."),
     Flag("vernieuw", 0,
-         "Haal bij --ophalen of --verwachting alles opnieuw op, ook wat al bewaard is."),
+         "Haal bij --ophalen, --verwachting of --toets alles opnieuw op, ook wat al bewaard is."),
+    Flag("akkoord", 0,
+         "Doe bij --ophalen, --verwachting of --toets ook meer dan 500 verzoeken aan het KNMI of "
+         "Open-Meteo; zonder deze optie noemt het programma dan het aantal en stopt het. De "
+         "verzoeken blijven binnen de grenzen van de gratis dienst (Open-Meteo: 600 per minuut, "
+         "5000 per uur, 10000 per dag), dus zo'n run kan lang duren."),
     Flag("stations", 0,
                "Toon de ingebouwde lijst van KNMI-stations als CSV (nummer, naam, breedte, "
                "lengte) en stop."),
@@ -85,8 +90,8 @@ constexpr HelpPage kHelpPage{
     "Geeft elke dag van een uurreeks van een KNMI-station een dagwaarde van 1 t/m 10,\n"
     "zoals het venster Dagwaarde die zou tonen, en schrijft de dagen als CSV.\n",
     "Uurgegevens van het KNMI (.txt of .zip), of - voor standaardinvoer; meer bestanden (bv. de "
-    "bestanden per tien jaar van één station) worden als één reeks gelezen. Niet bij --ophalen "
-    "en --verwachting.",
+    "bestanden per tien jaar van één station) worden als één reeks gelezen. Niet bij --ophalen, "
+    "--verwachting en --toets.",
 };
 
 }  // namespace

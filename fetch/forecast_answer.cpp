@@ -142,8 +142,54 @@ std::optional<std::int32_t> ConvertedValue(Column column, double value) {
   return 0;
 }
 
+namespace {
+
+// A number too large for a double (1e999) makes the parser give up on the
+// whole answer. Such a number is one value the variable cannot have: each
+// is put back as kOverflow with its sign, at most kMostOverflows of them,
+// and its own text kept for messages.
+constexpr double kOverflow = 1e300;
+constexpr int kMostOverflows = 64;
+
+struct OverflowFinder : nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+  using json_sax_dom_parser::json_sax_dom_parser;
+  std::optional<std::size_t> at;  // where the number that overflowed ends
+  std::string token;
+  bool parse_error(std::size_t position, const std::string& last, const nlohmann::detail::exception& error) {
+    if (error.id == 406) {
+      at = position;
+      token = last;
+    }
+    return false;
+  }
+};
+
+nlohmann::json ParseWithOverflows(std::string_view body, std::map<bool, std::string>& overflowTexts) {
+  std::string text(body);
+  for (int round = 0; round <= kMostOverflows; ++round) {
+    nlohmann::json answer;
+    OverflowFinder finder(answer, false);
+    if (nlohmann::json::sax_parse(text, &finder, nlohmann::json::input_format_t::json, false)) {
+      return answer;
+    }
+    if (!finder.at || finder.token.empty() || *finder.at < finder.token.size() ||
+        *finder.at > text.size() || round == kMostOverflows) {
+      break;
+    }
+    const std::size_t start = *finder.at - finder.token.size();
+    if (text.compare(start, finder.token.size(), finder.token) != 0) break;
+    const bool negative = finder.token.front() == '-';
+    overflowTexts.try_emplace(negative, finder.token);
+    text.replace(start, finder.token.size(), negative ? "-1e300" : "1e300");
+  }
+  return nlohmann::json(nlohmann::json::value_t::discarded);
+}
+
+}  // namespace
+
 ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request) {
-  const nlohmann::json answer = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+  std::map<bool, std::string> overflowTexts;  // by sign: the service's text of a number too large
+  const nlohmann::json answer = ParseWithOverflows(body, overflowTexts);
   if (answer.is_discarded() || !answer.is_object()) {
     const auto first = body.find_first_not_of(" \t\r\n");
     Wrong(first != std::string_view::npos && body[first] == '<' ? "een webpagina in plaats van JSON"
@@ -199,6 +245,11 @@ ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request
   }
 
   ForecastHours result;
+  for (const auto& [key, into] : {std::pair{"latitude", &result.latitude},
+                                  std::pair{"longitude", &result.longitude}}) {
+    const auto degrees = answer.find(key);
+    if (degrees != answer.end() && degrees->is_number()) *into = degrees->get<double>();
+  }
   result.hours.assign(count, {});
   result.fromDefaultModel.resize(kVariables.size());
   for (std::size_t v = 0; v < kVariables.size(); ++v) {
@@ -245,8 +296,12 @@ ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request
         if (converted) {
           result.hours[i][column] = *converted;
         } else {
-          result.impossible[{i, column}] = Key(variable.name, kModels[model]) + '=' + value->dump() +
-                                           ' ' + std::string(variable.unit);
+          const double number = value->get<double>();
+          const auto overflow = overflowTexts.find(number < 0);
+          const bool overflowed = std::fabs(number) == kOverflow && overflow != overflowTexts.end();
+          result.impossible[{i, column}] = Key(variable.name, kModels[model]) + '=' +
+                                           (overflowed ? overflow->second : value->dump()) + ' ' +
+                                           std::string(variable.unit);
         }
       }
     }

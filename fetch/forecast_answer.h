@@ -85,6 +85,9 @@ struct ForecastVariable {
 [[nodiscard]] std::optional<std::int32_t> ConvertedValue(records::Column column, double value);
 
 struct ForecastHours {
+  // The grid point the service answered for, where it says so.
+  std::optional<double> latitude;
+  std::optional<double> longitude;
   // Per hour from block 1 of the first day on, the columns' values.
   std::vector<records::HourValues> hours;
   // Per variable (in ForecastVariables() order) the days, in order, for

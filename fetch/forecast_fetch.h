@@ -29,6 +29,10 @@ struct ForecastOptions {
   std::chrono::milliseconds firstPause{2000};
   // Told of what does not stop the run: a cache that did not read or
   // cannot be written, and what came from the default model.
+  // Told before a wait the service asked for (Retry-After).
+  std::function<void(std::chrono::seconds)> waiting{};
+  // More than kRequestsWithoutConfirmation requests are made only when true.
+  bool confirmed = false;
   std::function<void(const std::string&)> notice{};
 };
 

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
-#include <thread>
 
 #include "own_file.h"
 
@@ -23,47 +23,64 @@ std::string CacheName(const std::string& query) {
 
 }  // namespace
 
+TooManyRequests::TooManyRequests(std::size_t requests, const std::string& service)
+    : FetchError("dit vraagt " + std::to_string(requests) + " keer iets aan " + service +
+                     " (meer dan " + std::to_string(kRequestsWithoutConfirmation) +
+                     "); binnen de grenzen van de gratis dienst (600 per minuut, 5000 per uur, "
+                     "10000 per dag) duurt dat lang. Geef --akkoord om het toch te doen",
+                 false) {}
+
 ForecastSource::ForecastSource(SourceOptions options, const Get& get)
-    : options_(std::move(options)), get_(get) {}
+    : options_(std::move(options)), get_(get), pace_(options_.limits) {}
 
 std::string ForecastSource::Folder() const { return options_.cache.path + "/" + options_.subfolder; }
 
+std::string ForecastSource::EntryPath(const std::string& query, const std::string& name) const {
+  return Folder() + "/" + (name.empty() ? CacheName(query) : name + ".json");
+}
+
+bool ForecastSource::MayHold(const std::string& query, const std::string& name) const {
+  if (options_.refresh || options_.cache.path.empty()) return false;
+  const std::string path = EntryPath(query, name);
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && !Expired(path);
+}
+
 SourceAnswer ForecastSource::Ask(const std::string& query, const ForecastRequest& request,
-                                 const std::string& described, bool refusalAllowed) {
-  const std::string path = Folder() + "/" + CacheName(query);
+                                 const std::string& described, bool refusalAllowed,
+                                 std::string name) {
+  const std::string path = EntryPath(query, name);
   if (!options_.refresh && !options_.cache.path.empty()) {
     if (auto cached = Cached(path, request)) return {std::move(cached), {}};
   }
-  auto pause = options_.firstPause;
-  for (int attempt = 1;; ++attempt) {
+  try {
+    const HttpAnswer answer = AskPatiently(
+        [&] {
+          pace_.Before();
+          return get_(query);
+        },
+        [](long status) { return status == 200 || status == 400; }, "Open-Meteo",
+        options_.patience);
     try {
-      HttpAnswer answer = get_(query);
-      if (answer.status == 200 || answer.status == 400) {
-        try {
-          ForecastHours hours = ReadForecast(answer.body, request);
-          if (answer.status == 200) {
-            Keep(path, answer.body);
-            return {std::move(hours), {}};
-          }
-        } catch (const ServiceRefusal& refusal) {
-          if (refusalAllowed) return {std::nullopt, refusal.Reason()};
-          throw;
-        }
+      ForecastHours hours = ReadForecast(answer.body, request);
+      if (answer.status == 200) {
+        Keep(path, answer.body);
+        return {std::move(hours), {}};
       }
-      const bool busy = answer.status == 429 || answer.status >= 500;
-      throw FetchError("Open-Meteo antwoordde met HTTP-status " + std::to_string(answer.status), busy);
+    } catch (const ServiceRefusal& refusal) {
+      if (refusalAllowed) return {std::nullopt, refusal.Reason()};
+      throw;
     } catch (const FetchError& error) {
-      if (!error.Retry() || attempt >= options_.attempts) {
-        throw FetchError(described + ": " + error.what(), false);
-      }
+      if (answer.status == 200) throw;
     }
-    std::this_thread::sleep_for(pause);
-    pause *= 2;
+    throw FetchError("Open-Meteo antwoordde met " + StatusText("Open-Meteo", answer), false);
+  } catch (const FetchError& error) {
+    throw FetchError(described + ": " + error.what(), false);
   }
 }
 
-// A cached answer that still serves and reads as asked; anything else is
-// asked again.
+// A cached answer that still serves, reads as asked and is for the place
+// asked; anything else is asked again.
 std::optional<ForecastHours> ForecastSource::Cached(const std::string& path,
                                                     const ForecastRequest& request) {
   struct stat status {};
@@ -76,7 +93,15 @@ std::optional<ForecastHours> ForecastSource::Cached(const std::string& path,
     return std::nullopt;
   }
   try {
-    return ReadForecast(file.bytes, request);
+    ForecastHours hours = ReadForecast(file.bytes, request);
+    const auto far = [](std::optional<double> answered, double asked) {
+      return answered && std::fabs(*answered - asked) > kGridDegrees;
+    };
+    if (far(hours.latitude, request.latitude) || far(hours.longitude, request.longitude)) {
+      Notice(path + ": een antwoord voor een andere plaats; opnieuw gevraagd");
+      return std::nullopt;
+    }
+    return hours;
   } catch (const FetchError&) {
     Notice(path + ": onvolledig of beschadigd; opnieuw gevraagd");
     return std::nullopt;
@@ -105,12 +130,13 @@ void ForecastSource::Keep(const std::string& path, const std::string& body) {
 }
 
 void ForecastSource::RemoveExpired() const {
-  if (!options_.kept) return;
+  if (!options_.kept && olderShape_.empty()) return;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(Folder(), error)) {
     struct stat status {};
+    const bool older = !olderShape_.empty() && entry.path().filename().string().starts_with(olderShape_);
     if (::lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-        entry.path().extension() == ".json" && Expired(entry.path())) {
+        entry.path().extension() == ".json" && (older || Expired(entry.path()))) {
       ::unlink(entry.path().c_str());
     }
   }

@@ -8,11 +8,14 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "forecast_answer.h"
 #include "hourly_cache.h"
 #include "http_client.h"
+#include "patient_request.h"
+#include "request_pace.h"
 
 namespace fetch {
 
@@ -25,9 +28,25 @@ struct SourceOptions {
   std::optional<std::chrono::hours> kept;  // how long an answer serves; none: for good
   std::chrono::system_clock::time_point now;
   bool refresh = false;     // ask again, whatever the cache holds
-  int attempts = 4;
-  std::chrono::milliseconds firstPause{2000};
+  Patience patience{};
   std::function<void(const std::string&)> notice{};
+  // The service's limits this run keeps to.
+  std::span<const RequestLimit> limits = kOpenMeteoLimits;
+};
+
+// How far the grid point of an answer may lie from the place asked, in
+// degrees of latitude and of longitude: the coarsest grid of the models
+// asked (ECMWF's 0.25 degrees) and a margin.
+inline constexpr double kGridDegrees = 0.3;
+
+// More requests than this in one run are made only when the user confirms.
+inline constexpr std::size_t kRequestsWithoutConfirmation = 500;
+
+// A run that would need more requests than the user confirmed; what()
+// says how many and how to confirm.
+class TooManyRequests : public FetchError {
+ public:
+  TooManyRequests(std::size_t requests, const std::string& service);
 };
 
 // The hours of an answer, or the reason the service gave for refusing.
@@ -40,24 +59,37 @@ class ForecastSource {
  public:
   ForecastSource(SourceOptions options, const Get& get);
 
-  // Asks `query` for `request`, through the cache; `described` names the
-  // request in messages. With `refusalAllowed`, the service's error answer
+  // Asks `query` for `request`, through the cache entry `name` (by
+  // default one made from the query); `described` names the request in
+  // messages. With `refusalAllowed`, the service's error answer
   // ({"error": true, "reason": ...}) is returned as a refusal; otherwise
   // it, and every other failure, is a FetchError.
   SourceAnswer Ask(const std::string& query, const ForecastRequest& request,
-                   const std::string& described, bool refusalAllowed);
+                   const std::string& described, bool refusalAllowed, std::string name = {});
+
+  // Whether the cache may hold an answer to `query` (entry `name`): a
+  // regular file there that still serves. For counting requests before
+  // asking; the entry is read and checked only by Ask().
+  [[nodiscard]] bool MayHold(const std::string& query, const std::string& name = {}) const;
+
+  // Removes entries whose names start with `prefix` (an older shape of
+  // the cache's names) once the cache is next written.
+  void ForgetOlderShape(std::string prefix) { olderShape_ = std::move(prefix); }
 
  private:
   std::optional<ForecastHours> Cached(const std::string& path, const ForecastRequest& request);
   [[nodiscard]] bool Expired(const std::string& path) const;
   void Keep(const std::string& path, const std::string& body);
   void RemoveExpired() const;
+  [[nodiscard]] std::string EntryPath(const std::string& query, const std::string& name) const;
   [[nodiscard]] std::string Folder() const;
   void Notice(const std::string& text) const;
 
   SourceOptions options_;
   const Get& get_;
+  RequestPace pace_;
   bool cacheUnwritable_ = false;
+  std::string olderShape_;
 };
 
 }  // namespace fetch

@@ -33,17 +33,17 @@ bool IsLoopback(std::string_view host) {
 }
 
 // What a transport failure means to the user, and whether a later try may
-// succeed (a dropped line may; a bad certificate will not).
-FetchError TransportError(CURLcode code, const std::string& host, long totalSeconds,
-                          const char* detail) {
+// succeed (a dropped line may; a bad certificate will not). libcurl's own
+// texts are English: only its error number is passed on.
+FetchError TransportError(CURLcode code, const std::string& host, long seconds, bool silent) {
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
       return {"kan de naam " + host + " niet opzoeken (geen netwerk?)", true};
     case CURLE_COULDNT_CONNECT:
       return {"geen verbinding met " + host + " (geen netwerk?)", true};
     case CURLE_OPERATION_TIMEDOUT:
-      return {host + " gaf niet binnen " + std::to_string(totalSeconds) +
-                  (totalSeconds == 1 ? " seconde" : " seconden") + " antwoord",
+      return {host + (silent ? " zweeg " : " gaf niet binnen ") + std::to_string(seconds) +
+                  (seconds == 1 ? " seconde" : " seconden") + (silent ? " lang" : " antwoord"),
               true};
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
@@ -54,16 +54,19 @@ FetchError TransportError(CURLcode code, const std::string& host, long totalSeco
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE:
-      return {"de beveiligde verbinding met " + host + " is niet te vertrouwen (" + detail + ")",
+      return {"de beveiligde verbinding met " + host + " is niet te vertrouwen (libcurl-fout " +
+                  std::to_string(static_cast<int>(code)) + ")",
               false};
     case CURLE_FILESIZE_EXCEEDED:
     case CURLE_WRITE_ERROR:
       return {"het antwoord van " + host + " is onverwacht groot", false};
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_TOO_MANY_REDIRECTS:
-      return {host + " stuurt door naar een adres dat niet via https gaat (" + detail + ")", false};
+      return {host + " stuurt door naar een adres dat niet via https gaat", false};
     default:
-      return {"ophalen bij " + host + " mislukt (" + detail + ")", true};
+      return {"ophalen bij " + host + " mislukt (libcurl-fout " +
+                  std::to_string(static_cast<int>(code)) + ")",
+              true};
   }
 }
 
@@ -114,7 +117,6 @@ HttpAnswer HttpClient::Get(const std::string& query) {
 
 HttpAnswer HttpClient::Perform(const std::string& url, const std::string* form) {
   CURL* const curl = handle_->curl;
-  std::array<char, CURL_ERROR_SIZE> detail{};
   Body body{{}, settings_.maxBytes};
   curl_easy_reset(curl);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -127,6 +129,8 @@ HttpAnswer HttpClient::Perform(const std::string& url, const std::string* form) 
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings_.connectSeconds);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, settings_.totalSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings_.silenceSeconds);
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxBytes));
   curl_easy_setopt(curl, CURLOPT_USERAGENT, settings_.userAgent.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -137,7 +141,6 @@ HttpAnswer HttpClient::Perform(const std::string& url, const std::string* form) 
   }
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail.data());
   if (settings_.waiting) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TellWaiting);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &settings_.waiting);
@@ -145,11 +148,19 @@ HttpAnswer HttpClient::Perform(const std::string& url, const std::string* form) 
   }
   const CURLcode code = curl_easy_perform(curl);
   if (code != CURLE_OK) {
-    throw TransportError(code, host_, settings_.totalSeconds,
-                         detail[0] != '\0' ? detail.data() : curl_easy_strerror(code));
+    // A time-out before the whole time was used up was the silence limit.
+    double elapsed = 0;
+    curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME, &elapsed);
+    const bool silent = elapsed + 0.5 < static_cast<double>(settings_.totalSeconds);
+    throw TransportError(code, host_, silent ? settings_.silenceSeconds : settings_.totalSeconds,
+                         silent);
   }
   HttpAnswer answer;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+  curl_off_t retryAfter = 0;
+  if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0) {
+    answer.retryAfter = std::chrono::seconds{retryAfter};
+  }
   answer.body = std::move(body.text);
   return answer;
 }

@@ -3,9 +3,11 @@
 // limited in time and size. Failures come as FetchError in Dutch.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -29,7 +31,9 @@ struct HttpSettings {
   std::string url;
   // Plain http, allowed only for a server on this machine (tests).
   bool allowPlainHttpOnLoopback = false;
-  long connectSeconds = 20;
+  long connectSeconds = 10;
+  // An attempt that gets no byte for this long fails (and may be retried).
+  long silenceSeconds = 30;
   long totalSeconds = 180;
   std::size_t maxBytes = kMaxAnswerBytes;
   std::string userAgent;
@@ -40,6 +44,8 @@ struct HttpSettings {
 struct HttpAnswer {
   long status = 0;
   std::string body;
+  // The answer's Retry-After, in seconds from now (a date made a wait).
+  std::optional<std::chrono::seconds> retryAfter{};
 };
 
 class HttpClient {

@@ -1,5 +1,8 @@
 #include "knmi_fetch.h"
 
+#include "forecast_source.h"
+#include "patient_request.h"
+
 #include <algorithm>
 #include <map>
 #include <thread>
@@ -50,6 +53,9 @@ class Fetch {
 
   void Run(std::FILE* out) {
     Plan();
+    if (total_ > kRequestsWithoutConfirmation && !options_.confirmed) {
+      throw TooManyRequests(total_, "het KNMI");
+    }
     for (const Piece& piece : pieces_) FetchPiece(piece);
     Write(out);
   }
@@ -67,7 +73,8 @@ class Fetch {
                     part, {}};
         const CachedYear cached = cache_.Load(station, piece.year);
         if (cached.damaged) {
-          Notice(cache_.Path(station, piece.year) + ": onvolledig of beschadigd; opnieuw gevraagd");
+          Notice(cache_.Path(station, piece.year) + ": " +
+                 (cached.why.empty() ? "onvolledig of beschadigd" : cached.why) + "; opnieuw gevraagd");
         }
         NoteHeader(station, cached.stationLine, cached.columnLine);
         piece.lacking = options_.refresh ? std::vector{part} : Lacking(part, cached.held);
@@ -132,25 +139,26 @@ class Fetch {
 
   KnmiAnswer Ask(int station, DayRange run) {
     const std::string form = FormFields(station, run, options_.columns);
-    auto pause = options_.firstPause;
-    for (int attempt = 1;; ++attempt) {
-      try {
-        const HttpAnswer answer = post_(form);
-        if (answer.status == 200) return ReadAnswer(answer.body, station, run, options_.columns);
-        const bool busy = answer.status == 429 || answer.status >= 500;
-        throw FetchError("het KNMI antwoordde met HTTP-status " + std::to_string(answer.status),
-                         busy);
-      } catch (const FetchError& error) {
-        if (!error.Retry() || attempt >= options_.attempts) {
-          throw FetchError("ophalen bij het KNMI mislukt (station " + std::to_string(station) +
-                               ", " + ShownDay(run.first) + " t/m " + ShownDay(run.last) +
-                               "): " + error.what(),
-                           false);
-        }
-      }
-      std::this_thread::sleep_for(pause);
-      pause *= 2;
+    Patience patience;
+    patience.attempts = options_.attempts;
+    patience.firstPause = options_.firstPause;
+    patience.waiting = options_.waiting;
+    std::optional<KnmiAnswer> read;
+    try {
+      // An answer that does not read whole is asked again like a dropped one.
+      (void)AskPatiently(
+          [&] {
+            HttpAnswer answer = post_(form);
+            if (answer.status == 200) read = ReadAnswer(answer.body, station, run, options_.columns);
+            return answer;
+          },
+          [](long status) { return status == 200; }, "het KNMI", patience);
+    } catch (const FetchError& error) {
+      throw FetchError("ophalen bij het KNMI mislukt (station " + std::to_string(station) + ", " +
+                           ShownDay(run.first) + " t/m " + ShownDay(run.last) + "): " + error.what(),
+                       false);
     }
+    return std::move(*read);
   }
 
   void Write(std::FILE* out) {

@@ -42,6 +42,10 @@ struct FetchOptions {
   // Told of what does not stop the run: a cache file that did not read
   // whole (asked for again), a cache that cannot be written (left aside).
   std::function<void(const std::string&)> notice{};
+  // Told before a wait the service asked for (Retry-After).
+  std::function<void(std::chrono::seconds)> waiting{};
+  // More than kRequestsWithoutConfirmation requests are made only when true.
+  bool confirmed = false;
 };
 
 // Sends one request's form fields and returns the answer (HttpClient::Post).

@@ -1,6 +1,7 @@
 #include "runs_fetch.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace fetch {
@@ -28,13 +29,44 @@ std::string RunsQuery(const ForecastRequest& request, sys_days run) {
   return ForecastQuery(request) + "&run=" + records::ShownDate(run) + "T00:00";
 }
 
+ForecastRequest RunRequest(double latitude, double longitude, sys_days run) {
+  return {latitude, longitude, run, kMaxForecastDays,
+          std::vector<records::Column>(records::kColumns.begin(), records::kColumns.end())};
+}
+
+std::string RunEntryName(const ForecastRequest& request) {
+  char place[64];
+  std::snprintf(place, sizeof place, "-%.4f-%.4f", request.latitude, request.longitude);
+  return "run-" + records::ShownDate(request.first) + place;
+}
+
 void FetchRuns(const RunsOptions& options, const Get& get, std::FILE* out) {
-  ForecastSource source({options.cache, "runs", std::nullopt, options.now, options.refresh,
-                         options.attempts, options.firstPause, options.notice},
-                        get);
+  SourceOptions kept;
+  kept.cache = options.cache;
+  kept.subfolder = "runs";
+  kept.kept = std::nullopt;
+  kept.now = options.now;
+  kept.refresh = options.refresh;
+  kept.patience.attempts = options.attempts;
+  kept.patience.firstPause = options.firstPause;
+  kept.patience.waiting = options.waiting;
+  kept.notice = options.notice;
+  ForecastSource source(kept, get);
+  // Entries of the older shape, one per query, are replaced by the new.
+  source.ForgetOlderShape("latitude");
   const sys_days firstRun = options.first - days{options.leads - 1};
   const auto runCount = static_cast<std::size_t>((options.last - firstRun).count()) + 1;
   const std::size_t total = runCount * options.places.size();
+  std::size_t requests = 0;
+  for (const ForecastPlace& place : options.places) {
+    for (sys_days run = firstRun; run <= options.last; run += days{1}) {
+      const ForecastRequest request = RunRequest(place.latitude, place.longitude, run);
+      if (!source.MayHold(RunsQuery(request, run), RunEntryName(request))) ++requests;
+    }
+  }
+  if (requests > kRequestsWithoutConfirmation && !options.confirmed) {
+    throw TooManyRequests(requests, "Open-Meteo");
+  }
   std::size_t done = 0;
   // Per station of the record, its days' lines; and the runs refused, by reason.
   std::map<int, std::map<sys_days, std::string>> lines;
@@ -42,10 +74,10 @@ void FetchRuns(const RunsOptions& options, const Get& get, std::FILE* out) {
   for (const ForecastPlace& place : options.places) {
     for (sys_days run = firstRun; run <= options.last; run += days{1}) {
       const sys_days lastDay = std::min(run + days{options.leads - 1}, options.last);
-      const ForecastRequest request{place.latitude, place.longitude, run,
-                                    static_cast<int>((lastDay - run).count()) + 1, options.columns};
+      const ForecastRequest request = RunRequest(place.latitude, place.longitude, run);
       const std::string described = "run van " + records::ShownDate(run) + " voor " + place.name;
-      SourceAnswer answer = source.Ask(RunsQuery(request, run), request, described, true);
+      SourceAnswer answer =
+          source.Ask(RunsQuery(request, run), request, described, true, RunEntryName(request));
       if (options.progress) options.progress(++done, total);
       if (!answer.hours) {
         refused[answer.refusal].push_back(run);
@@ -72,7 +104,8 @@ void FetchRuns(const RunsOptions& options, const Get& get, std::FILE* out) {
       stations.push_back(station);
     }
   }
-  std::string text = ForecastRecordHeader(stations, options.columns);
+  const std::vector<records::Column> every(records::kColumns.begin(), records::kColumns.end());
+  std::string text = ForecastRecordHeader(stations, every);
   for (const auto& [station, byDay] : lines) {
     for (const auto& [day, dayLines] : byDay) text += dayLines;
   }

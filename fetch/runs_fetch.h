@@ -33,6 +33,10 @@ struct RunsOptions {
   std::chrono::system_clock::time_point now;
   int attempts = 4;
   std::chrono::milliseconds firstPause{2000};
+  // Told before a wait the service asked for (Retry-After).
+  std::function<void(std::chrono::seconds)> waiting{};
+  // More than kRequestsWithoutConfirmation requests are made only when true.
+  bool confirmed = false;
   std::function<void(const std::string&)> notice{};
   std::function<void(std::size_t done, std::size_t total)> progress{};
 };
@@ -42,6 +46,14 @@ struct RunsOptions {
 
 // The query of run `run`'s GET: the forecast's query and the run.
 [[nodiscard]] std::string RunsQuery(const ForecastRequest& request, std::chrono::sys_days run);
+
+// The request of run `run` at a place: every variable any variant needs,
+// over the longest horizon --toets can ask, so that one answer serves
+// every later window, --dagen and --versie.
+[[nodiscard]] ForecastRequest RunRequest(double latitude, double longitude, std::chrono::sys_days run);
+
+// The name of a run's entry in the cache: "run-2024-01-01-52.1000-5.1800".
+[[nodiscard]] std::string RunEntryName(const ForecastRequest& request);
 
 // Writes the record of every place and lead to `out`. A run the service
 // refuses ({"error": true, ...}, e.g. older than its archive) leaves its

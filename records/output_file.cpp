@@ -46,7 +46,10 @@ std::string FollowLinks(std::string path) {
 // remove; its path is returned in `made`, its slot in `slot`.
 int MakeTemporary(const std::string& folder, const std::string& name, std::string_view suffix,
                   std::string& made, int& slot) {
-  std::string pattern = folder + "/." + name + ".XXXXXX" + std::string(suffix);
+  // A name's first 200 bytes, so that the temporary name stays within the
+  // 255 bytes a file name may have.
+  constexpr std::size_t kNameBytes = 200;
+  std::string pattern = folder + "/." + name.substr(0, kNameBytes) + ".XXXXXX" + std::string(suffix);
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   const SignalsHeld held;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "system_error.h"
+#include "temporary_file.h"
 
 namespace records {
 namespace {
@@ -46,7 +47,7 @@ bool GetText(std::string_view& in, std::string& text) {
 
 }  // namespace
 
-RowSpill::RowSpill() : file_(std::tmpfile()) {
+RowSpill::RowSpill() : file_(UnnamedTemporaryFile()) {
   if (file_ == nullptr) Failed();
   std::setvbuf(file_, nullptr, _IONBF, 0);  // written in blocks already
   pending_.reserve(kBlock + (std::size_t{1} << 16));

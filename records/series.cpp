@@ -85,6 +85,13 @@ class SeriesJob {
     days_.emplace(options_.filter, [this](const StationDay& day) { ScoreDay(day); },
                   /*fillWindow=*/!spill_, options_.wholeSpan);
     days_->stationSeen = [this](int station) { result_.stationsFound.insert(station); };
+    days_->stationSpan = [this](int station, std::chrono::sys_days first, std::chrono::sys_days last) {
+      const auto [span, added] = result_.inputSpans.try_emplace(station, first, last);
+      if (!added) {
+        span->second.first = std::min(span->second.first, first);
+        span->second.second = std::max(span->second.second, last);
+      }
+    };
     for (std::size_t index = 0; index < inputs.size(); ++index) {
       if (inputs[index].first) {
         Read(inputs[index], [&](std::optional<double> share) {

@@ -82,6 +82,9 @@ struct SeriesResult {
     int runs = 0;
   };
   std::map<int, EmptyDays> emptyDays;
+  // Per station of the filter met in the input, the first and last day of
+  // its lines, also those outside --van and --tot.
+  std::map<int, std::pair<std::chrono::sys_days, std::chrono::sys_days>> inputSpans;
   static constexpr std::size_t kRunsShown = 3;
 };
 

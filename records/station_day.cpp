@@ -41,6 +41,8 @@ void DayAssembler::FinishStation() {
 
 void DayAssembler::SwitchStation(std::optional<int> next) {
   const std::optional<int> previous = station_;
+  if (spanOpen_ && previous && stationSpan) stationSpan(*previous, spanFirst_, spanLast_);
+  spanOpen_ = false;
   FinishStation();
   if (wholeSpan_) {
     for (int station : filter_.stations) {
@@ -61,6 +63,11 @@ bool DayAssembler::Add(const HourRecord& record) {
   }
   // A station is in the run even when none of its records is in the window.
   if (record.station != station_) SwitchStation(record.station);
+  if (!spanOpen_) {
+    spanFirst_ = record.date;
+    spanOpen_ = true;
+  }
+  spanLast_ = record.date;
   if (!filter_.Keeps(record.station, record.date)) return false;
   if (!open_ || record.date != day_.date) {
     if (open_) {

@@ -61,6 +61,10 @@ class DayAssembler {
   // Told of each station of the filter met in the records, also one with
   // no record within the window.
   std::function<void(int station)> stationSeen;
+  // Told of each station of the filter met in the records, when its
+  // records end: the first and last day of them, in the window or not.
+  std::function<void(int station, std::chrono::sys_days first, std::chrono::sys_days last)>
+      stationSpan;
 
  private:
   void StartDay(int station, std::chrono::sys_days date);
@@ -79,6 +83,9 @@ class DayAssembler {
   std::optional<int> station_;  // of the records now coming
   bool open_ = false;           // day_ holds a day of station_ with lines
   StationDay day_;
+  bool spanOpen_ = false;       // station_'s first and last record's days so far
+  std::chrono::sys_days spanFirst_;
+  std::chrono::sys_days spanLast_;
 };
 
 }  // namespace records

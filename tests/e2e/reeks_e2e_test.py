@@ -497,10 +497,15 @@ class OutputsAndInputs(unittest.TestCase):
         lines[2] = lines[2].replace(",    4,    0,    5\n", ",   88,    0,    5\n")  # 20 June, hour 3
         lines[24 + 2] = lines[24 + 2].replace(",    4,    0,    5\n", ",   88,    0,    5\n")  # hour 3
         flawed = self.write("fout.txt", record_of(lines))
-        for args in (("--van", "2024-06-21"), ("--station", "380"), ()):
+        for args in (("--van", "2024-06-21"), ()):
             with self.subTest(args=args):
                 done = self.run_program("--streng", *args, flawed)
                 self.assertEqual(done.returncode, 0, done.stderr)
+        # A station the input lacks: nothing written, and no word of the flaw.
+        done = self.run_program("--streng", "--station", "380", flawed)
+        self.assertEqual((done.returncode, done.stdout), (1, b""))
+        self.assertEqual(done.stderr.decode(),
+                         "dagwaarde-reeks: station 380 komt in de invoer niet voor; niets geschreven\n")
         lines[24 + 9] = lines[24 + 9].replace(",    4,    0,    5\n", ",   88,    0,    5\n")  # hour 10
         flawed = self.write("fout.txt", record_of(lines))
         done = self.run_program("--streng", flawed)

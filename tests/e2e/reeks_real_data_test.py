@@ -104,7 +104,10 @@ class RealKnmiFiles(unittest.TestCase):
         self.assertEqual(by_variant["wol"]["nbw"], "")
         self.assertEqual(by_variant["wol"]["ontbreekt"], "N uur 8 ongeldig")
         self.assertIn("SQ uur 1-24", by_variant["zon"]["ontbreekt"])  # empty throughout
+        # Woensdrecht measures no sunshine: that variant gives it no grade.
         self.assertEqual(done.stderr.decode("utf-8"),
+                         "dagwaarde-reeks: station 340 (Woensdrecht): geen enkele dagwaarde in de "
+                         "zonneschijnversie: de invoer heeft geen SQ\n"
                          "dagwaarde-reeks: 1 ongeldige waarde niet gebruikt (met --streng een fout): "
                          + self.woensdrecht + ":41: kolom N: waarde 10 ligt buiten 0 t/m 9\n")
         strict = self.run_program("--versie", "alle", "--streng", self.woensdrecht)

@@ -87,8 +87,11 @@ class Toets(unittest.TestCase):
         self.assertEqual(query["wind_speed_unit"], "ms")
         self.assertEqual(query["timezone"], "GMT")
         self.assertEqual(query["start_hour"], "2023-12-26T01:00")
-        self.assertEqual(query["end_hour"], "2023-12-29T00:00")  # the last day this run serves
-        self.assertEqual(self.runs.requests[-1]["query"]["end_hour"], "2024-01-04T00:00")
+        # Every run is asked once, whole: 16 days of every variable.
+        self.assertEqual(query["end_hour"], "2024-01-11T00:00")
+        self.assertEqual(self.runs.requests[-1]["query"]["end_hour"], "2024-01-19T00:00")
+        self.assertEqual(query["hourly"],
+                         "cloud_cover,wind_speed_10m,precipitation,visibility,sunshine_duration")
         self.assertEqual(query["latitude"], "52.1000")
         # Observations from the leads' days before the window on.
         fields = [request["fields"] for request in self.knmi.requests]

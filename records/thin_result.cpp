@@ -1,0 +1,154 @@
+#include "thin_result.h"
+
+#include <algorithm>
+
+#include "knmi_stations.h"
+
+namespace records {
+namespace {
+
+using scoring::TScoreVariant;
+using std::chrono::days;
+
+constexpr std::size_t kRunsShown = 3;
+
+// The quantities a day's `ontbreekt` names as absent, not as unusable:
+// "N uur 6 10; M uur 7-18; FH uur 9 ongeldig" gives N and M.
+std::set<std::string> AbsentQuantities(const std::string& missing) {
+  std::set<std::string> quantities;
+  std::size_t start = 0;
+  while (start < missing.size()) {
+    std::size_t end = missing.find("; ", start);
+    if (end == std::string::npos) end = missing.size();
+    const std::string entry = missing.substr(start, end - start);
+    const std::size_t hours = entry.find(" uur");
+    if (hours != std::string::npos && !entry.ends_with(" ongeldig")) {
+      quantities.insert(entry.substr(0, hours));
+    }
+    start = end + 2;
+  }
+  return quantities;
+}
+
+bool WholeGrade(const std::string& score) {
+  return !score.empty() && score != "?";
+}
+
+}  // namespace
+
+std::string VariantName(TScoreVariant variant) {
+  switch (variant) {
+    case TScoreVariant::svNMB:
+      return "NMB-versie";
+    case TScoreVariant::svWOL:
+      return "Weer Online-versie";
+    case TScoreVariant::svZon:
+      return "zonneschijnversie";
+  }
+  return "";
+}
+
+void DayRuns::Add(std::chrono::sys_days day) {
+  ++count;
+  if (!runs.empty() && runs.back().second + days{1} == day) {
+    runs.back().second = day;
+  } else {
+    runs.emplace_back(day, day);
+  }
+}
+
+std::string DayRuns::Text() const {
+  std::string text = std::to_string(count) + (count == 1 ? " dag (" : " dagen (");
+  for (std::size_t i = 0; i < runs.size() && i < kRunsShown; ++i) {
+    const auto& [first, last] = runs[i];
+    text += (i == 0 ? "" : ", ") + ShownDate(first) + (last > first ? " t/m " + ShownDate(last) : "");
+  }
+  if (runs.size() > kRunsShown) {
+    const std::size_t more = runs.size() - kRunsShown;
+    text += " en nog " + std::to_string(more) + (more == 1 ? " periode" : " periodes");
+  }
+  return text + ")";
+}
+
+std::string StationText(int station, const std::map<int, StationInfo>& named) {
+  std::string name;
+  if (const auto found = named.find(station); found != named.end()) name = found->second.name;
+  if (name.empty()) {
+    if (const auto listed = KnmiStation(station)) name = listed->name;
+  }
+  return "station " + std::to_string(station) + (name.empty() ? "" : " (" + name + ")");
+}
+
+ThinTally::ThinTally(std::vector<TScoreVariant> variants) : variants_(std::move(variants)) {}
+
+void ThinTally::Add(const DayScore& row) {
+  Station& station = stations_[row.station];
+  const bool firstVariant = row.variant == variants_.front();
+  if (row.missing == kNoData || row.missing == kNoDataYet) {
+    if (firstVariant) (row.missing == kNoData ? station.noData : station.noDataYet).Add(row.date);
+    station.variants[row.variant];  // known, without a grade
+    return;
+  }
+  if (firstVariant) ++station.daysWithLines;
+  PerVariant& variant = station.variants[row.variant];
+  if (WholeGrade(row.score)) ++variant.grades;
+  if (variant.grades > 0) {
+    variant.alwaysMissing.reset();
+    return;
+  }
+  std::set<std::string> absent = AbsentQuantities(row.missing);
+  if (!variant.alwaysMissing) {
+    variant.alwaysMissing = std::move(absent);
+  } else {
+    std::set<std::string> both;
+    std::set_intersection(variant.alwaysMissing->begin(), variant.alwaysMissing->end(),
+                          absent.begin(), absent.end(), std::inserter(both, both.end()));
+    variant.alwaysMissing = std::move(both);
+  }
+}
+
+std::vector<std::string> ThinTally::Lines(const SeriesResult& result) const {
+  std::vector<std::string> lines;
+  std::set<int> stations;
+  for (const auto& [number, station] : stations_) stations.insert(number);
+  for (const auto& [number, span] : result.inputSpans) stations.insert(number);
+  for (int number : stations) {
+    const std::string name = StationText(number, result.stations);
+    const auto tallied = stations_.find(number);
+    const auto span = result.inputSpans.find(number);
+    const bool anyLines = tallied != stations_.end() && tallied->second.daysWithLines > 0;
+    if (!anyLines && span != result.inputSpans.end()) {
+      lines.push_back(name + ": geen gegevens binnen --van en --tot; de invoer heeft dit station van " +
+                      ShownDate(span->second.first) + " t/m " + ShownDate(span->second.second));
+      continue;
+    }
+    if (tallied == stations_.end()) continue;
+    const Station& station = tallied->second;
+    if (anyLines) {
+      for (TScoreVariant variant : variants_) {
+        const auto counted = station.variants.find(variant);
+        if (counted == station.variants.end() || counted->second.grades > 0) continue;
+        std::string line = name + ": geen enkele dagwaarde in de " + VariantName(variant);
+        // Said where a quantity the variant reads is absent on every day:
+        // the station does not measure it. Days spoilt by unusable values
+        // are told by the closing line on them.
+        const auto& absent = counted->second.alwaysMissing;
+        if (!absent || absent->empty()) continue;
+        line += ": de invoer heeft geen ";
+        std::size_t i = 0;
+        for (const std::string& quantity : *absent) {
+          line += (i == 0 ? "" : i + 1 == absent->size() ? " en geen " : ", geen ") + quantity;
+          ++i;
+        }
+        lines.push_back(line);
+      }
+    }
+    if (station.noData.count > 0) lines.push_back(name + ": geen gegevens op " + station.noData.Text());
+    if (station.noDataYet.count > 0) {
+      lines.push_back(name + ": nog geen gegevens op " + station.noDataYet.Text());
+    }
+  }
+  return lines;
+}
+
+}  // namespace records
