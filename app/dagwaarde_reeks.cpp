@@ -354,8 +354,8 @@ int Run(int argc, char* argv[]) {
       CheckWritten(out, outName);
       if (pictureFile) {
         DrawCheck(*pictureFile, summary, check->places.front().name, check->from, check->to,
-                  "Bron: runs van het weermodel van het KNMI (HARMONIE-AROME) via Open-Meteo (CC BY "
-                  "4.0); waarnemingen van het KNMI (CC0)");
+                  "Bron: runs van de " + ForecastModels(check->leads - 1) +
+                      " via Open-Meteo (CC BY 4.0); waarnemingen van het KNMI (CC0)");
       }
       putInPlace();
       return EXIT_SUCCESS;
@@ -404,7 +404,11 @@ int Run(int argc, char* argv[]) {
     for (const std::string& line : absent) terminal.Say(line);
     if (noneFound) return kExitBadInput;
     std::vector<records::PeriodRow> periodRows;
-    const std::string source = PictureSource(forecast, started);
+    const int daysAhead =
+        forecast ? static_cast<int>((*options.filter.to -
+                                     std::chrono::floor<std::chrono::days>(started)).count())
+                 : 0;
+    const std::string source = PictureSource(forecast, started, daysAhead);
     if (periods) {
       periodRows = periods->Rows();
       WriteOverview(out, periodRows);

@@ -50,6 +50,9 @@ struct PlaceAsked {
   std::string name;
   double latitude;
   double longitude;
+  // Whether messages name it with its number, "De Bilt (260)"; a name
+  // that holds its own says it already.
+  bool numbered = true;
 };
 
 // --dagen: 1 t/m 16, `standard` when not given.

@@ -3,12 +3,26 @@
 #include <algorithm>
 
 #include "knmi_stations.h"
+#include "thin_result.h"
 #include "reeks_helpers.h"
 #include "helper_process.h"
 
 namespace {
 
 using std::chrono::days;
+
+// "3 dagen (2024-01-01 t/m 2024-01-03)".
+std::string RunsText(const records::SeriesResult::EmptyDays& empty) {
+  records::DayRuns runs;
+  runs.count = empty.count;
+  runs.runs = empty.firstRuns;
+  std::string text = runs.Text();
+  const int more = empty.runs - static_cast<int>(empty.firstRuns.size());
+  if (more > 0 && text.back() == ')') {
+    text.insert(text.size() - 1, " en nog " + std::to_string(more) + (more == 1 ? " periode" : " periodes"));
+  }
+  return text;
+}
 using std::chrono::sys_days;
 
 // The station number the runs' record gives a station's days at a lead.
@@ -35,7 +49,8 @@ CheckPlan PlanCheck(const cli::ParsedCommandLine& arguments, const records::Seri
   if (plan.from > plan.to) UsageError("--van ligt na --tot");
   if (plan.from - days{plan.leads} < records::kFirstHourlyDay) {
     UsageError("de uurgegevens van het KNMI beginnen op " + ShownDate(records::kFirstHourlyDay) +
-               "; kies een latere --van");
+               "; kies bij --dagen " + std::to_string(plan.leads) + " een --van op of na " +
+               ShownDate(records::kFirstHourlyDay + days{plan.leads}));
   }
   plan.refresh = arguments.Has("vernieuw");
   plan.confirmed = arguments.Has("akkoord");
@@ -70,8 +85,9 @@ records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::Seri
   for (const PlaceAsked& place : plan.places) {
     for (int lead = 0; lead < plan.leads; ++lead) {
       codes.push_back({place.number * kLeadCode + lead,
-                       place.name + ", " + std::to_string(lead) + " dagen vooruit", place.latitude,
-                       place.longitude});
+                       place.name + " (" + std::to_string(place.number) + "), " +
+                           std::to_string(lead) + (lead == 1 ? " dag" : " dagen") + " vooruit",
+                       place.latitude, place.longitude, /*numbered=*/false});
       forecast.filter.stations.push_back(codes.back().number);
     }
   }
@@ -93,6 +109,23 @@ records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::Seri
         progress);
   });
   terminal.ClearProgress();
+  // What is missing: days without observations, days without a forecast
+  // at a lead, and a result without any pair.
+  for (const auto& [station, empty] : seen.emptyDays) {
+    const std::string name = records::StationText(station, seen.stations);
+    terminal.Say(name + ": geen waarnemingen op " + RunsText(empty));
+  }
+  for (const auto& [code, empty] : runs.emptyDays) {
+    for (const PlaceAsked& place : codes) {
+      if (place.number == code) terminal.Say(place.name + ": geen verwachting op " + RunsText(empty));
+    }
+  }
+  const std::vector<records::CheckSummary> summary = check.Summary();
+  if (std::none_of(summary.begin(), summary.end(),
+                   [](const records::CheckSummary& row) { return row.days > 0; })) {
+    terminal.Say("geen enkele dag met zowel een verwachte als een waargenomen dagwaarde; de cijfers "
+                 "blijven leeg");
+  }
   for (const records::SeriesResult* result : {&seen, &runs}) {
     if (result->flawCount > 0) {
       terminal.Say(std::to_string(result->flawCount) +

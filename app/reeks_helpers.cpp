@@ -117,14 +117,19 @@ void DrawBars(const records::OutputFile& picture, const std::vector<records::Per
   DrawerDone(picture);
 }
 
-std::string PictureSource(bool forecast, std::chrono::system_clock::time_point made) {
+std::string ForecastModels(int daysAhead) {
+  return daysAhead >= 2 ? "modellen KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en ECMWF IFS (daarna)"
+                        : "model KNMI HARMONIE-AROME";
+}
+
+std::string PictureSource(bool forecast, std::chrono::system_clock::time_point made, int daysAhead) {
   if (!forecast) return "Bron: KNMI, uurgegevens van het weer in Nederland (open data, CC0)";
   const auto hour = std::chrono::floor<std::chrono::hours>(made);
   const auto day = std::chrono::floor<std::chrono::days>(hour);
   char time[16];
   std::snprintf(time, sizeof time, "%02d:00 UT", static_cast<int>((hour - day).count()));
   return "Bron: verwachting van " + records::ShownDate(day) + ' ' + time +
-         ", Open-Meteo (CC BY 4.0), model KNMI HARMONIE-AROME";
+         ", Open-Meteo (CC BY 4.0), " + ForecastModels(daysAhead);
 }
 
 std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(
@@ -134,7 +139,9 @@ std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(
   return [places](const records::ValueFlaw& flaw) {
     std::string where = "plaats " + std::to_string(flaw.station);
     for (const PlaceAsked& place : places) {
-      if (place.number == flaw.station) where = place.name + " (" + std::to_string(place.number) + ")";
+      if (place.number == flaw.station) {
+        where = place.numbered ? place.name + " (" + std::to_string(place.number) + ")" : place.name;
+      }
     }
     // Block HH of a day ends at HH:00, as the service names its hours.
     const auto end = std::chrono::sys_time<std::chrono::hours>{flaw.date} + std::chrono::hours{flaw.hour};

@@ -48,8 +48,15 @@ void DrawBars(const records::OutputFile& picture, const std::vector<records::Per
               const std::map<int, records::StationInfo>& stations, const std::string& source);
 
 // The source line of a picture: KNMI's hourly records, or a forecast made
-// `made` (the hour it was asked) from Open-Meteo under its licence.
-[[nodiscard]] std::string PictureSource(bool forecast, std::chrono::system_clock::time_point made);
+// `made` (the hour it was asked) from Open-Meteo under its licence, with
+// every model whose values reach `daysAhead` (the last day shown, 0 for
+// today).
+[[nodiscard]] std::string PictureSource(bool forecast, std::chrono::system_clock::time_point made,
+                                        int daysAhead = 0);
+
+// The models of KNMI's forecast on Open-Meteo up to `daysAhead` days ahead:
+// HARMONIE-AROME for two and a half days, then ECMWF.
+[[nodiscard]] std::string ForecastModels(int daysAhead);
 
 // What every fetcher is told besides its data: ask again whatever the
 // cache holds; show a progress line while it waits; the user confirmed a

@@ -181,8 +181,10 @@ class Toets(unittest.TestCase):
                  if node.firstChild is not None]
         self.assertIn("Hoe vaak klopte de verwachte dagwaarde, station 260 De Bilt, NMB versie, "
                       "28 dec 2023 t/m 3 jan 2024", texts)
-        self.assertIn("Bron: runs van het weermodel van het KNMI (HARMONIE-AROME) via Open-Meteo "
-                      "(CC BY 4.0); waarnemingen van het KNMI (CC0)", texts)
+        # Leads of two days and more reach past HARMONIE-AROME's 2.5 days.
+        self.assertIn("Bron: runs van de modellen KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en "
+                      "ECMWF IFS (daarna) via Open-Meteo (CC BY 4.0); waarnemingen van het KNMI "
+                      "(CC0)", texts)
         self.assertIn("100%", texts)
 
     def test_usage_errors(self):

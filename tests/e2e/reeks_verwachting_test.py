@@ -237,7 +237,16 @@ class Forecast(unittest.TestCase):
         self.assertEqual(len(source), 1, texts)
         self.assertIn(now.strftime("%Y-%m-%d"), source[0])
         self.assertTrue(source[0].endswith(
-            " UT, Open-Meteo (CC BY 4.0), model KNMI HARMONIE-AROME"), source[0])
+            " UT, Open-Meteo (CC BY 4.0), modellen KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en "
+            "ECMWF IFS (daarna)"), source[0])
+        # Today and tomorrow come from HARMONIE-AROME alone.
+        short = os.path.join(self.folder, "kort.svg")
+        self.forecast("--station", "260", "--dagen", "2", "--plaatje", short)
+        texts = [node.firstChild.data
+                 for node in xml.dom.minidom.parse(short).getElementsByTagName("text")
+                 if node.firstChild is not None]
+        self.assertTrue(any(text.endswith("(CC BY 4.0), model KNMI HARMONIE-AROME") for text in texts),
+                        texts)
         first, last = today(), today() + datetime.timedelta(days=6)
         self.assertTrue(any("De Bilt" in text and str(first.year) in text and str(last.year) in text
                             for text in texts))
