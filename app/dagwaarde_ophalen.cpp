@@ -39,6 +39,7 @@
 #include "hourly_cache.h"
 #include "http_client.h"
 #include "knmi_fetch.h"
+#include "own_file.h"
 #include "runs_fetch.h"
 #include "printable.h"
 #include "parent_report.h"
@@ -253,6 +254,11 @@ fetch::CacheFolder Cache() {
   fetch::CacheFolder cache = fetch::DefaultCacheFolder();
   if (cache.path.empty()) {
     CacheNotice("geen map voor de cache (HOME is niet gezet); deze keer zonder cache");
+    return cache;
+  }
+  if (const std::string problem = records::OwnFolderProblem(cache.path); !problem.empty()) {
+    CacheNotice(problem + "; deze keer zonder cache");
+    return {};
   }
   return cache;
 }

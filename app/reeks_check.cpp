@@ -62,22 +62,9 @@ records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::Seri
   records::ForecastCheck check(plan.from, plan.to, plan.leads);
   const auto progress = [&terminal](std::optional<double> share) { terminal.Progress(share); };
 
-  // What was observed: the window and the leads' days before it, for
-  // "gisteren".
-  records::SeriesOptions observed = options;
-  observed.filter.from = plan.from - days{plan.leads};
-  observed.filter.to = plan.to;
-  observed.wholeSpan = true;
-  observed.inputName = "uurgegevens van het KNMI";
+  // The runs first: a check that would ask the service too often stops
+  // before anything is asked.
   FetchFlags flags{plan.refresh, terminal.Shown(), plan.confirmed, false};
-  StartFetching(observed.filter, options.variants, flags);
-  const records::SeriesResult seen = ScoreFetched([&] {
-    return records::ScoreSeries(
-        {"-"}, observed, [&check](const records::DayScore& row) { check.AddObserved(row); },
-        progress);
-  });
-  terminal.ClearProgress();
-
   // What the runs forecast: a station of its own per station and lead.
   std::vector<PlaceAsked> codes;
   records::SeriesOptions forecast = options;
@@ -96,7 +83,6 @@ records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::Seri
   forecast.wholeSpan = true;
   forecast.inputName = "runs van Open-Meteo";
   forecast.describeFlaw = ForecastFlawText(codes);
-  flags.cacheSaid = true;  // the first fetcher said it
   StartRuns(plan.places, plan.from, plan.to, plan.leads, options.variants, flags);
   const records::SeriesResult runs = ScoreFetched([&] {
     return records::ScoreSeries(
@@ -109,6 +95,22 @@ records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::Seri
         progress);
   });
   terminal.ClearProgress();
+  // What was observed: the window and the leads' days before it, for
+  // "gisteren".
+  records::SeriesOptions observed = options;
+  observed.filter.from = plan.from - days{plan.leads};
+  observed.filter.to = plan.to;
+  observed.wholeSpan = true;
+  observed.inputName = "uurgegevens van het KNMI";
+  flags.cacheSaid = true;  // the first fetcher said it
+  StartFetching(observed.filter, options.variants, flags);
+  const records::SeriesResult seen = ScoreFetched([&] {
+    return records::ScoreSeries(
+        {"-"}, observed, [&check](const records::DayScore& row) { check.AddObserved(row); },
+        progress);
+  });
+  terminal.ClearProgress();
+
   // What is missing: days without observations, days without a forecast
   // at a lead, and a result without any pair.
   for (const auto& [station, empty] : seen.emptyDays) {
@@ -122,7 +124,7 @@ records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::Seri
   }
   const std::vector<records::CheckSummary> summary = check.Summary();
   if (std::none_of(summary.begin(), summary.end(),
-                   [](const records::CheckSummary& row) { return row.days > 0; })) {
+                   [](const records::CheckSummary& row) { return !row.reference && row.days > 0; })) {
     terminal.Say("geen enkele dag met zowel een verwachte als een waargenomen dagwaarde; de cijfers "
                  "blijven leeg");
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -109,8 +110,12 @@ void ReplaceOwnFile(const std::string& path, const std::string& bytes) {
     discard();
     fail("schrijven mislukt", error);
   }
+  // A folder where the file belongs is replaced like any other non-file.
   struct stat status {};
-  if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) ::rmdir(path.c_str());
+  if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
   const SignalsHeld held;
   if (::rename(pattern.c_str(), path.c_str()) != 0) {
     error = errno;
@@ -140,7 +145,31 @@ void MakeOwnFolders(const std::string& anchor, const std::string& path) {
     if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
       throw std::runtime_error(folder + ": kan de map niet maken: " + SystemErrorText(ENOTDIR));
     }
+    // The program's own folders, from its "dagwaarde" on, are kept private;
+    // the user's folders above it are left as they are.
+    if (folder.find("/dagwaarde", anchor.size()) != std::string::npos) KeepPrivate(folder, status);
   }
+}
+
+void KeepPrivate(const std::string& folder, const struct stat& status) {
+  if (status.st_uid != ::geteuid()) {
+    throw std::runtime_error(folder + " is van een andere gebruiker");
+  }
+  if ((status.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
+    throw std::runtime_error(folder + ": kan de map niet afschermen: " + SystemErrorText(errno));
+  }
+}
+
+std::string OwnFolderProblem(const std::string& folder) {
+  struct stat status {};
+  if (::lstat(folder.c_str(), &status) != 0) return {};  // made when first needed
+  if (!S_ISDIR(status.st_mode)) return folder + " is geen map";
+  try {
+    KeepPrivate(folder, status);
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return {};
 }
 
 }  // namespace records

@@ -5,6 +5,8 @@
 // Anything else is a miss, and a miss is replaced, never written through.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 
@@ -34,6 +36,17 @@ void ReplaceOwnFile(const std::string& path, const std::string& bytes);
 // Makes the folders from `anchor`, which must exist, down to `path`, each
 // private to the user (mode 700). Throws std::runtime_error naming the
 // folder that cannot be made.
+// Existing folders on the way are the user's own (else an error) and are
+// made private when they are not.
 void MakeOwnFolders(const std::string& anchor, const std::string& path);
+
+// Keeps an existing folder private (mode 700); throws std::runtime_error
+// when it belongs to another user or cannot be changed.
+void KeepPrivate(const std::string& folder, const struct stat& status);
+
+// Why the existing folder cannot serve as the program's own (another
+// user's, not a folder, ...); empty when it can or is not there yet. A
+// folder of the user's that is open to others is made private.
+[[nodiscard]] std::string OwnFolderProblem(const std::string& folder);
 
 }  // namespace records

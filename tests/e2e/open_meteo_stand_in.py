@@ -72,9 +72,11 @@ class JsonServer:
                 query = {key: values[0] for key, values in urllib.parse.parse_qs(url.query).items()}
                 stand_in.requests.append({"path": url.path, "query": query,
                                           "headers": dict(self.headers)})
-                status, body, kind = stand_in.answer(query)
+                status, body, kind, *headers = stand_in.answer(query)
                 data = body.encode("utf-8")
                 self.send_response(status)
+                for name, value in (headers[0] if headers else {}).items():
+                    self.send_header(name, value)
                 self.send_header("Content-Type", kind)
                 self.send_header("Content-Length", str(len(data)))
                 self.end_headers()
@@ -97,9 +99,17 @@ class StandIn(JsonServer):
         self.hours = real_hours(record_path)
         self.mode = "data"
         self.delay = 0  # seconds before each answer in mode "slow"
+        self.busy_answers = 0  # 429 answers still to give in mode "busy"
+        self.retry_after = "1"
         super().__init__()
 
     def answer(self, query):
+        if self.mode == "busy" and self.busy_answers > 0:
+            # Open-Meteo's answer when a limit is reached.
+            self.busy_answers -= 1
+            return (429, json.dumps({"error": True, "reason": "Minutely API request limit exceeded. "
+                                     "Please try again in one minute."}),
+                    "application/json", {"Retry-After": self.retry_after})
         if self.mode == "error400":
             return 400, json.dumps({"error": True, "reason": "Latitude must be in range of -90 to 90°. Given: 91.0."}), "application/json"
         if self.mode == "status500":

@@ -1,0 +1,331 @@
+"""End-to-end tests of what dagwaarde-reeks promises when a result is thin,
+a service is busy or silent, a helper misbehaves, standard output fails
+and the cache is odd: each says what is missing or wrong in one Dutch line
+and never replaces a picture or file it should not.
+
+Usage: reeks_promises_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
+"""
+import datetime
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import knmi_stand_in
+import open_meteo_stand_in
+import single_runs_stand_in
+
+PROGRAM = None
+DATA = None
+WINDOW = ("--van", "2023-12-28", "--tot", "2024-01-03")
+
+
+def without_columns(text, names):
+    """A KNMI hourly record with the named columns emptied on every line."""
+    lines = text.splitlines(keepends=True)
+    header = next(i for i, line in enumerate(lines) if line.startswith("# STN,YYYYMMDD"))
+    columns = [name.strip() for name in lines[header][2:].split(",")]
+    wanted = [columns.index(name) for name in names]
+    for i in range(header + 1, len(lines)):
+        fields = lines[i].rstrip("\r\n").split(",")
+        if len(fields) != len(columns):
+            continue
+        for index in wanted:
+            fields[index] = " " * len(fields[index])
+        lines[i] = ",".join(fields) + "\n"
+    return "".join(lines)
+
+
+class Base(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="dagwaarde-beloften-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.woensdrecht = os.path.join(DATA, "uurgeg_340_20210210.txt")
+        self.de_bilt = os.path.join(DATA, "uurgeg_260_2021-2030.zip")
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def run_program(self, *args, program=None, **kwargs):
+        environment = dict(os.environ, **kwargs.pop("env", {}))
+        return subprocess.run([program or PROGRAM, *args], capture_output=True, timeout=120,
+                              env=environment, **kwargs)
+
+
+class ThinResults(Base):
+    def test_thin_runs_say_what_is_missing(self):
+        source = open(self.woensdrecht, encoding="latin-1").read()
+        ijmond_like = self.path("zonder_n_m.txt")
+        with open(ijmond_like, "w", encoding="latin-1") as out:
+            out.write(without_columns(source, ["N", "M"]))
+        cases = [
+            # (arguments, exit status, line on standard error, rows written)
+            ((self.woensdrecht, "--van", "2023-01-01"), 0,
+             "station 340 (Woensdrecht): geen gegevens binnen --van en --tot; de invoer heeft dit "
+             "station van 2021-02-10 t/m 2021-02-10", False),
+            ((self.woensdrecht, "--tot", "2020-12-31"), 0,
+             "station 340 (Woensdrecht): geen gegevens binnen --van en --tot; de invoer heeft dit "
+             "station van 2021-02-10 t/m 2021-02-10", False),
+            ((ijmond_like,), 0, "station 340 (Woensdrecht): geen enkele dagwaarde in de NMB-versie: "
+             "de invoer heeft geen M en geen N", True),
+            ((ijmond_like, "--versie", "zon"), 0,
+             "station 340 (Woensdrecht): geen enkele dagwaarde in de zonneschijnversie: de invoer "
+             "heeft geen M en geen SQ", True),
+            ((self.woensdrecht, "--station", "999"), 1,
+             "station 999 komt in de invoer niet voor; niets geschreven", None),
+        ]
+        for args, status, line, rows in cases:
+            with self.subTest(args=args):
+                done = self.run_program(*args)
+                said = done.stderr.decode()
+                self.assertEqual(done.returncode, status, said)
+                self.assertIn("dagwaarde-reeks: " + line + "\n", said)
+                self.assertEqual(said.count(line), 1)
+                if rows is None:
+                    self.assertEqual(done.stdout, b"")
+                else:
+                    self.assertEqual(len(done.stdout.splitlines()) > 1, rows, done.stdout)
+
+
+class OpenMeteo(Base):
+    @classmethod
+    def setUpClass(cls):
+        record = os.path.join(DATA, "uurgeg_260_2021-2030.zip")
+        cls.forecast = open_meteo_stand_in.StandIn(record)
+        cls.runs = single_runs_stand_in.StandIn(record)
+        cls.knmi = knmi_stand_in.StandIn(record)
+
+    @classmethod
+    def tearDownClass(cls):
+        for server in (cls.forecast, cls.runs, cls.knmi):
+            server.close()
+
+    def setUp(self):
+        super().setUp()
+        for server in (self.forecast, self.runs, self.knmi):
+            server.requests.clear()
+        self.forecast.mode = "data"
+        self.runs.mode = "data"
+        self.environment = {"XDG_CACHE_HOME": self.path("cache"),
+                            "DAGWAARDE_VERWACHTING_URL": self.forecast.url,
+                            "DAGWAARDE_TOETS_URL": self.runs.url, "DAGWAARDE_KNMI_URL": self.knmi.url,
+                            "DAGWAARDE_KNMI_PAUSE": "0", "DAGWAARDE_KNMI_TIMEOUT": "10"}
+
+    def reeks(self, *args, **environment):
+        return self.run_program(*args, env=dict(self.environment, **environment))
+
+    def test_a_run_is_asked_once_whatever_the_window_days_and_variant(self):
+        steps = [
+            # (arguments, runs asked anew)
+            (WINDOW + ("--dagen", "7"), 13),
+            (("--van", "2023-12-29", "--tot", "2024-01-04", "--dagen", "7"), 1),  # a day later
+            (("--van", "2023-12-29", "--tot", "2024-01-04", "--dagen", "9"), 1),  # two leads more
+            (("--van", "2023-12-29", "--tot", "2024-01-04", "--dagen", "9", "--versie", "zon"), 0),
+            (("--van", "2023-12-29", "--tot", "2024-01-04", "--dagen", "9", "--versie", "alle"), 0),
+        ]
+        for args, asked in steps:
+            with self.subTest(args=args):
+                self.runs.requests.clear()
+                done = self.reeks("--toets", "--station", "260", *args)
+                self.assertEqual(done.returncode, 0, done.stderr.decode())
+                self.assertEqual(len(self.runs.requests), asked)
+
+    def test_a_busy_service_is_waited_for_as_it_asks(self):
+        self.forecast.mode = "busy"
+        self.forecast.busy_answers = 1
+        self.forecast.retry_after = "2"
+        started = time.monotonic()
+        done = self.reeks("--verwachting", "--station", "260", "--dagen", "2")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertEqual(len(self.forecast.requests), 2)
+        self.assertGreaterEqual(time.monotonic() - started, 2)  # not our own pause of 0 s
+
+    def test_a_long_wait_ends_the_run_with_the_services_own_words(self):
+        self.forecast.mode = "busy"
+        self.forecast.busy_answers = 10
+        self.forecast.retry_after = "3600"
+        done = self.reeks("--verwachting", "--station", "260", "--dagen", "2")
+        said = done.stderr.decode()
+        self.assertEqual((done.returncode, done.stdout), (1, b""), said)
+        self.assertIn('HTTP-status 429; Open-Meteo zegt: "Minutely API request limit exceeded. '
+                      'Please try again in one minute."', said)
+        self.assertIn("Open-Meteo vraagt 60 minuten te wachten", said)
+        self.assertEqual(len(self.forecast.requests), 1)
+
+    def test_a_silent_server_is_given_up_on(self):
+        self.forecast.mode = "slow"
+        self.forecast.delay = 4
+        started = time.monotonic()
+        done = self.reeks("--verwachting", "--station", "260", "--dagen", "2",
+                          DAGWAARDE_KNMI_TIMEOUT="60", DAGWAARDE_KNMI_SILENCE="1")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("127.0.0.1 zweeg 1 seconde lang", done.stderr.decode())
+        self.assertLess(time.monotonic() - started, 30)
+
+    def test_many_requests_need_confirming(self):
+        # 2023-01-01 t/m 2024-06-30 at 7 leads: 553 runs.
+        args = ("--toets", "--station", "260", "--van", "2023-01-01", "--tot", "2024-06-30")
+        done = self.reeks(*args)
+        said = done.stderr.decode()
+        self.assertEqual((done.returncode, done.stdout), (2, b""), said)
+        self.assertIn("dit vraagt 553 keer iets aan Open-Meteo (meer dan 500)", said)
+        self.assertIn("--akkoord", said)
+        self.assertEqual((self.runs.requests, self.knmi.requests), ([], []))
+
+    def test_no_cache_is_said_once(self):
+        environment = dict(os.environ, **self.environment)
+        del environment["XDG_CACHE_HOME"]
+        environment.pop("HOME", None)
+        done = subprocess.run([PROGRAM, "--toets", "--station", "260", *WINDOW, "--dagen", "2"],
+                              capture_output=True, timeout=120, env=environment)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        # getpwuid gives root's home folder here, so a cache is made there
+        # unless HOME is missing and the user has none: at most one line.
+        self.assertLessEqual(done.stderr.decode().count("zonder cache"), 1)
+
+    def test_cache_edges(self):
+        cache = self.path("cache")
+        # A non-empty folder where a run's entry belongs is replaced, said once.
+        done = self.reeks("--toets", "--station", "260", *WINDOW, "--dagen", "2")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        runs = os.path.join(cache, "dagwaarde", "runs")
+        entry = os.path.join(runs, sorted(os.listdir(runs))[0])
+        os.unlink(entry)
+        os.makedirs(os.path.join(entry, "binnen"))
+        os.chmod(os.path.join(cache, "dagwaarde"), 0o777)
+        done = self.reeks("--toets", "--station", "260", *WINDOW, "--dagen", "2")
+        said = done.stderr.decode()
+        self.assertEqual(done.returncode, 0, said)
+        self.assertEqual(said, "dagwaarde-reeks: %s: geen gewoon bestand; opnieuw gevraagd\n" % entry)
+        self.assertTrue(os.path.isfile(entry))
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(cache, "dagwaarde")).st_mode), 0o700)
+        # Another user's cache folder is not used.
+        os.chown(os.path.join(cache, "dagwaarde"), 65534, 65534)
+        self.runs.requests.clear()
+        done = self.reeks("--toets", "--station", "260", *WINDOW, "--dagen", "2")
+        said = done.stderr.decode()
+        self.assertEqual(done.returncode, 0, said)
+        self.assertEqual(said.count("is van een andere gebruiker; deze keer zonder cache"), 1, said)
+        self.assertEqual(len(self.runs.requests), 8)
+
+    def test_an_entry_for_another_place_is_asked_again(self):
+        done = self.reeks("--toets", "--station", "260", *WINDOW, "--dagen", "2")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        runs = os.path.join(self.path("cache"), "dagwaarde", "runs")
+        entry = os.path.join(runs, sorted(os.listdir(runs))[0])
+        text = open(entry).read().replace('"latitude": 52.09', '"latitude": 53.09', 1)
+        with open(entry, "w") as out:
+            out.write(text)
+        self.runs.requests.clear()
+        done = self.reeks("--toets", "--station", "260", *WINDOW, "--dagen", "2")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertIn("een antwoord voor een andere plaats; opnieuw gevraagd", done.stderr.decode())
+        self.assertEqual(len(self.runs.requests), 1)
+
+    def test_thin_checks_are_said(self):
+        self.runs.archive_start = "2024-01-01"  # the runs before are refused
+        done = self.reeks("--toets", "--station", "260", *WINDOW, "--dagen", "2")
+        self.runs.archive_start = "2000-01-01"
+        said = done.stderr.decode()
+        self.assertEqual(done.returncode, 0, said)
+        self.assertIn("De Bilt (260), 0 dagen vooruit: geen verwachting op 4 dagen "
+                      "(2023-12-28 t/m 2023-12-31)", said)
+        self.assertIn("De Bilt (260), 1 dag vooruit: geen verwachting op 5 dagen "
+                      "(2023-12-28 t/m 2024-01-01)", said)
+        self.runs.archive_start = "2030-01-01"
+        done = self.reeks("--toets", "--station", "260", *WINDOW, "--dagen", "2", "--vernieuw")
+        self.runs.archive_start = "2000-01-01"
+        self.assertIn("geen enkele dag met zowel een verwachte als een waargenomen dagwaarde",
+                      done.stderr.decode())
+
+
+class Helpers(Base):
+    """dagwaarde-reeks beside helpers that misbehave."""
+
+    def with_helper(self, name, script):
+        folder = self.path("bin")
+        os.makedirs(folder, exist_ok=True)
+        program = os.path.join(folder, "dagwaarde-reeks")
+        shutil.copy(PROGRAM, program)
+        helper = os.path.join(folder, name)
+        with open(helper, "w") as out:
+            out.write("#!/bin/sh\n" + script + "\n")
+        os.chmod(helper, 0o755)
+        return program
+
+    def test_a_helper_is_checked_not_trusted(self):
+        picture = self.path("k.png")
+        cases = [
+            ("dagwaarde-kalender", "cat > /dev/null; exit 0",
+             "dagwaarde-kalender stopte zonder fout, maar gaf geen plaatje (leeg)"),
+            ("dagwaarde-kalender", "cat > /dev/null; echo tekst > \"$1\"; exit 0",
+             "dagwaarde-kalender stopte zonder fout, maar gaf geen plaatje (geen PNG of SVG)"),
+            ("dagwaarde-kalender", "cat > /dev/null; exit 1",
+             "dagwaarde-kalender stopte met afsluitstatus 1 zonder te zeggen waarom"),
+            ("dagwaarde-kalender", "kill -9 $$", "dagwaarde-kalender is afgebroken door SIGKILL"),
+        ]
+        for name, script, line in cases:
+            with self.subTest(script=script):
+                with open(picture, "wb") as out:
+                    out.write(b"oud")
+                program = self.with_helper(name, script)
+                done = self.run_program(self.woensdrecht, "--plaatje", picture, program=program)
+                self.assertEqual((done.returncode, done.stdout), (1, b""))
+                self.assertEqual(done.stderr.decode().splitlines()[-1].startswith(
+                    "dagwaarde-reeks: " + line), True, done.stderr.decode())
+                self.assertEqual(open(picture, "rb").read(), b"oud")
+        fetcher_cases = [
+            ("exit 0", "dagwaarde-ophalen stopte zonder fout, maar gaf geen uurgegevens door"),
+            ("exit 1", "dagwaarde-ophalen stopte met afsluitstatus 1 zonder te zeggen waarom"),
+        ]
+        for script, line in fetcher_cases:
+            with self.subTest(script=script):
+                program = self.with_helper("dagwaarde-ophalen", script)
+                done = self.run_program("--ophalen", "--station", "260", "--van", "2024-01-01",
+                                        "--tot", "2024-01-02", program=program)
+                self.assertEqual((done.returncode, done.stdout), (1, b""))
+                self.assertEqual(done.stderr.decode(), "dagwaarde-reeks: " + line + "\n")
+
+
+class Outputs(Base):
+    def test_a_failing_standard_output_leaves_the_old_picture(self):
+        picture = self.path("k.png")
+        for how in ("> /dev/full", "| head -1"):
+            with self.subTest(how=how):
+                with open(picture, "wb") as out:
+                    out.write(b"oud")
+                done = subprocess.run("'%s' '%s' --versie alle --plaatje '%s' %s" %
+                                      (PROGRAM, self.de_bilt, picture, how),
+                                      shell=True, capture_output=True, timeout=120)
+                self.assertEqual(open(picture, "rb").read(), b"oud", done.stderr)
+
+    def test_temporary_files_honour_tmpdir_and_leave_nothing(self):
+        picture = self.path("k.png")
+        missing = self.path("weg")
+        done = self.run_program(self.woensdrecht, "--plaatje", picture, env={"TMPDIR": missing})
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("kan geen tijdelijk bestand maken", done.stderr.decode())
+        own = self.path("tmp")
+        os.mkdir(own)
+        environment = {"TMPDIR": own}
+        done = subprocess.run([PROGRAM, self.woensdrecht, "--plaatje", picture], capture_output=True,
+                              timeout=120, env={k: v for k, v in dict(os.environ, **environment).items()
+                                                if k != "XDG_RUNTIME_DIR"})
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertEqual(os.listdir(own), [])
+
+    def test_a_long_output_name_is_written(self):
+        name = self.path("d" * 250 + ".csv")
+        done = self.run_program(self.woensdrecht, "-o", name)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertTrue(open(name).read().startswith("station,datum"))
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    DATA = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
