@@ -173,6 +173,24 @@ TEST(ForecastAnswer, keeps_an_impossible_value_as_the_service_gave_it) {
       << lines;
 }
 
+// A number too large for a double is one impossible value, kept as the
+// service wrote it, not an unreadable answer.
+TEST(ForecastAnswer, takes_a_number_too_large_for_a_double_as_one_impossible_value) {
+  const ForecastRequest request = Request({records::FH, records::N}, 1);
+  json answer = Answer(request);
+  answer["hourly"]["wind_speed_10m_knmi_seamless"][4] = 12345.0;
+  answer["hourly"]["cloud_cover_knmi_seamless"][7] = 54321.0;
+  std::string body = answer.dump();
+  for (const auto& [number, text] : {std::pair{"12345.0", "1e999"}, std::pair{"54321.0", "-1E400"}}) {
+    body.replace(body.find(number), std::string(number).size(), text);
+  }
+  const ForecastHours hours = ReadForecast(body, request);
+  EXPECT_EQ(hours.impossible.at({4, records::FH}), "wind_speed_10m_knmi_seamless=1e999 m/s");
+  EXPECT_EQ(hours.impossible.at({7, records::N}), "cloud_cover_knmi_seamless=-1E400 %");
+  EXPECT_TRUE(hours.hours[5][records::FH].has_value());
+  EXPECT_EQ(hours.latitude, 52.09);
+}
+
 TEST(ForecastAnswer, becomes_hours_in_knmi_columns_with_the_default_model_filling_gaps) {
   const ForecastRequest request = Request();
   // The KNMI model lacks visibility from the second day on, and one hour of

@@ -1,0 +1,72 @@
+#include "thin_result.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace records {
+namespace {
+
+using namespace std::chrono;
+using scoring::TScoreVariant;
+
+DayScore Row(int station, sys_days date, TScoreVariant variant, std::string score,
+             std::string missing = "") {
+  DayScore row;
+  row.station = station;
+  row.date = date;
+  row.variant = variant;
+  row.score = std::move(score);
+  row.missing = std::move(missing);
+  return row;
+}
+
+constexpr sys_days kDay = sys_days{year{2026} / December / 10};
+
+// Days without data and days without data yet are counted apart; a
+// variant that grades no day names what is absent on every day; one that
+// grades a day says nothing.
+TEST(ThinTally, says_each_way_a_station_is_thin_once) {
+  ThinTally tally({TScoreVariant::svNMB, TScoreVariant::svZon});
+  for (int i = 0; i < 3; ++i) {
+    tally.Add(Row(209, kDay + days{i}, TScoreVariant::svNMB, "", "N uur 6 10 14 18; M uur 7-18"));
+    tally.Add(Row(209, kDay + days{i}, TScoreVariant::svZon, i == 1 ? "8" : "", "M uur 7-18"));
+  }
+  for (int i = 3; i < 5; ++i) {
+    tally.Add(Row(209, kDay + days{i}, TScoreVariant::svNMB, "", kNoData));
+    tally.Add(Row(209, kDay + days{i}, TScoreVariant::svZon, "", kNoData));
+  }
+  tally.Add(Row(209, kDay + days{5}, TScoreVariant::svNMB, "", kNoDataYet));
+  tally.Add(Row(209, kDay + days{5}, TScoreVariant::svZon, "", kNoDataYet));
+  SeriesResult result;
+  EXPECT_EQ(tally.Lines(result),
+            (std::vector<std::string>{
+                "station 209 (IJmond): geen enkele dagwaarde in de NMB-versie: de invoer heeft geen "
+                "M en geen N",
+                "station 209 (IJmond): geen gegevens op 2 dagen (2026-12-13 t/m 2026-12-14)",
+                "station 209 (IJmond): nog geen gegevens op 1 dag (2026-12-15)"}));
+}
+
+// A day spoilt by an unusable value is no station that cannot be graded:
+// the closing line on unusable values tells of it.
+TEST(ThinTally, leaves_unusable_values_to_their_own_line) {
+  ThinTally tally({TScoreVariant::svWOL});
+  tally.Add(Row(340, kDay, TScoreVariant::svWOL, "", "N uur 8 ongeldig"));
+  EXPECT_TRUE(tally.Lines(SeriesResult{}).empty());
+}
+
+// A window beside the station's data names the days the input has.
+TEST(ThinTally, names_the_days_the_input_has_when_the_window_holds_none) {
+  ThinTally tally({TScoreVariant::svNMB});
+  tally.Add(Row(260, kDay, TScoreVariant::svNMB, "", kNoData));
+  SeriesResult result;
+  result.inputSpans[260] = {sys_days{year{2021} / 1 / 1}, sys_days{year{2021} / 12 / 31}};
+  EXPECT_EQ(tally.Lines(result),
+            std::vector<std::string>{"station 260 (De Bilt): geen gegevens binnen --van en --tot; "
+                                     "de invoer heeft dit station van 2021-01-01 t/m 2021-12-31"});
+}
+
+}  // namespace
+}  // namespace records
