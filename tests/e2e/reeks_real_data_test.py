@@ -125,10 +125,13 @@ class RealKnmiFiles(unittest.TestCase):
                     told = self.run_program("--versie", variant, path).stderr.decode("utf-8")
                     stopped = self.run_program("--versie", variant, "--streng", path).returncode
                     self.assertEqual("ongeldige waarde" in told, stopped == 1, told)
-        # A variant that does not read N does not look at it.
+        # A variant that does not read N does not look at it; it only says
+        # that Woensdrecht measures no sunshine.
         sunshine = self.run_program("--versie", "zon", self.woensdrecht)
         self.assertEqual(sunshine.returncode, 0)
-        self.assertEqual(sunshine.stderr, b"")
+        self.assertEqual(sunshine.stderr.decode(),
+                         "dagwaarde-reeks: station 340 (Woensdrecht): geen enkele dagwaarde in de "
+                         "zonneschijnversie: de invoer heeft geen SQ\n")
 
     def split_de_bilt(self, first_day_of_second):
         """De Bilt's record as two files, the second from that day on."""

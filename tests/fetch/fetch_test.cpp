@@ -264,7 +264,7 @@ TEST_F(Fetching, a_busy_service_is_asked_again_a_few_times) {
   } catch (const FetchError& error) {
     EXPECT_STREQ(error.what(),
                  "ophalen bij het KNMI mislukt (station 260, 2024-05-01 t/m 2024-05-02): "
-                 "het KNMI antwoordde met HTTP-status 503");
+                 "het KNMI antwoordde met HTTP-status 503; het KNMI zegt: \"Service Unavailable\"");
   }
   EXPECT_EQ(TakeForms().size(), 3U);
   EXPECT_EQ(CacheFiles(), std::vector<std::string>{"2024.txt"});  // June's, from before
