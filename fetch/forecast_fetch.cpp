@@ -17,26 +17,14 @@ std::string Described(const ForecastPlace& place, const ForecastRequest& request
 }  // namespace
 
 void FetchForecast(const ForecastOptions& options, const Get& get, std::FILE* out) {
-  SourceOptions kept;
-  kept.cache = options.cache;
-  kept.subfolder = "verwachting";
-  kept.kept = kForecastKept;
-  kept.now = options.now;
-  kept.refresh = options.refresh;
-  kept.patience.attempts = options.attempts;
-  kept.patience.firstPause = options.firstPause;
-  kept.patience.waiting = options.waiting;
-  kept.notice = options.notice;
-  ForecastSource source(kept, get);
+  ForecastSource source(SourceOptionsFor(options, "verwachting", kForecastKept), get);
   std::size_t requests = 0;
   for (const ForecastPlace& place : options.places) {
     const ForecastRequest request{place.latitude, place.longitude, options.today, options.days,
                                   options.columns};
     if (!source.MayHold(ForecastQuery(request))) ++requests;
   }
-  if (requests > kRequestsWithoutConfirmation && !options.confirmed) {
-    throw TooManyRequests(requests, "Open-Meteo");
-  }
+  CheckRequestCount(requests, options.confirmed, "Open-Meteo");
   std::string lines;
   for (const ForecastPlace& place : options.places) {
     const ForecastRequest request{place.latitude, place.longitude, options.today, options.days,

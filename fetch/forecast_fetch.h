@@ -17,23 +17,11 @@
 
 namespace fetch {
 
-struct ForecastOptions {
+struct ForecastOptions : ServiceUse {
   std::vector<ForecastPlace> places;  // in number order
   std::chrono::sys_days today;
   int days = 7;
   std::vector<records::Column> columns;
-  bool refresh = false;  // ask again, whatever the cache holds
-  CacheFolder cache;  // path empty: no cache
-  std::chrono::system_clock::time_point now;
-  int attempts = 4;
-  std::chrono::milliseconds firstPause{2000};
-  // Told of what does not stop the run: a cache that did not read or
-  // cannot be written, and what came from the default model.
-  // Told before a wait the service asked for (Retry-After).
-  std::function<void(std::chrono::seconds)> waiting{};
-  // More than kRequestsWithoutConfirmation requests are made only when true.
-  bool confirmed = false;
-  std::function<void(const std::string&)> notice{};
 };
 
 // How long an answer is kept; an older one is removed when the cache is

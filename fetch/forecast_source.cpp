@@ -30,6 +30,25 @@ TooManyRequests::TooManyRequests(std::size_t requests, const std::string& servic
                      "10000 per dag) duurt dat lang. Geef --akkoord om het toch te doen",
                  false) {}
 
+void CheckRequestCount(std::size_t requests, bool confirmed, const std::string& service) {
+  if (requests > kRequestsWithoutConfirmation && !confirmed) throw TooManyRequests(requests, service);
+}
+
+SourceOptions SourceOptionsFor(const ServiceUse& use, std::string subfolder,
+                               std::optional<std::chrono::hours> kept) {
+  SourceOptions options;
+  options.cache = use.cache;
+  options.subfolder = std::move(subfolder);
+  options.kept = kept;
+  options.now = use.now;
+  options.refresh = use.refresh;
+  options.patience.attempts = use.attempts;
+  options.patience.firstPause = use.firstPause;
+  options.patience.waiting = use.waiting;
+  options.notice = use.notice;
+  return options;
+}
+
 ForecastSource::ForecastSource(SourceOptions options, const Get& get)
     : options_(std::move(options)), get_(get), pace_(options_.limits) {}
 

@@ -49,6 +49,32 @@ class TooManyRequests : public FetchError {
   TooManyRequests(std::size_t requests, const std::string& service);
 };
 
+// Throws TooManyRequests when `requests` are more than may be made without
+// the user's confirmation and the user did not confirm.
+void CheckRequestCount(std::size_t requests, bool confirmed, const std::string& service);
+
+// What a run that asks Open-Meteo through the cache is told besides what to
+// ask: the forecast's and the past runs' options share it.
+struct ServiceUse {
+  bool refresh = false;  // ask again, whatever the cache holds
+  CacheFolder cache;     // path empty: no cache
+  std::chrono::system_clock::time_point now;
+  int attempts = 4;
+  std::chrono::milliseconds firstPause{2000};
+  // Told of what does not stop the run: a cache that did not read or
+  // cannot be written, and what came from the default model.
+  std::function<void(const std::string&)> notice{};
+  // Told before a wait the service asked for (Retry-After).
+  std::function<void(std::chrono::seconds)> waiting{};
+  // More than kRequestsWithoutConfirmation requests are made only when true.
+  bool confirmed = false;
+};
+
+// The source's options for a run: answers kept in `subfolder` for `kept`
+// (none: for good).
+[[nodiscard]] SourceOptions SourceOptionsFor(const ServiceUse& use, std::string subfolder,
+                                             std::optional<std::chrono::hours> kept);
+
 // The hours of an answer, or the reason the service gave for refusing.
 struct SourceAnswer {
   std::optional<ForecastHours> hours;

@@ -1,13 +1,11 @@
 #include "knmi_fetch.h"
 
-#include "forecast_source.h"
-#include "patient_request.h"
-
 #include <algorithm>
 #include <map>
-#include <thread>
 
+#include "forecast_source.h"
 #include "knmi_answer.h"
+#include "patient_request.h"
 
 namespace fetch {
 namespace {
@@ -53,9 +51,7 @@ class Fetch {
 
   void Run(std::FILE* out) {
     Plan();
-    if (total_ > kRequestsWithoutConfirmation && !options_.confirmed) {
-      throw TooManyRequests(total_, "het KNMI");
-    }
+    CheckRequestCount(total_, options_.confirmed, "het KNMI");
     for (const Piece& piece : pieces_) FetchPiece(piece);
     Write(out);
   }

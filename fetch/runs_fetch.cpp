@@ -41,17 +41,7 @@ std::string RunEntryName(const ForecastRequest& request) {
 }
 
 void FetchRuns(const RunsOptions& options, const Get& get, std::FILE* out) {
-  SourceOptions kept;
-  kept.cache = options.cache;
-  kept.subfolder = "runs";
-  kept.kept = std::nullopt;
-  kept.now = options.now;
-  kept.refresh = options.refresh;
-  kept.patience.attempts = options.attempts;
-  kept.patience.firstPause = options.firstPause;
-  kept.patience.waiting = options.waiting;
-  kept.notice = options.notice;
-  ForecastSource source(kept, get);
+  ForecastSource source(SourceOptionsFor(options, "runs", std::nullopt), get);
   // Entries of the older shape, one per query, are replaced by the new.
   source.ForgetOlderShape("latitude");
   const sys_days firstRun = options.first - days{options.leads - 1};
@@ -64,9 +54,7 @@ void FetchRuns(const RunsOptions& options, const Get& get, std::FILE* out) {
       if (!source.MayHold(RunsQuery(request, run), RunEntryName(request))) ++requests;
     }
   }
-  if (requests > kRequestsWithoutConfirmation && !options.confirmed) {
-    throw TooManyRequests(requests, "Open-Meteo");
-  }
+  CheckRequestCount(requests, options.confirmed, "Open-Meteo");
   std::size_t done = 0;
   // Per station of the record, its days' lines; and the runs refused, by reason.
   std::map<int, std::map<sys_days, std::string>> lines;

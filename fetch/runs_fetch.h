@@ -22,22 +22,12 @@ namespace fetch {
 // Open-Meteo's Single Runs API.
 inline constexpr const char* kSingleRunsUrl = "https://single-runs-api.open-meteo.com/v1/forecast";
 
-struct RunsOptions {
+struct RunsOptions : ServiceUse {
   std::vector<ForecastPlace> places;  // in number order
   std::chrono::sys_days first;        // the window
   std::chrono::sys_days last;
   int leads = 7;                      // vooruit 0 to leads - 1
   std::vector<records::Column> columns;
-  bool refresh = false;
-  CacheFolder cache;
-  std::chrono::system_clock::time_point now;
-  int attempts = 4;
-  std::chrono::milliseconds firstPause{2000};
-  // Told before a wait the service asked for (Retry-After).
-  std::function<void(std::chrono::seconds)> waiting{};
-  // More than kRequestsWithoutConfirmation requests are made only when true.
-  bool confirmed = false;
-  std::function<void(const std::string&)> notice{};
   std::function<void(std::size_t done, std::size_t total)> progress{};
 };
 
