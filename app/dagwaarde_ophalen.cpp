@@ -263,6 +263,14 @@ fetch::CacheFolder Cache() {
   return cache;
 }
 
+// Tells dagwaarde-reeks, once, that the default model filled gaps, for the
+// picture's source line.
+void DefaultModelUsed() {
+  static bool told = false;
+  if (!told) records::TellParent(records::kDefaultModelUsed);
+  told = true;
+}
+
 // On a terminal: that the service asked us to wait, and how long.
 void Waiting(std::chrono::seconds wait) {
   gLine.Show("Open-Meteo vraagt " + std::to_string(wait.count()) + " s te wachten; wacht…", true);
@@ -300,6 +308,7 @@ int Forecast(int argc, char* argv[]) {
   options.notice = CacheNotice;
   options.waiting = Waiting;
   options.confirmed = gConfirmed;
+  options.defaultModelUsed = DefaultModelUsed;
   options.firstPause = FirstPause(options.firstPause);
   return WithCurl([&options] {
     fetch::HttpSettings http = Http("DAGWAARDE_VERWACHTING_URL", fetch::kForecastUrl);
@@ -326,6 +335,7 @@ int Runs(int argc, char* argv[]) {
   options.notice = CacheNotice;
   options.waiting = Waiting;
   options.confirmed = gConfirmed;
+  options.defaultModelUsed = DefaultModelUsed;
   options.firstPause = FirstPause(options.firstPause);
   std::string done;  // "run 34 van 98"
   options.progress = [&done](std::size_t count, std::size_t total) {

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "hour_record.h"
 #include "knmi_stations.h"
 #include "output_file.h"
+#include "parent_report.h"
 #include "overview.h"
 #include "printable.h"
 #include "reeks_arguments.h"
@@ -338,7 +340,8 @@ int Run(int argc, char* argv[]) {
       if (held && pictureFirst) WriteHeld(held.get());
     };
     if (check) {
-      const records::ForecastCheck paired = CheckForecasts(*check, options, terminal);
+      bool defaultModelUsed = false;
+      const records::ForecastCheck paired = CheckForecasts(*check, options, terminal, defaultModelUsed);
       const std::vector<records::CheckSummary> summary = paired.Summary();
       if (arguments.Has("per-dag")) {
         std::fprintf(out, "%s\n", std::string(records::ForecastCheck::kDaysHeader).c_str());
@@ -354,7 +357,7 @@ int Run(int argc, char* argv[]) {
       CheckWritten(out, outName);
       if (pictureFile) {
         DrawCheck(*pictureFile, summary, check->places.front().name, check->from, check->to,
-                  "Bron: runs van de " + ForecastModels(check->leads - 1) +
+                  "Bron: runs van de " + ForecastModels(check->leads - 1, defaultModelUsed) +
                       " via Open-Meteo (CC BY 4.0); waarnemingen van het KNMI (CC0)");
       }
       putInPlace();
@@ -392,7 +395,8 @@ int Run(int argc, char* argv[]) {
           },
           [&terminal](std::optional<double> share) { terminal.Progress(share); });
     };
-    const records::SeriesResult result = fetch || forecast ? ScoreFetched(score) : score();
+    std::set<std::string> told;  // by the fetcher
+    const records::SeriesResult result = fetch || forecast ? ScoreFetched(score, &told) : score();
     terminal.ClearProgress();
     const std::vector<int>& asked = fetch || forecast ? std::vector<int>{} : options.filter.stations;
     std::vector<std::string> absent = StationsAbsent(result, asked);
@@ -408,7 +412,8 @@ int Run(int argc, char* argv[]) {
         forecast ? static_cast<int>((*options.filter.to -
                                      std::chrono::floor<std::chrono::days>(started)).count())
                  : 0;
-    const std::string source = PictureSource(forecast, started, daysAhead);
+    const std::string source = PictureSource(forecast, started, daysAhead,
+                                             told.count(records::kDefaultModelUsed) > 0);
     if (periods) {
       periodRows = periods->Rows();
       WriteOverview(out, periodRows);

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 
@@ -23,16 +25,26 @@ pid_t gHelper = 0;
 std::string gHelperName;
 int gReport = -1;  // our end of the helper's pipe for "I said why"
 
-// Whether the helper said why it stops: a byte in its report pipe.
-bool ReasonSaid() {
-  if (gReport < 0) return false;
-  char said = 0;
-  ssize_t got = 0;
-  while ((got = ::read(gReport, &said, 1)) < 0 && errno == EINTR) {
+// The words the helper said in its report pipe, one a line.
+std::set<std::string> ReportedWords() {
+  std::set<std::string> words;
+  if (gReport < 0) return words;
+  std::string text;
+  char block[512];
+  while (text.size() < 4096) {
+    const ssize_t got = ::read(gReport, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(block, static_cast<std::size_t>(got));
   }
   ::close(gReport);
   gReport = -1;
-  return got == 1;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    words.insert(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
 }
 
 // This program's environment, with the helper's report pipe named.
@@ -137,21 +149,26 @@ HelperEnd WaitForHelper() {
     records::SetHelperToStop(0);
     gHelper = 0;
   }
-  const bool said = ReasonSaid();
+  HelperEnd end;
+  end.words = ReportedWords();
+  const bool said = end.words.count(records::kReasonSaid) > 0;
+  end.succeeded = false;
   if (WIFEXITED(status)) {
     const int code = WEXITSTATUS(status);
-    if (code == 0) return {};
-    if (said && code == 1) return {false, ""};
-    if (said && code == kHelperNeedsConfirmation) return {false, "", true};
-    return {false, gHelperName + " stopte met afsluitstatus " + std::to_string(code) +
-                       " zonder te zeggen waarom"};
-  }
-  if (WIFSIGNALED(status)) {
+    end.succeeded = code == 0;
+    end.needsConfirmation = said && code == kHelperNeedsConfirmation;
+    if (code != 0 && !(said && (code == 1 || end.needsConfirmation))) {
+      end.unsaid = gHelperName + " stopte met afsluitstatus " + std::to_string(code) +
+                   " zonder te zeggen waarom";
+    }
+  } else if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
-    if (signal == SIGPIPE) return {};  // we had stopped reading
-    return {false, gHelperName + " is afgebroken door " + SignalName(signal)};
+    end.succeeded = signal == SIGPIPE;  // we had stopped reading
+    if (!end.succeeded) end.unsaid = gHelperName + " is afgebroken door " + SignalName(signal);
+  } else {
+    end.unsaid = gHelperName + " stopte onverwacht";
   }
-  return {false, gHelperName + " stopte onverwacht"};
+  return end;
 }
 
 HelperPipeGuard::HelperPipeGuard() {

@@ -4,6 +4,7 @@
 // (records/signal_cleanup.h).
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct HelperEnd {
   bool succeeded = true;
   std::string unsaid;
   bool needsConfirmation = false;
+  // The words it said through its report pipe (records/parent_report.h).
+  std::set<std::string> words;
 };
 [[nodiscard]] HelperEnd WaitForHelper();
 

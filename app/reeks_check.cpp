@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "knmi_stations.h"
+#include "parent_report.h"
 #include "thin_result.h"
 #include "reeks_helpers.h"
 #include "helper_process.h"
@@ -58,7 +59,7 @@ CheckPlan PlanCheck(const cli::ParsedCommandLine& arguments, const records::Seri
 }
 
 records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::SeriesOptions& options,
-                                      Terminal& terminal) {
+                                      Terminal& terminal, bool& defaultModelUsed) {
   records::ForecastCheck check(plan.from, plan.to, plan.leads);
   const auto progress = [&terminal](std::optional<double> share) { terminal.Progress(share); };
 
@@ -84,6 +85,7 @@ records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::Seri
   forecast.inputName = "runs van Open-Meteo";
   forecast.describeFlaw = ForecastFlawText(codes);
   StartRuns(plan.places, plan.from, plan.to, plan.leads, options.variants, flags);
+  std::set<std::string> told;
   const records::SeriesResult runs = ScoreFetched([&] {
     return records::ScoreSeries(
         {"-"}, forecast,
@@ -93,7 +95,8 @@ records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::Seri
           check.AddForecast(original, row.station % kLeadCode);
         },
         progress);
-  });
+  }, &told);
+  defaultModelUsed = told.count(records::kDefaultModelUsed) > 0;
   terminal.ClearProgress();
   // What was observed: the window and the leads' days before it, for
   // "gisteren".

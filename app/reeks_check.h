@@ -29,6 +29,8 @@ struct CheckPlan {
 
 // Fetches, scores and pairs. Throws HelperFailed when a helper failed (it
 // said why), std::runtime_error on other failures.
+// `defaultModelUsed` is set when a forecast grade rests on a value of
+// Open-Meteo's default model.
 [[nodiscard]] records::ForecastCheck CheckForecasts(const CheckPlan& plan,
                                                     const records::SeriesOptions& options,
-                                                    Terminal& terminal);
+                                                    Terminal& terminal, bool& defaultModelUsed);

@@ -10,6 +10,7 @@
 
 #include "csv_writer.h"
 #include "helper_process.h"
+#include "parent_report.h"
 
 namespace {
 
@@ -117,19 +118,22 @@ void DrawBars(const records::OutputFile& picture, const std::vector<records::Per
   DrawerDone(picture);
 }
 
-std::string ForecastModels(int daysAhead) {
-  return daysAhead >= 2 ? "modellen KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en ECMWF IFS (daarna)"
-                        : "model KNMI HARMONIE-AROME";
+std::string ForecastModels(int daysAhead, bool defaultModelUsed) {
+  return std::string(daysAhead >= 2
+                         ? "modellen KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en ECMWF IFS (daarna)"
+                         : "model KNMI HARMONIE-AROME") +
+         (defaultModelUsed ? ", aangevuld met het standaardmodel van Open-Meteo" : "");
 }
 
-std::string PictureSource(bool forecast, std::chrono::system_clock::time_point made, int daysAhead) {
+std::string PictureSource(bool forecast, std::chrono::system_clock::time_point made, int daysAhead,
+                          bool defaultModelUsed) {
   if (!forecast) return "Bron: KNMI, uurgegevens van het weer in Nederland (open data, CC0)";
   const auto hour = std::chrono::floor<std::chrono::hours>(made);
   const auto day = std::chrono::floor<std::chrono::days>(hour);
   char time[16];
   std::snprintf(time, sizeof time, "%02d:00 UT", static_cast<int>((hour - day).count()));
   return "Bron: verwachting van " + records::ShownDate(day) + ' ' + time +
-         ", Open-Meteo (CC BY 4.0), " + ForecastModels(daysAhead);
+         ", Open-Meteo (CC BY 4.0), " + ForecastModels(daysAhead, defaultModelUsed);
 }
 
 std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(
@@ -265,7 +269,8 @@ void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVar
 }
 
 
-records::SeriesResult ScoreFetched(const std::function<records::SeriesResult()>& score) {
+records::SeriesResult ScoreFetched(const std::function<records::SeriesResult()>& score,
+                                   std::set<std::string>* words) {
   const auto failed = [](const HelperEnd& end) {
     return HelperFailed(end.unsaid, end.needsConfirmation);
   };
@@ -285,5 +290,6 @@ records::SeriesResult ScoreFetched(const std::function<records::SeriesResult()>&
   }
   const HelperEnd end = WaitForHelper();
   if (!end.succeeded) throw failed(end);
+  if (words != nullptr) words->insert(end.words.begin(), end.words.end());
   return result;
 }

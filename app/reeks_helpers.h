@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,11 +53,12 @@ void DrawBars(const records::OutputFile& picture, const std::vector<records::Per
 // every model whose values reach `daysAhead` (the last day shown, 0 for
 // today).
 [[nodiscard]] std::string PictureSource(bool forecast, std::chrono::system_clock::time_point made,
-                                        int daysAhead = 0);
+                                        int daysAhead = 0, bool defaultModelUsed = false);
 
 // The models of KNMI's forecast on Open-Meteo up to `daysAhead` days ahead:
-// HARMONIE-AROME for two and a half days, then ECMWF.
-[[nodiscard]] std::string ForecastModels(int daysAhead);
+// HARMONIE-AROME for two and a half days, then ECMWF; and Open-Meteo's
+// default model where it filled gaps.
+[[nodiscard]] std::string ForecastModels(int daysAhead, bool defaultModelUsed);
 
 // What every fetcher is told besides its data: ask again whatever the
 // cache holds; show a progress line while it waits; the user confirmed a
@@ -97,8 +99,9 @@ void DrawCheck(const records::OutputFile& picture, const std::vector<records::Ch
 // input) and waits for the fetcher. Throws HelperFailed when the fetcher
 // failed (with the line still to be said) or ended well without handing
 // on any record; other errors of reading pass through.
+// `words`, when given, gets the words the fetcher said (parent_report.h).
 [[nodiscard]] records::SeriesResult ScoreFetched(
-    const std::function<records::SeriesResult()>& score);
+    const std::function<records::SeriesResult()>& score, std::set<std::string>* words = nullptr);
 
 // Starts the fetcher for the stations and days of KNMI's hourly data (up
 // to yesterday: later days KNMI has no data of yet).

@@ -32,6 +32,7 @@ void FetchForecast(const ForecastOptions& options, const Get& get, std::FILE* ou
     const ForecastHours hours =
         *source.Ask(ForecastQuery(request), request, Described(place, request), false).hours;
     const std::string note = DefaultModelNote(hours);
+    if (!note.empty() && options.defaultModelUsed) options.defaultModelUsed();
     if (!note.empty() && options.notice) {
       options.notice(place.name + ": uit het standaardmodel van Open-Meteo, waar het KNMI-model niets gaf: " +
                      note);

@@ -68,6 +68,8 @@ struct ServiceUse {
   std::function<void(std::chrono::seconds)> waiting{};
   // More than kRequestsWithoutConfirmation requests are made only when true.
   bool confirmed = false;
+  // Told when a value the run hands on came from Open-Meteo's default model.
+  std::function<void()> defaultModelUsed{};
 };
 
 // The source's options for a run: answers kept in `subfolder` for `kept`

@@ -23,6 +23,25 @@ std::string RunsText(const std::vector<sys_days>& runs) {
   return text;
 }
 
+// Whether a value of the columns on the days from `first` to `last` came
+// from the default model.
+bool UsesDefaultModel(const ForecastHours& hours, const std::vector<records::Column>& columns,
+                      sys_days first, sys_days last) {
+  const auto variables = ForecastVariables();
+  for (std::size_t v = 0; v < variables.size(); ++v) {
+    const bool read = std::any_of(variables[v].columns.begin(), variables[v].columns.end(),
+                                  [&](records::Column column) {
+                                    return std::find(columns.begin(), columns.end(), column) !=
+                                           columns.end();
+                                  });
+    if (!read) continue;
+    for (sys_days day : hours.fromDefaultModel[v]) {
+      if (first <= day && day <= last) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string RunsQuery(const ForecastRequest& request, sys_days run) {
@@ -70,6 +89,10 @@ void FetchRuns(const RunsOptions& options, const Get& get, std::FILE* out) {
       if (!answer.hours) {
         refused[answer.refusal].push_back(run);
         continue;
+      }
+      if (options.defaultModelUsed &&
+          UsesDefaultModel(*answer.hours, options.columns, std::max(run, options.first), lastDay)) {
+        options.defaultModelUsed();
       }
       for (sys_days day = std::max(run, options.first); day <= lastDay; day += days{1}) {
         const int lead = static_cast<int>((day - run).count());  // also the day's index in the run

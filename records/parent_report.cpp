@@ -8,11 +8,11 @@
 
 namespace records {
 
-void TellParentReasonSaid() {
+void TellParent(const char* word) {
   const char* named = std::getenv(kReportVariable);
   if (named == nullptr || std::string(named) != std::to_string(kReportDescriptor)) return;
-  const char said = 'x';
-  while (::write(kReportDescriptor, &said, 1) < 0 && errno == EINTR) {
+  const std::string line = std::string(word) + '\n';
+  while (::write(kReportDescriptor, line.data(), line.size()) < 0 && errno == EINTR) {
   }
 }
 

@@ -1,8 +1,9 @@
-// How a helper program tells the program that started it that it has said
-// why it stops: dagwaarde-reeks gives it a pipe, named by the environment
-// variable below, and reads it once the helper has ended. A helper that
-// ends badly without this word is named by dagwaarde-reeks, with how it
-// ended.
+// How a helper program tells the program that started it what its exit
+// status cannot: that it has said why it stops, and facts of its work
+// (that the forecast's default model filled gaps). dagwaarde-reeks gives it
+// a pipe, named by the environment variable below, and reads its words,
+// one a line, once the helper has ended. A helper that ends badly without
+// saying why is named by dagwaarde-reeks, with how it ended.
 #pragma once
 
 namespace records {
@@ -12,8 +13,15 @@ inline constexpr const char* kReportVariable = "DAGWAARDE_MELDING_FD";
 // The descriptor the pipe has in the helper.
 inline constexpr int kReportDescriptor = 3;
 
+// The words a helper may say.
+inline constexpr const char* kReasonSaid = "gezegd";        // why it stops is on standard error
+inline constexpr const char* kDefaultModelUsed = "standaardmodel";  // Open-Meteo's default model filled gaps
+
+// In a helper: tells the parent a word. Does nothing when no parent asked.
+void TellParent(const char* word);
+
 // In a helper: tells the parent that the reason of its end is on standard
-// error. Does nothing when no parent asked.
-void TellParentReasonSaid();
+// error.
+inline void TellParentReasonSaid() { TellParent(kReasonSaid); }
 
 }  // namespace records

@@ -238,8 +238,9 @@ class Forecast(unittest.TestCase):
         self.assertIn(now.strftime("%Y-%m-%d"), source[0])
         self.assertTrue(source[0].endswith(
             " UT, Open-Meteo (CC BY 4.0), modellen KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en "
-            "ECMWF IFS (daarna)"), source[0])
-        # Today and tomorrow come from HARMONIE-AROME alone.
+            "ECMWF IFS (daarna), aangevuld met het standaardmodel van Open-Meteo"), source[0])
+        # Today and tomorrow come from HARMONIE-AROME alone (the stand-in's
+        # KNMI model lacks visibility only after 60 hours).
         short = os.path.join(self.folder, "kort.svg")
         self.forecast("--station", "260", "--dagen", "2", "--plaatje", short)
         texts = [node.firstChild.data
