@@ -134,6 +134,33 @@ class OpenMeteo(Base):
                 self.assertEqual(done.returncode, 0, done.stderr.decode())
                 self.assertEqual(len(self.runs.requests), asked)
 
+    def test_a_run_is_kept_for_good_and_a_forecast_from_the_future_is_not(self):
+        done = self.reeks("--toets", "--station", "260", *WINDOW, "--dagen", "2")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        done = self.reeks("--verwachting", "--station", "260", "--dagen", "2")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        folder = os.path.join(self.path("cache"), "dagwaarde")
+        day = 24 * 3600
+        for name in os.listdir(os.path.join(folder, "runs")):  # a year old: still a run
+            entry = os.path.join(folder, "runs", name)
+            os.utime(entry, (time.time() - 365 * day,) * 2)
+        for name in os.listdir(os.path.join(folder, "verwachting")):  # from tomorrow
+            entry = os.path.join(folder, "verwachting", name)
+            os.utime(entry, (time.time() + day,) * 2)
+        self.runs.requests.clear()
+        self.forecast.requests.clear()
+        self.assertEqual(self.reeks("--toets", "--station", "260", *WINDOW, "--dagen", "2").returncode, 0)
+        self.assertEqual(self.reeks("--verwachting", "--station", "260", "--dagen", "2").returncode, 0)
+        self.assertEqual((len(self.runs.requests), len(self.forecast.requests)), (0, 1))
+
+    def test_every_station_however_written(self):
+        # 53 stations of 36 runs each: more than 500 requests, and nothing asked.
+        done = self.reeks("--toets", "--station", "ALLE")
+        said = done.stderr.decode()
+        self.assertEqual(done.returncode, 2, said)
+        self.assertIn("dit vraagt %d keer iets aan Open-Meteo" % (53 * 36), said)
+        self.assertEqual(self.runs.requests, [])
+
     def test_a_busy_service_is_waited_for_as_it_asks(self):
         self.forecast.mode = "busy"
         self.forecast.busy_answers = 1

@@ -196,13 +196,19 @@ class Signals(Base):
 
     SIGNALS = (signal.SIGUSR1, signal.SIGALRM, signal.SIGXFSZ, signal.SIGQUIT, signal.SIGTERM,
                signal.SIGUSR2, signal.SIGHUP)
+    # Every signal whose default action ends the program, real-time ones at
+    # both ends of their range included.
+    ENDING = (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGPIPE, signal.SIGALRM,
+              signal.SIGTERM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGIO, signal.SIGPROF,
+              signal.SIGVTALRM, signal.SIGXCPU, signal.SIGXFSZ, signal.SIGSTKFLT, signal.SIGPWR,
+              signal.SIGRTMIN, signal.SIGRTMIN + 1, signal.SIGRTMAX)
 
     def test_while_reading(self):
         with open(self.de_bilt, "rb") as archive:
             import zipfile
             text = zipfile.ZipFile(archive).read("uurgeg_260_2021-2030.txt")
-        for number in self.SIGNALS:
-            with self.subTest(signal=signal.Signals(number).name):
+        for number in self.ENDING:
+            with self.subTest(signal=int(number)):
                 process = self.start(["-", "--versie", "alle", "-o", self.path("uit.csv"),
                                       "--plaatje", self.path("uit.png"), "--station", "260"],
                                      stdin=subprocess.PIPE)

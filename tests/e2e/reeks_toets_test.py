@@ -194,7 +194,11 @@ class Toets(unittest.TestCase):
         for args, message in ((("--tot", tomorrow), "--tot ligt na gisteren"),
                               (("--plaats", "52.1,5.2"), "--toets gaat niet samen met --plaats"),
                               (("--dagen", "17"), "--dagen is 1 t/m 16"),
-                              (("--van", "1951-01-02"), "beginnen op 1951-01-01"),
+                              (("--van", "1951-01-02"),
+                               "beginnen op 1951-01-01; kies bij --dagen 7 een --van op of na "
+                               "1951-01-08"),
+                              ((os.path.join(DATA, "uurgeg_340_20210210.txt"),),
+                               "--toets leest geen bestanden"),
                               (("--overzicht", "jaar"), "gaat niet samen met --overzicht")):
             with self.subTest(args=args):
                 done = self.run_program(*args)

@@ -35,6 +35,7 @@ TEST(ForecastConversion, refuses_values_the_variable_cannot_have) {
       {records::N, -5, std::nullopt},  {records::FH, 113, 1130},
       {records::FH, 113.1, std::nullopt}, {records::FH, 1e9, std::nullopt},
       {records::FH, -0.1, std::nullopt},  {records::RH, 400, 4000},
+      {records::RH, 400.1, std::nullopt}, {records::DR, 400.1, std::nullopt},
       {records::RH, 1e9, std::nullopt},   {records::RH, -0.1, std::nullopt},
       {records::DR, -0.1, std::nullopt},  {records::M, -1, std::nullopt},
       {records::M, 1e12, 0},              {records::SQ, 3600, 10},

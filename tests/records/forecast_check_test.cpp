@@ -88,5 +88,20 @@ TEST(ForecastCheck, counts_only_whole_grades_and_leaves_empty_figures_without_da
                                   }));
 }
 
+// A grade of 10 counts like any other; a mean that rounds to zero from
+// below is 0.00, not -0.00 (one day 9 in 201 days of 10: -1 / 201).
+TEST(ForecastCheck, counts_a_ten_and_writes_no_negative_zero) {
+  ForecastCheck check(kFirst, kFirst + days{200}, 1);
+  check.AddObserved(Row(kFirst - days{1}, "10"));
+  for (int i = 0; i <= 200; ++i) {
+    check.AddObserved(Row(kFirst + days{i}, "10"));
+    check.AddForecast(Row(kFirst + days{i}, i == 100 ? "9" : "10"), 0);
+  }
+  EXPECT_EQ(Csv(check.Summary()), (std::vector<std::string>{
+                                      "260,nmb,0,verwachting,201,99.5,100.0,0.00,0.00",
+                                      "260,nmb,0,gisteren,201,100.0,100.0,0.00,0.00",
+                                  }));
+}
+
 }  // namespace
 }  // namespace records

@@ -423,6 +423,12 @@ TEST_F(FilesTest, several_files_give_every_day_of_the_window_saying_which_have_n
   options.filter.from = sys_days{2021y / January / 4};
   options.filter.to = sys_days{2021y / January / 5};
   EXPECT_EQ(Rows(files, options).size(), 2U);
+  // The last line the day before --tot: --tot still has its row.
+  options.filter.from = sys_days{2021y / January / 6};
+  options.filter.to = sys_days{2021y / January / 7};
+  const std::vector<std::string> edge = Rows(files, options);
+  ASSERT_EQ(edge.size(), 2U);
+  EXPECT_TRUE(edge.back().starts_with("260,7,") && edge.back().ends_with(kNoData)) << edge.back();
 }
 
 TEST_F(FilesTest, a_file_without_dr_is_scored_from_rh_except_weer_onlines_minutes) {
