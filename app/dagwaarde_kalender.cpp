@@ -234,7 +234,8 @@ void KeepLibraryLinesQuiet(QtMsgType, const QMessageLogContext&, const QString&)
 
 // Qt wants a private runtime folder and, without XDG_RUNTIME_DIR, makes
 // one in the temporary folder that it never removes: the drawer makes its
-// own there and removes it on every normal way out (std::exit included).
+// own there and removes it on every way out (std::exit and the signals that
+// end it included).
 class OwnRuntimeFolder {
  public:
   OwnRuntimeFolder() {
@@ -242,26 +243,32 @@ class OwnRuntimeFolder {
     const QByteArray folder = qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp")
                                                                      : qgetenv("TMPDIR");
     path_ = (folder + "/dagwaarde-kalender.XXXXXX").toStdString();
+    const records::SignalsHeld held;  // made and remembered before a signal can act
     if (::mkdtemp(path_.data()) == nullptr) {
       path_.clear();
       return;
     }
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(path_));
+    slot_ = records::RememberTemporary(path_);  // a signal removes it too
   }
   ~OwnRuntimeFolder() {
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored_);
+    if (path_.empty()) return;
+    std::filesystem::remove_all(path_, ignored_);
+    records::ForgetTemporary(slot_);
   }
   OwnRuntimeFolder(const OwnRuntimeFolder&) = delete;
   OwnRuntimeFolder& operator=(const OwnRuntimeFolder&) = delete;
 
  private:
   std::string path_;
+  int slot_ = -1;
   std::error_code ignored_;
 };
 
 int main(int argc, char* argv[]) {
   // Drawing needs no screen: the offscreen platform, unless one was chosen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  records::CleanUpOnSignals();
   static const OwnRuntimeFolder runtimeFolder;
   records::EndWithParent();
   qInstallMessageHandler(KeepLibraryLinesQuiet);

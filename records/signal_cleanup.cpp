@@ -36,7 +36,7 @@ sigset_t CleanedSignals() {
   return set;
 }
 
-// Only async-signal-safe calls: kill, waitpid, unlink, sigaction,
+// Only async-signal-safe calls: kill, waitpid, unlink, rmdir, sigaction,
 // pthread_sigmask, raise, _exit. The helper is waited for before the files
 // are removed, so that it cannot make one again.
 extern "C" void CleanUpAndEnd(int signal) {
@@ -47,7 +47,8 @@ extern "C" void CleanUpAndEnd(int signal) {
     }
   }
   for (int slot = 0; slot < kSlots; ++slot) {
-    if (gStates[slot].load() == kSet) ::unlink(gPaths[slot]);
+    // A path is a file, or an empty folder (a helper's runtime folder).
+    if (gStates[slot].load() == kSet && ::unlink(gPaths[slot]) != 0) ::rmdir(gPaths[slot]);
   }
   struct sigaction usual {};
   usual.sa_handler = SIG_DFL;

@@ -21,8 +21,8 @@ namespace records {
 // ...) are left to their default action and the sanitizers.
 void CleanUpOnSignals();
 
-// A temporary file a signal must remove until it is forgotten; returns its
-// slot. The table holds 16; a path beyond them is not removed.
+// A temporary file (or empty folder) a signal must remove until it is
+// forgotten; returns its slot. The table holds 16; a path beyond them is not removed.
 [[nodiscard]] int RememberTemporary(const std::string& path);
 void ForgetTemporary(int slot);
 

@@ -234,6 +234,12 @@ class Signals(Base):
     def test_while_drawing(self):
         long_record = self.path("lang.txt")
         make_record(long_record, 30)
+        # The drawer's own runtime folder goes with it.
+        tmp = self.path("tmp")
+        os.mkdir(tmp)
+        self.environment = {name: value for name, value in self.environment.items()
+                            if name != "XDG_RUNTIME_DIR"}
+        self.environment["TMPDIR"] = tmp
         for number in self.SIGNALS:
             with self.subTest(signal=signal.Signals(number).name):
                 process = self.start(["--versie", "alle", "--plaatje", self.path("k.png"),
@@ -242,6 +248,7 @@ class Signals(Base):
                               "the drawer")
                 os.kill(process.pid, number)
                 self.ends_clean(process, number)
+                self.assertEqual(os.listdir(tmp), [])
 
     def test_a_reader_that_goes_away_ends_the_run_quietly(self):
         long_record = self.path("lang.txt")
