@@ -112,6 +112,10 @@ class StandIn(JsonServer):
                     "application/json", {"Retry-After": self.retry_after})
         if self.mode == "error400":
             return 400, json.dumps({"error": True, "reason": "Latitude must be in range of -90 to 90°. Given: 91.0."}), "application/json"
+        if self.mode == "redirect_http":
+            # A redirect to plain http (here the same server, which the
+            # program must not follow).
+            return 302, "", "text/plain", {"Location": self.url + "?omweg=1"}
         if self.mode == "status500":
             return 500, "Internal Server Error", "text/plain"
         if self.mode == "html":

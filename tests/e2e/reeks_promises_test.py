@@ -183,6 +183,15 @@ class OpenMeteo(Base):
         self.assertIn("Open-Meteo vraagt 60 minuten te wachten", said)
         self.assertEqual(len(self.forecast.requests), 1)
 
+    def test_a_redirect_off_https_is_refused_in_dutch(self):
+        self.forecast.mode = "redirect_http"
+        done = self.reeks("--verwachting", "--station", "260", "--dagen", "2")
+        said = done.stderr.decode()
+        self.assertEqual((done.returncode, done.stdout), (1, b""), said)
+        self.assertTrue(said.endswith("127.0.0.1 stuurt door naar een adres dat niet via https "
+                                      "gaat\n"), said)
+        self.assertEqual(len(self.forecast.requests), 1)
+
     def test_a_silent_server_is_given_up_on(self):
         self.forecast.mode = "slow"
         self.forecast.delay = 4
