@@ -11,19 +11,6 @@
 namespace {
 
 using std::chrono::days;
-
-// "3 dagen (2024-01-01 t/m 2024-01-03)".
-std::string RunsText(const records::SeriesResult::EmptyDays& empty) {
-  records::DayRuns runs;
-  runs.count = empty.count;
-  runs.runs = empty.firstRuns;
-  std::string text = runs.Text();
-  const int more = empty.runs - static_cast<int>(empty.firstRuns.size());
-  if (more > 0 && text.back() == ')') {
-    text.insert(text.size() - 1, " en nog " + std::to_string(more) + (more == 1 ? " periode" : " periodes"));
-  }
-  return text;
-}
 using std::chrono::sys_days;
 
 // The station number the runs' record gives a station's days at a lead.
@@ -118,11 +105,11 @@ records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::Seri
   // at a lead, and a result without any pair.
   for (const auto& [station, empty] : seen.emptyDays) {
     const std::string name = records::StationText(station, seen.stations);
-    terminal.Say(name + ": geen waarnemingen op " + RunsText(empty));
+    terminal.Say(name + ": geen waarnemingen op " + empty.Text());
   }
   for (const auto& [code, empty] : runs.emptyDays) {
     for (const PlaceAsked& place : codes) {
-      if (place.number == code) terminal.Say(place.name + ": geen verwachting op " + RunsText(empty));
+      if (place.number == code) terminal.Say(place.name + ": geen verwachting op " + empty.Text());
     }
   }
   const std::vector<records::CheckSummary> summary = check.Summary();

@@ -303,19 +303,7 @@ class SeriesJob {
     }
   }
 
-  void NoteEmpty(const StationDay& day) {
-    SeriesResult::EmptyDays& empty = result_.emptyDays[day.station];
-    ++empty.count;
-    if (empty.runs > 0 && lastEmpty_ == std::pair{day.station, day.date - std::chrono::days{1}}) {
-      if (empty.firstRuns.size() == static_cast<std::size_t>(empty.runs)) {
-        empty.firstRuns.back().second = day.date;
-      }
-    } else {
-      ++empty.runs;
-      if (empty.firstRuns.size() < SeriesResult::kRunsShown) empty.firstRuns.emplace_back(day.date, day.date);
-    }
-    lastEmpty_ = {day.station, day.date};
-  }
+  void NoteEmpty(const StationDay& day) { result_.emptyDays[day.station].Add(day.date); }
 
   struct PendingFlaw {
     ValueFlaw flaw;
@@ -326,7 +314,6 @@ class SeriesJob {
   ColumnSets columns_;
   const RowSink& row_;
   std::optional<DayAssembler> days_;
-  std::pair<int, sys_days> lastEmpty_{};  // the last day without lines
   SeriesResult result_;
   std::vector<DayScore> scores_{options_.variants.size()};  // a day's rows, by variant
   std::vector<std::pair<Column, int>> used_;  // the unusable values a day's fields read

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "day_runs.h"
 #include "hour_record.h"
 #include "station_day.h"
 #include "variant.h"
@@ -74,18 +75,11 @@ struct SeriesResult {
   static constexpr std::size_t kFlawsShown = 3;
   // The stations of the filter (all, when it names none) met in the input.
   std::set<int> stationsFound;
-  // Per station, the days with a row but no line in the input: how many,
-  // and the first runs of them.
-  struct EmptyDays {
-    int count = 0;
-    std::vector<std::pair<std::chrono::sys_days, std::chrono::sys_days>> firstRuns;
-    int runs = 0;
-  };
-  std::map<int, EmptyDays> emptyDays;
+  // Per station, the days with a row but no line in the input.
+  std::map<int, DayRuns> emptyDays;
   // Per station of the filter met in the input, the first and last day of
   // its lines, also those outside --van and --tot.
   std::map<int, std::pair<std::chrono::sys_days, std::chrono::sys_days>> inputSpans;
-  static constexpr std::size_t kRunsShown = 3;
 };
 
 // Called with each row: by station, each station's days in date order, the

@@ -10,8 +10,6 @@ namespace {
 using scoring::TScoreVariant;
 using std::chrono::days;
 
-constexpr std::size_t kRunsShown = 3;
-
 // The quantities a day's `ontbreekt` names as absent, not as unusable:
 // "N uur 6 10; M uur 7-18; FH uur 9 ongeldig" gives N and M.
 std::set<std::string> AbsentQuantities(const std::string& missing) {
@@ -46,28 +44,6 @@ std::string VariantName(TScoreVariant variant) {
       return "zonneschijnversie";
   }
   return "";
-}
-
-void DayRuns::Add(std::chrono::sys_days day) {
-  ++count;
-  if (!runs.empty() && runs.back().second + days{1} == day) {
-    runs.back().second = day;
-  } else {
-    runs.emplace_back(day, day);
-  }
-}
-
-std::string DayRuns::Text() const {
-  std::string text = std::to_string(count) + (count == 1 ? " dag (" : " dagen (");
-  for (std::size_t i = 0; i < runs.size() && i < kRunsShown; ++i) {
-    const auto& [first, last] = runs[i];
-    text += (i == 0 ? "" : ", ") + ShownDate(first) + (last > first ? " t/m " + ShownDate(last) : "");
-  }
-  if (runs.size() > kRunsShown) {
-    const std::size_t more = runs.size() - kRunsShown;
-    text += " en nog " + std::to_string(more) + (more == 1 ? " periode" : " periodes");
-  }
-  return text + ")";
 }
 
 std::string StationText(int station, const std::map<int, StationInfo>& named) {

@@ -19,15 +19,6 @@ namespace records {
 // "NMB-versie", "Weer Online-versie", "zonneschijnversie".
 [[nodiscard]] std::string VariantName(scoring::TScoreVariant variant);
 
-// "2024-01-01 t/m 2024-01-03, 2024-01-07 en nog 2 periodes": the first
-// runs of days and how many more.
-struct DayRuns {
-  int count = 0;
-  std::vector<std::pair<std::chrono::sys_days, std::chrono::sys_days>> runs;
-  void Add(std::chrono::sys_days day);
-  [[nodiscard]] std::string Text() const;
-};
-
 class ThinTally {
  public:
   explicit ThinTally(std::vector<scoring::TScoreVariant> variants);
