@@ -23,7 +23,6 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,9 +90,21 @@ ProgressLine gLine;
   std::exit(status);
 }
 
-// The exit status that makes dagwaarde-reeks end as on a usage error: the
-// user must confirm a run of many requests.
-constexpr int kNeedsConfirmation = 2;
+// The flags of every mode; false for any other option.
+bool TakeFlag(std::string_view option, bool& refresh) {
+  if (option == "--vernieuw") {
+    refresh = true;
+  } else if (option == "--voortgang") {
+    gProgress = true;
+  } else if (option == "--akkoord") {
+    gConfirmed = true;
+  } else if (option == "--cache-gemeld") {
+    gCacheSaid = true;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 std::optional<long> Seconds(const char* variable) {
   const char* text = std::getenv(variable);
@@ -141,14 +152,7 @@ fetch::ForecastOptions ForecastArguments(int argc, char* argv[]) {
     const std::string_view option = argv[i];
     if ((option == "--van" || option == "--tot") && i + 1 < argc) {
       (option == "--van" ? gFrom : gTo) = fetch::ParseDay(argv[++i]);
-    } else if (option == "--vernieuw") {
-      options.refresh = true;
-    } else if (option == "--akkoord") {
-      gConfirmed = true;
-    } else if (option == "--cache-gemeld") {
-      gCacheSaid = true;
-    } else if (option == "--voortgang") {
-      gProgress = true;
+    } else if (TakeFlag(option, options.refresh)) {
     } else if (option == "--dagen" && i + 1 < argc) {
       options.days = std::atoi(argv[++i]);
     } else if (option == "--kolommen" && i + 1 < argc) {
@@ -178,22 +182,7 @@ fetch::FetchOptions Arguments(int argc, char* argv[]) {
   std::optional<std::chrono::sys_days> to;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    if (option == "--vernieuw") {
-      options.refresh = true;
-      continue;
-    }
-    if (option == "--voortgang") {
-      gProgress = true;
-      continue;
-    }
-    if (option == "--akkoord") {
-      gConfirmed = true;
-      continue;
-    }
-    if (option == "--cache-gemeld") {
-      gCacheSaid = true;
-      continue;
-    }
+    if (TakeFlag(option, options.refresh)) continue;
     if (i + 1 == argc) Fail("dagwaarde-ophalen: waarde ontbreekt na " + std::string(option));
     const std::string_view value = argv[++i];
     if (option == "--van") {
@@ -237,15 +226,10 @@ void Notice(const std::string& text) {
   std::fprintf(stderr, "dagwaarde-reeks: %s\n", records::Printable(text).c_str());
 }
 
-// Notices: those that the run goes on without a cache are each said once a
-// run: not at all when an earlier helper of the run said them, and once
-// here.
+// Notices, of which that the run goes on without a cache is said once a
+// run: not again when an earlier helper of the run said it.
 void CacheNotice(const std::string& text) {
-  static std::vector<std::string> said;
-  const bool aboutCache = text.ends_with("deze keer zonder cache");
-  if (aboutCache && gCacheSaid) return;
-  if (aboutCache && std::find(said.begin(), said.end(), text) != said.end()) return;
-  if (aboutCache) said.push_back(text);
+  if (gCacheSaid && text.ends_with("deze keer zonder cache")) return;
   Notice(text);
 }
 
@@ -290,7 +274,7 @@ int WithCurl(const std::function<void()>& fetching) {
     fetching();
     gLine.Clear();
   } catch (const fetch::TooManyRequests& error) {
-    Fail(error.what(), kNeedsConfirmation);
+    Fail(error.what(), records::kExitNeedsConfirmation);
   } catch (const std::exception& error) {
     Fail(error.what());
   }

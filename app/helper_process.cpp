@@ -156,7 +156,7 @@ HelperEnd WaitForHelper() {
   if (WIFEXITED(status)) {
     const int code = WEXITSTATUS(status);
     end.succeeded = code == 0;
-    end.needsConfirmation = said && code == kHelperNeedsConfirmation;
+    end.needsConfirmation = said && code == records::kExitNeedsConfirmation;
     if (code != 0 && !(said && (code == 1 || end.needsConfirmation))) {
       end.unsaid = gHelperName + " stopte met afsluitstatus " + std::to_string(code) +
                    " zonder te zeggen waarom";

@@ -17,14 +17,9 @@ std::string HelperPath(const char* name, const char* job);
 // (helperEnd 0) or output (1); returns the other end.
 int StartHelper(const std::string& path, std::vector<std::string> arguments, int helperEnd);
 
-// The exit status of a helper that stops before asking a service more than
-// the user confirmed; it said so, and dagwaarde-reeks ends as on a usage
-// error.
-inline constexpr int kHelperNeedsConfirmation = 2;
-
 // How the running helper ended. A helper that fails says why, tells us so
 // through its report pipe (records/parent_report.h) and exits with status
-// 1 (or kHelperNeedsConfirmation); one that we stopped reading from has
+// 1 (or records::kExitNeedsConfirmation); one that we stopped reading from has
 // not failed. Any other end (a signal, another status, a status without
 // the word) is `unsaid`: a line naming the helper and what ended it, for
 // the caller to show.

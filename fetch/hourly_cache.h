@@ -53,6 +53,9 @@ class HourlyCache {
 
   [[nodiscard]] std::string Path(int station, int year) const;
 
+  // Whether there is a cache at all (a folder was given).
+  [[nodiscard]] bool Enabled() const { return !folder_.empty(); }
+
  private:
   std::string folder_;  // of these columns
   std::string anchor_;

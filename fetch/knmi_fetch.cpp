@@ -115,7 +115,7 @@ class Fetch {
       changed = changed || !cached.held.empty();
     }
     if (!changed) return;
-    if (!cacheUnwritable_) {
+    if (!cacheUnwritable_ && cache_.Enabled()) {
       try {
         cache_.Store(piece.station, piece.year, cached);
         return;
@@ -125,7 +125,8 @@ class Fetch {
                "); deze keer zonder cache");
       }
     }
-    // Not on disk: the kept days serve this run from memory.
+    // Not on disk (no cache, or one that cannot be written): the kept days
+    // serve this run from memory.
     for (auto& [day, lines] : cached.days) fresh_[piece.station].try_emplace(day, std::move(lines));
   }
 

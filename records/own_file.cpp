@@ -162,7 +162,10 @@ void KeepPrivate(const std::string& folder, const struct stat& status) {
 
 std::string OwnFolderProblem(const std::string& folder) {
   struct stat status {};
-  if (::lstat(folder.c_str(), &status) != 0) return {};  // made when first needed
+  if (::lstat(folder.c_str(), &status) != 0) {
+    if (errno == ENOENT) return {};  // made when first needed
+    return folder + ": " + SystemErrorText(errno);
+  }
   if (!S_ISDIR(status.st_mode)) return folder + " is geen map";
   try {
     KeepPrivate(folder, status);

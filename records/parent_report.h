@@ -13,6 +13,11 @@ inline constexpr const char* kReportVariable = "DAGWAARDE_MELDING_FD";
 // The descriptor the pipe has in the helper.
 inline constexpr int kReportDescriptor = 3;
 
+// The exit status of a helper that stops before asking a service more than
+// the user confirmed; it said so, and dagwaarde-reeks ends as on a usage
+// error.
+inline constexpr int kExitNeedsConfirmation = 2;
+
 // The words a helper may say.
 inline constexpr const char* kReasonSaid = "gezegd";        // why it stops is on standard error
 inline constexpr const char* kDefaultModelUsed = "standaardmodel";  // Open-Meteo's default model filled gaps

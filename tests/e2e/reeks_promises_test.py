@@ -248,6 +248,18 @@ class OpenMeteo(Base):
         self.assertEqual(said.count("is van een andere gebruiker; deze keer zonder cache"), 1, said)
         self.assertEqual(len(self.runs.requests), 8)
 
+    def test_without_a_cache_the_days_still_come(self):
+        not_a_folder = self.path("bestand")
+        open(not_a_folder, "w").close()
+        done = self.reeks("--ophalen", "--station", "260", "--van", "2023-12-28", "--tot",
+                          "2024-01-03", XDG_CACHE_HOME=not_a_folder)
+        said = done.stderr.decode()
+        self.assertEqual(done.returncode, 0, said)
+        self.assertEqual(said, "dagwaarde-reeks: %s/dagwaarde: een deel van het pad is geen map; "
+                               "deze keer zonder cache\n" % not_a_folder)
+        self.assertNotIn("geen gegevens", done.stdout.decode())
+        self.assertEqual(len(done.stdout.decode().splitlines()), 8)
+
     def test_an_entry_for_another_place_is_asked_again(self):
         done = self.reeks("--toets", "--station", "260", *WINDOW, "--dagen", "2")
         self.assertEqual(done.returncode, 0, done.stderr.decode())
