@@ -218,7 +218,8 @@ class Fetching(unittest.TestCase):
         done = self.run_program("--ophalen", "--station", "260", *JUNE, XDG_CACHE_HOME=blocked)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stdout, first)
-        self.assertEqual(done.stderr.decode().count("kan de cache niet bijwerken"), 1)
+        self.assertEqual(done.stderr.decode().count(
+            blocked + "/dagwaarde: een deel van het pad is geen map; deze keer zonder cache"), 1)
 
     def test_without_van_yesterday_is_fetched(self):
         yesterday = (datetime.datetime.now(datetime.timezone.utc).date()

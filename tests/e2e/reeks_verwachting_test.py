@@ -168,7 +168,8 @@ class Forecast(unittest.TestCase):
         done = self.run_program("--verwachting", "--station", "260", XDG_CACHE_HOME=blocked)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stdout, first)
-        self.assertIn("kan de cache niet bijwerken", done.stderr.decode())
+        self.assertEqual(done.stderr.decode().count(
+            blocked + "/dagwaarde: een deel van het pad is geen map; deze keer zonder cache"), 1)
 
     def test_each_failure_says_what_went_wrong_and_writes_nothing(self):
         output = os.path.join(self.folder, "uit.csv")
