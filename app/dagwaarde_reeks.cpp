@@ -398,6 +398,14 @@ int Run(int argc, char* argv[]) {
     std::set<std::string> told;  // by the fetcher
     const records::SeriesResult result = fetch || forecast ? ScoreFetched(score, &told) : score();
     terminal.ClearProgress();
+    // The fetcher gives every place of a forecast, or fails: a record
+    // without one is not what was asked.
+    for (const PlaceAsked& place : forecast ? places : std::vector<PlaceAsked>{}) {
+      if (result.stationsFound.count(place.number) == 0) {
+        throw HelperFailed("dagwaarde-ophalen gaf niet de gevraagde verwachting: " + place.name +
+                           " ontbreekt");
+      }
+    }
     const std::vector<int>& asked = fetch || forecast ? std::vector<int>{} : options.filter.stations;
     std::vector<std::string> absent = StationsAbsent(result, asked);
     const bool noneFound = !asked.empty() && absent.size() == asked.size();

@@ -326,15 +326,20 @@ class Helpers(Base):
                 self.assertEqual(done.stderr.decode().splitlines()[-1].startswith(
                     "dagwaarde-reeks: " + line), True, done.stderr.decode())
                 self.assertEqual(open(picture, "rb").read(), b"oud")
+        fetched = ("--ophalen", "--station", "260", "--van", "2024-01-01", "--tot", "2024-01-02")
         fetcher_cases = [
-            ("exit 0", "dagwaarde-ophalen stopte zonder fout, maar gaf geen uurgegevens door"),
-            ("exit 1", "dagwaarde-ophalen stopte met afsluitstatus 1 zonder te zeggen waarom"),
+            ("exit 0", fetched,
+             "dagwaarde-ophalen stopte zonder fout, maar gaf geen uurgegevens door"),
+            ("exit 1", fetched,
+             "dagwaarde-ophalen stopte met afsluitstatus 1 zonder te zeggen waarom"),
+            ("echo '# STN,YYYYMMDD,HH,N,FH,DR,RH,M'; exit 0",
+             ("--verwachting", "--station", "260", "-o", self.path("v.csv")),
+             "dagwaarde-ophalen gaf niet de gevraagde verwachting: De Bilt ontbreekt"),
         ]
-        for script, line in fetcher_cases:
+        for script, args, line in fetcher_cases:
             with self.subTest(script=script):
                 program = self.with_helper("dagwaarde-ophalen", script)
-                done = self.run_program("--ophalen", "--station", "260", "--van", "2024-01-01",
-                                        "--tot", "2024-01-02", program=program)
+                done = self.run_program(*args, program=program)
                 self.assertEqual((done.returncode, done.stdout), (1, b""))
                 self.assertEqual(done.stderr.decode(), "dagwaarde-reeks: " + line + "\n")
 
