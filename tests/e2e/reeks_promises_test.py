@@ -6,6 +6,7 @@ and never replaces a picture or file it should not.
 Usage: reeks_promises_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
 """
 import datetime
+import email.utils
 import os
 import shutil
 import stat
@@ -162,14 +163,19 @@ class OpenMeteo(Base):
         self.assertEqual(self.runs.requests, [])
 
     def test_a_busy_service_is_waited_for_as_it_asks(self):
-        self.forecast.mode = "busy"
-        self.forecast.busy_answers = 1
-        self.forecast.retry_after = "2"
-        started = time.monotonic()
-        done = self.reeks("--verwachting", "--station", "260", "--dagen", "2")
-        self.assertEqual(done.returncode, 0, done.stderr.decode())
-        self.assertEqual(len(self.forecast.requests), 2)
-        self.assertGreaterEqual(time.monotonic() - started, 2)  # not our own pause of 0 s
+        in_three_seconds = email.utils.formatdate(time.time() + 3, usegmt=True)
+        for retry_after, at_least in (("2", 2), (in_three_seconds, 1)):
+            with self.subTest(retry_after=retry_after):
+                self.forecast.requests.clear()
+                self.forecast.mode = "busy"
+                self.forecast.busy_answers = 1
+                self.forecast.retry_after = retry_after
+                started = time.monotonic()
+                done = self.reeks("--verwachting", "--station", "260", "--dagen", "2", "--vernieuw")
+                self.assertEqual(done.returncode, 0, done.stderr.decode())
+                self.assertEqual(len(self.forecast.requests), 2)
+                # Not our own pause of 0 s.
+                self.assertGreaterEqual(time.monotonic() - started, at_least)
 
     def test_a_long_wait_ends_the_run_with_the_services_own_words(self):
         self.forecast.mode = "busy"
