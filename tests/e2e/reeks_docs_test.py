@@ -2,7 +2,7 @@
 from one table of options and must say the same; and the options that
 answer at once (--stations, --version, station names).
 
-Usage: reeks_docs_test.py PATH_TO_DAGWAARDE_REEKS MAN_PAGE BASH_COMPLETION
+Usage: reeks_docs_test.py PATH_TO_DAGWAARDE_REEKS MAN_PAGE BASH_COMPLETION PATH_TO_TESTS_DATA
 """
 import csv
 import io
@@ -16,6 +16,7 @@ import unittest
 
 PROGRAM = None
 MAN_PAGE = None
+DATA = None
 COMPLETION = None
 BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
 
@@ -46,8 +47,7 @@ class Documentation(unittest.TestCase):
         page = subprocess.run(["man", "-l", MAN_PAGE], capture_output=True,
                               env=dict(os.environ, MANWIDTH="200", LC_ALL="C.UTF-8"), timeout=30)
         text = page.stdout.decode()
-        record = os.path.join(os.path.dirname(MAN_PAGE), "..", "..", "..", "tests", "data",
-                              "uurgeg_340_20210210.txt")
+        record = os.path.join(DATA, "uurgeg_340_20210210.txt")
         for args in ([record], [record, "--overzicht", "jaar"]):
             header = run(*args).stdout.decode().splitlines()[0]
             for column in header.split(","):
@@ -118,4 +118,5 @@ if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
     MAN_PAGE = os.path.abspath(sys.argv.pop(1))
     COMPLETION = os.path.abspath(sys.argv.pop(1))
+    DATA = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
