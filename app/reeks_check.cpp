@@ -18,36 +18,10 @@ constexpr int kLeadCode = 100;
 
 }  // namespace
 
-CheckPlan PlanCheck(const cli::ParsedCommandLine& arguments, const records::SeriesOptions& options) {
-  CheckPlan plan;
-  if (options.filter.stations.empty()) UsageError("--toets heeft --station nodig");
-  for (int station : options.filter.stations) {
-    const std::optional<records::StationInfo> known = records::KnmiStation(station);
-    if (!known) UsageError("station " + std::to_string(station) + " staat niet in de lijst (--stations)");
-    plan.places.push_back({station, known->name, known->latitude, known->longitude});
-  }
-  plan.leads = ForecastDays(arguments, 7);
-  const sys_days yesterday =
-      std::chrono::floor<days>(std::chrono::system_clock::now()) - days{1};
-  plan.to = options.filter.to.value_or(yesterday);
-  if (plan.to > yesterday) {
-    UsageError("--tot ligt na gisteren (UT): van latere dagen is nog niets waargenomen");
-  }
-  plan.from = options.filter.from.value_or(plan.to - days{29});
-  if (plan.from > plan.to) UsageError("--van ligt na --tot");
-  if (plan.from - days{plan.leads} < records::kFirstHourlyDay) {
-    UsageError("de uurgegevens van het KNMI beginnen op " + ShownDate(records::kFirstHourlyDay) +
-               "; kies bij --dagen " + std::to_string(plan.leads) + " een --van op of na " +
-               ShownDate(records::kFirstHourlyDay + days{plan.leads}));
-  }
-  plan.refresh = arguments.Has("vernieuw");
-  plan.confirmed = arguments.Has("akkoord");
-  return plan;
-}
-
-records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::SeriesOptions& options,
-                                      Terminal& terminal, bool& defaultModelUsed) {
-  records::ForecastCheck check(plan.from, plan.to, plan.leads);
+CheckedDays CheckForecasts(const RunPlan& plan, const ScoredDaySink& sink, Terminal& terminal) {
+  const records::SeriesOptions& options = plan.options;
+  const CheckWindow& window = plan.check;
+  CheckedDays checked;
   const auto progress = [&terminal](std::optional<double> share) { terminal.Progress(share); };
 
   // The runs first: a check that would ask the service too often stops
@@ -58,7 +32,7 @@ records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::Seri
   records::SeriesOptions forecast = options;
   forecast.filter.stations.clear();
   for (const PlaceAsked& place : plan.places) {
-    for (int lead = 0; lead < plan.leads; ++lead) {
+    for (int lead = 0; lead < window.leads; ++lead) {
       codes.push_back({place.number * kLeadCode + lead,
                        place.name + " (" + std::to_string(place.number) + "), " +
                            std::to_string(lead) + (lead == 1 ? " dag" : " dagen") + " vooruit",
@@ -66,64 +40,58 @@ records::ForecastCheck CheckForecasts(const CheckPlan& plan, const records::Seri
       forecast.filter.stations.push_back(codes.back().number);
     }
   }
-  forecast.filter.from = plan.from;
-  forecast.filter.to = plan.to;
+  forecast.filter.from = window.from;
+  forecast.filter.to = window.to;
   forecast.wholeSpan = true;
   forecast.inputName = "runs van Open-Meteo";
   forecast.describeFlaw = ForecastFlawText(codes);
-  StartRuns(plan.places, plan.from, plan.to, plan.leads, options.variants, flags);
+  StartRuns(plan.places, window.from, window.to, window.leads, options.variants, flags);
   std::set<std::string> told;
   const records::SeriesResult runs = ScoreFetched([&] {
     return records::ScoreSeries(
         {"-"}, forecast,
-        [&check](const records::DayScore& row) {
+        [&sink](const records::DayScore& row) {
           records::DayScore original = row;
           original.station = row.station / kLeadCode;
-          check.AddForecast(original, row.station % kLeadCode);
+          sink(original, row.station % kLeadCode);
         },
         progress);
   }, &told);
-  defaultModelUsed = told.count(records::kDefaultModelUsed) > 0;
+  checked.defaultModelUsed = told.count(records::kDefaultModelUsed) > 0;
   terminal.ClearProgress();
   // What was observed: the window and the leads' days before it, for
   // "gisteren".
   records::SeriesOptions observed = options;
-  observed.filter.from = plan.from - days{plan.leads};
-  observed.filter.to = plan.to;
+  observed.filter.from = window.from - days{window.leads};
+  observed.filter.to = window.to;
   observed.wholeSpan = true;
   observed.inputName = "uurgegevens van het KNMI";
   flags.cacheSaid = true;  // the first fetcher said it
   StartFetching(observed.filter, options.variants, flags);
   const records::SeriesResult seen = ScoreFetched([&] {
     return records::ScoreSeries(
-        {"-"}, observed, [&check](const records::DayScore& row) { check.AddObserved(row); },
+        {"-"}, observed, [&sink](const records::DayScore& row) { sink(row, std::nullopt); },
         progress);
   });
   terminal.ClearProgress();
 
   // What is missing: days without observations, days without a forecast
-  // at a lead, and a result without any pair.
+  // at a lead; and the unusable values.
   for (const auto& [station, empty] : seen.emptyDays) {
-    const std::string name = records::StationText(station, seen.stations);
-    terminal.Say(name + ": geen waarnemingen op " + empty.Text());
+    checked.missing.push_back(records::StationText(station, seen.stations) +
+                              ": geen waarnemingen op " + empty.Text());
   }
   for (const auto& [code, empty] : runs.emptyDays) {
     for (const PlaceAsked& place : codes) {
-      if (place.number == code) terminal.Say(place.name + ": geen verwachting op " + empty.Text());
+      if (place.number == code) checked.missing.push_back(place.name + ": geen verwachting op " + empty.Text());
     }
-  }
-  const std::vector<records::CheckSummary> summary = check.Summary();
-  if (std::none_of(summary.begin(), summary.end(),
-                   [](const records::CheckSummary& row) { return !row.reference && row.days > 0; })) {
-    terminal.Say("geen enkele dag met zowel een verwachte als een waargenomen dagwaarde; de cijfers "
-                 "blijven leeg");
   }
   for (const records::SeriesResult* result : {&seen, &runs}) {
     if (result->flawCount > 0) {
-      terminal.Say(std::to_string(result->flawCount) +
-                   (result->flawCount == 1 ? " ongeldige waarde" : " ongeldige waarden") +
-                   " niet gebruikt, de eerste: " + result->firstFlaws.front());
+      checked.missing.push_back(std::to_string(result->flawCount) +
+                                (result->flawCount == 1 ? " ongeldige waarde" : " ongeldige waarden") +
+                                " niet gebruikt, de eerste: " + result->firstFlaws.front());
     }
   }
-  return check;
+  return checked;
 }

@@ -14,7 +14,7 @@
 #include "output_file.h"
 #include "forecast_check.h"
 #include "overview.h"
-#include "reeks_arguments.h"
+#include "option_values.h"
 #include "series.h"
 
 // A helper that failed: what() is the line still to be shown, empty when

@@ -58,8 +58,12 @@ struct PlaceAsked {
 // --dagen: 1 t/m 16, `standard` when not given.
 [[nodiscard]] int ForecastDays(const cli::ParsedCommandLine& arguments, int standard);
 
-// The places of --verwachting, and its days: today (UT) and the next, of
+// The places of --verwachting, and its days: `today` (UT) and the next, of
 // which --van and --tot pick; sets the options' period, stations and
 // whole span, and `days` to the days to ask.
 [[nodiscard]] std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
-                                                     records::SeriesOptions& options, int& days);
+                                                     records::SeriesOptions& options,
+                                                     std::chrono::sys_days today, int& days);
+
+// "alle", however written.
+[[nodiscard]] bool IsAll(const std::string& text);

@@ -1,4 +1,4 @@
-#include "reeks_arguments.h"
+#include "option_values.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,7 +177,7 @@ int ForecastDays(const cli::ParsedCommandLine& arguments, int standard) {
 // The places of --verwachting, and its days: today (UT) and the next, of
 // which --van and --tot pick.
 std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
-                                       records::SeriesOptions& options, int& days) {
+                                       records::SeriesOptions& options, sys_days today, int& days) {
   std::vector<PlaceAsked> places;
   for (int station : options.filter.stations) {
     const std::optional<records::StationInfo> known = records::KnmiStation(station);
@@ -198,7 +198,6 @@ std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
     }
   }
   days = ForecastDays(arguments, 7);
-  const sys_days today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
   const sys_days last = today + std::chrono::days{days - 1};
   for (const auto& [given, name] : {std::pair{options.filter.from, "--van"}, std::pair{options.filter.to, "--tot"}}) {
     if (given && (*given < today || *given > last)) {
@@ -215,3 +214,5 @@ std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
   return places;
 }
 
+
+bool IsAll(const std::string& text) { return Lowercase(text) == "alle"; }

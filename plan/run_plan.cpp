@@ -1,0 +1,136 @@
+#include "run_plan.h"
+
+#include <algorithm>
+
+#include "knmi_stations.h"
+
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+
+// --station: numbers and names; alle is every station of the input, or of
+// KNMI's list when the data are fetched.
+void ReadStations(const cli::ParsedCommandLine& arguments, RunPlan& plan) {
+  std::vector<int>& stations = plan.options.filter.stations;
+  for (const std::string& number : arguments.Values("station")) {
+    if (IsAll(number)) {
+      plan.allStations = true;
+    } else {
+      stations.push_back(StationNumber(number));
+    }
+  }
+  if (plan.allStations) {
+    stations.clear();
+    if (plan.source != Mode::kFiles) {
+      for (const records::ListedStation& station : records::KnmiStations()) {
+        stations.push_back(station.number);
+      }
+    }
+  }
+  std::sort(stations.begin(), stations.end());
+  stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
+}
+
+// --ophalen: the days, at most up to yesterday (KNMI has a day's hours from
+// the next day on, in UT); by default yesterday, or the one day --tot names.
+void PlanFetch(RunPlan& plan, sys_days today) {
+  records::SeriesOptions& options = plan.options;
+  if (options.filter.stations.empty()) UsageError("--ophalen heeft --station nodig");
+  const sys_days yesterday = today - days{1};
+  if (!options.filter.from) options.filter.from = std::min(options.filter.to.value_or(yesterday), yesterday);
+  if (*options.filter.from < records::kFirstHourlyDay) {
+    UsageError("de uurgegevens van het KNMI beginnen op " + ShownDate(records::kFirstHourlyDay) +
+               "; kies een latere --van");
+  }
+  if (*options.filter.from > yesterday) UsageError("bij --ophalen ligt --van na gisteren (UT)");
+  if (!options.filter.to) options.filter.to = yesterday;
+  // A row for every asked day, also one KNMI has no data for (yet).
+  options.wholeSpan = true;
+  options.noDataYetFrom = yesterday + days{1};
+}
+
+// --toets: the stations of the list, the window (default the 30 days
+// ending yesterday, UT; not after yesterday) and the leads.
+void PlanCheck(const cli::ParsedCommandLine& arguments, RunPlan& plan, sys_days today) {
+  const records::DayFilter& filter = plan.options.filter;
+  if (filter.stations.empty()) UsageError("--toets heeft --station nodig");
+  for (int station : filter.stations) {
+    const std::optional<records::StationInfo> known = records::KnmiStation(station);
+    if (!known) UsageError("station " + std::to_string(station) + " staat niet in de lijst (--stations)");
+    plan.places.push_back({station, known->name, known->latitude, known->longitude});
+  }
+  CheckWindow& check = plan.check;
+  check.leads = ForecastDays(arguments, 7);
+  const sys_days yesterday = today - days{1};
+  check.to = filter.to.value_or(yesterday);
+  if (check.to > yesterday) {
+    UsageError("--tot ligt na gisteren (UT): van latere dagen is nog niets waargenomen");
+  }
+  check.from = filter.from.value_or(check.to - days{29});
+  if (check.from > check.to) UsageError("--van ligt na --tot");
+  if (check.from - days{check.leads} < records::kFirstHourlyDay) {
+    UsageError("de uurgegevens van het KNMI beginnen op " + ShownDate(records::kFirstHourlyDay) +
+               "; kies bij --dagen " + std::to_string(check.leads) + " een --van op of na " +
+               ShownDate(records::kFirstHourlyDay + days{check.leads}));
+  }
+}
+
+// The outputs, decided and their temporary files made before any input is
+// read.
+void PlanOutputs(const cli::ParsedCommandLine& arguments, RunPlan& plan) {
+  const std::optional<std::string> picturePath = arguments.Value("plaatje");
+  const std::string suffix = picturePath ? PictureSuffix(*picturePath) : "";
+  if (picturePath &&
+      (plan.allStations || plan.options.filter.stations.size() > 1 || plan.places.size() > 1)) {
+    UsageError("een plaatje toont één station; kies er één met --station");
+  }
+  try {
+    if (const auto path = arguments.Value("uitvoer")) {
+      plan.csv = std::make_unique<records::OutputFile>(*path);
+    }
+    if (picturePath) plan.picture = std::make_unique<records::OutputFile>(*picturePath, suffix);
+  } catch (const records::OutputError& error) {
+    UsageError(error.what());
+  }
+  std::vector<const records::OutputFile*> outputs;
+  for (const records::OutputFile* output : {plan.csv.get(), plan.picture.get()}) {
+    if (output != nullptr) outputs.push_back(output);
+  }
+  CheckOutputsAgainstInputs(outputs, plan.files);
+}
+
+}  // namespace
+
+RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_clock::time_point now) {
+  RunPlan plan;
+  plan.source = ModeOf(arguments);
+  plan.files = arguments.Positional();
+  plan.refresh = arguments.Has("vernieuw");
+  plan.confirmed = arguments.Has("akkoord");
+  records::SeriesOptions& options = plan.options;
+  options.variants = Variants(arguments.Value("versie").value_or("nmb"));
+  options.filter.from = DateOption(arguments, "van");
+  options.filter.to = DateOption(arguments, "tot");
+  options.strict = arguments.Has("streng");
+  ReadStations(arguments, plan);
+  if (options.filter.from && options.filter.to && *options.filter.from > *options.filter.to) {
+    UsageError("--van ligt na --tot");
+  }
+  const sys_days today = std::chrono::floor<days>(now);
+  if (plan.source == Mode::kFetch) PlanFetch(plan, today);
+  if (const auto kind = arguments.Value("overzicht")) {
+    plan.period = records::PeriodKindNamed(*kind);
+    if (!plan.period) UsageError("onbekende periode '" + *kind + "' bij --overzicht (jaar, seizoen of maand)");
+    plan.product = ProductKind::kOverview;
+  }
+  if (plan.source == Mode::kForecast) {
+    plan.places = ForecastPlaces(arguments, options, today, plan.forecastDays);
+  }
+  if (plan.source == Mode::kCheck) {
+    PlanCheck(arguments, plan, today);
+    plan.product = arguments.Has("per-dag") ? ProductKind::kCheckDays : ProductKind::kCheckSummary;
+  }
+  PlanOutputs(arguments, plan);
+  return plan;
+}

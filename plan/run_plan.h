@@ -1,0 +1,54 @@
+// One run of dagwaarde-reeks, made once from its command line and checked
+// whole before anything is read: where the hourly records come from (the
+// source), what is made of the scored days (the product), the outputs,
+// the variants and the filter. Every usage error comes from making it;
+// the run decides nothing more.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "modes.h"
+#include "option_values.h"
+#include "output_file.h"
+#include "overview.h"
+#include "series.h"
+
+enum class ProductKind { kDayRows, kOverview, kCheckSummary, kCheckDays };
+
+// The window and leads of --toets.
+struct CheckWindow {
+  std::chrono::sys_days from;
+  std::chrono::sys_days to;
+  int leads = 7;
+};
+
+struct RunPlan {
+  Mode source = Mode::kFiles;
+  ProductKind product = ProductKind::kDayRows;
+  std::optional<records::PeriodKind> period;  // of kOverview
+
+  // What the scorer is told: variants, filter, strictness, the days.
+  records::SeriesOptions options;
+  std::vector<std::string> files;    // kFiles: paths, "-" for standard input
+  bool allStations = false;          // --station alle
+  std::vector<PlaceAsked> places;    // kForecast and kCheck, in number order
+  int forecastDays = 0;              // kForecast: days asked, from today
+  CheckWindow check;                 // kCheck
+  bool refresh = false;              // --vernieuw
+  bool confirmed = false;            // --akkoord
+
+  // The outputs, their temporary files made: none is an input or the
+  // other. Without csv, the CSV goes to standard output.
+  std::unique_ptr<records::OutputFile> csv;
+  std::unique_ptr<records::OutputFile> picture;
+};
+
+// Makes the plan of a scoring run (not --help, --version or --stations),
+// with `now` as the present. Throws UsageProblem.
+[[nodiscard]] RunPlan MakePlan(const cli::ParsedCommandLine& arguments,
+                               std::chrono::system_clock::time_point now);

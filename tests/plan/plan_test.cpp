@@ -1,0 +1,128 @@
+#include "run_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "knmi_stations.h"
+#include "reeks_options.h"
+
+namespace {
+
+using namespace std::chrono;
+
+// The present of every plan here: 15 December 2026, 12:00 UT.
+const system_clock::time_point kNow = sys_days{2026y / December / 15} + hours{12};
+constexpr sys_days kYesterday{2026y / December / 14};
+constexpr const char* kFile = "uurgeg_260_2021-2030.zip";
+
+RunPlan Plan(const std::vector<std::string>& line) {
+  return MakePlan(cli::ParseCommandLine(cli::ReeksOptions(), line), kNow);
+}
+
+// Every combination of options that does not go together, with its words.
+TEST(Plan, refuses_what_does_not_go_together) {
+  const struct {
+    std::vector<std::string> line;
+    std::string message;
+  } cases[] = {
+      {{"--toets", "--station", "260", "--ophalen"}, "--toets gaat niet samen met --ophalen"},
+      {{"--toets", "--station", "260", "--verwachting"}, "--toets gaat niet samen met --verwachting"},
+      {{"--toets", "--station", "260", "--plaats", "52.1,5.2"}, "--toets gaat niet samen met --plaats"},
+      {{"--toets", "--station", "260", "--overzicht", "jaar"}, "--toets gaat niet samen met --overzicht"},
+      {{"--toets", "--station", "260", "--streng"}, "--toets gaat niet samen met --streng"},
+      {{"--toets", "--station", "260", kFile}, "--toets leest geen bestanden; laat 'uurgeg_260_2021-2030.zip' weg"},
+      {{kFile, "--per-dag"}, "--per-dag hoort bij --toets"},
+      {{"--verwachting", "--station", "260", "--per-dag"}, "--per-dag hoort bij --toets"},
+      {{"--verwachting", "--ophalen", "--station", "260"},
+       "--verwachting leest geen bestanden en haalt geen uurgegevens op (--ophalen)"},
+      {{"--verwachting", "--station", "260", kFile},
+       "--verwachting leest geen bestanden en haalt geen uurgegevens op (--ophalen)"},
+      {{kFile, "--plaats", "52.1,5.2"}, "--plaats en --dagen horen bij --verwachting of --toets"},
+      {{kFile, "--dagen", "3"}, "--plaats en --dagen horen bij --verwachting of --toets"},
+      {{"--ophalen", "--station", "260", "--dagen", "3"},
+       "--plaats en --dagen horen bij --verwachting of --toets"},
+      {{"--ophalen", "--station", "260", kFile}, "--ophalen leest geen bestanden; laat 'uurgeg_260_2021-2030.zip' weg"},
+      {{"--versie", "zon"}, "geef één of meer invoerbestanden (of -), of --ophalen, --verwachting of --toets"},
+      {{"-", "-"}, "standaardinvoer (-) kan maar één keer worden gelezen"},
+      {{kFile, "--vernieuw"}, "--vernieuw hoort bij --ophalen, --verwachting of --toets"},
+      {{kFile, "--akkoord"}, "--akkoord hoort bij --ophalen, --verwachting of --toets"},
+      // Values that cannot be used.
+      {{kFile, "--van", "2024-02-02", "--tot", "2024-02-01"}, "--van ligt na --tot"},
+      {{"--ophalen"}, "--ophalen heeft --station nodig"},
+      {{"--ophalen", "--station", "260", "--van", "1950-12-31"},
+       "de uurgegevens van het KNMI beginnen op 1951-01-01; kies een latere --van"},
+      {{"--ophalen", "--station", "260", "--van", "2026-12-15"}, "bij --ophalen ligt --van na gisteren (UT)"},
+      {{"--toets"}, "--toets heeft --station nodig"},
+      {{"--toets", "--station", "260", "--tot", "2026-12-15"},
+       "--tot ligt na gisteren (UT): van latere dagen is nog niets waargenomen"},
+      {{"--toets", "--station", "260", "--van", "1951-01-02"},
+       "de uurgegevens van het KNMI beginnen op 1951-01-01; kies bij --dagen 7 een --van op of na "
+       "1951-01-08"},
+      {{"--verwachting"}, "--verwachting heeft --station of --plaats nodig"},
+      {{"--verwachting", "--station", "260", "--tot", "2026-12-22"},
+       "--tot ligt buiten de dagen van de verwachting (2026-12-15 t/m 2026-12-21)"},
+      {{kFile, "--overzicht", "week"}, "onbekende periode 'week' bij --overzicht (jaar, seizoen of maand)"},
+      {{kFile, "--station", "260", "--station", "280", "--plaatje", "k.png"},
+       "een plaatje toont één station; kies er één met --station"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& word : c.line) line += word + " ";
+    try {
+      (void)Plan(c.line);
+      ADD_FAILURE() << "no usage error: " << line;
+    } catch (const UsageProblem& problem) {
+      EXPECT_EQ(problem.what(), c.message) << line;
+    }
+  }
+}
+
+// What a plan holds: its source, product, days and stations, decided.
+TEST(Plan, holds_everything_the_run_needs) {
+  const RunPlan files = Plan({kFile, "-", "--station", "alle"});
+  EXPECT_EQ(files.source, Mode::kFiles);
+  EXPECT_EQ(files.product, ProductKind::kDayRows);
+  EXPECT_EQ(files.files, (std::vector<std::string>{kFile, "-"}));
+  EXPECT_TRUE(files.allStations);
+  EXPECT_TRUE(files.options.filter.stations.empty());  // every station of the input
+  EXPECT_EQ(files.options.variants, std::vector{scoring::TScoreVariant::svNMB});
+
+  const RunPlan overview = Plan({kFile, "--overzicht", "seizoen", "--versie", "alle"});
+  EXPECT_EQ(overview.product, ProductKind::kOverview);
+  EXPECT_EQ(overview.period, records::PeriodKind::kSeason);
+  EXPECT_EQ(overview.options.variants.size(), 3U);
+
+  const RunPlan fetch = Plan({"--ophalen", "--station", "De Bilt", "--station", "260", "--akkoord"});
+  EXPECT_EQ(fetch.source, Mode::kFetch);
+  EXPECT_EQ(fetch.options.filter.stations, std::vector{260});
+  EXPECT_EQ(fetch.options.filter.from, kYesterday);
+  EXPECT_EQ(fetch.options.filter.to, kYesterday);
+  EXPECT_TRUE(fetch.options.wholeSpan);
+  EXPECT_EQ(fetch.options.noDataYetFrom, kYesterday + days{1});
+  EXPECT_TRUE(fetch.confirmed);
+
+  const RunPlan everywhere = Plan({"--ophalen", "--station", "ALLE", "--van", "2026-12-01"});
+  EXPECT_EQ(everywhere.options.filter.stations.size(), records::KnmiStations().size());
+
+  const RunPlan forecast = Plan({"--verwachting", "--plaats", "52.37,4.90", "--dagen", "3"});
+  EXPECT_EQ(forecast.source, Mode::kForecast);
+  ASSERT_EQ(forecast.places.size(), 1U);
+  EXPECT_EQ(forecast.places.front().number, 1);
+  EXPECT_EQ(forecast.forecastDays, 3);
+  EXPECT_EQ(forecast.options.filter.from, kYesterday + days{1});
+  EXPECT_EQ(forecast.options.filter.to, kYesterday + days{3});
+
+  const RunPlan check = Plan({"--toets", "--station", "260", "--per-dag", "--dagen", "4", "--vernieuw"});
+  EXPECT_EQ(check.source, Mode::kCheck);
+  EXPECT_EQ(check.product, ProductKind::kCheckDays);
+  EXPECT_EQ(check.check.to, kYesterday);
+  EXPECT_EQ(check.check.from, kYesterday - days{29});
+  EXPECT_EQ(check.check.leads, 4);
+  EXPECT_TRUE(check.refresh);
+  EXPECT_EQ(Plan({"--toets", "--station", "260"}).product, ProductKind::kCheckSummary);
+}
+
+}  // namespace
