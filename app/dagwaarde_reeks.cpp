@@ -76,11 +76,19 @@ void PutInPlace(RunPlan& plan, std::FILE* held) {
   if (held != nullptr && pictureFirst) WriteHeld(held);
 }
 
+// The list, with per variant whether the station's records of recent years
+// can give it a grade: ja, nee, or onbekend.
 void WriteStations(std::FILE* out) {
-  std::fprintf(out, "station,naam,breedte,lengte\n");
+  std::fprintf(out, "station,naam,breedte,lengte,nmb,wol,zon\n");
   for (const records::ListedStation& station : records::KnmiStations()) {
-    std::fprintf(out, "%d,%s,%.3f,%.3f\n", station.number, std::string(station.name).c_str(),
+    std::fprintf(out, "%d,%s,%.3f,%.3f", station.number, std::string(station.name).c_str(),
                  station.latitude, station.longitude);
+    for (const scoring::TScoreVariant variant :
+         {scoring::TScoreVariant::svNMB, scoring::TScoreVariant::svWOL, scoring::TScoreVariant::svZon}) {
+      const std::optional<bool> can = records::CanGrade(station, variant);
+      std::fprintf(out, ",%s", !can ? "onbekend" : *can ? "ja" : "nee");
+    }
+    std::fputc('\n', out);
   }
 }
 

@@ -81,7 +81,8 @@ constexpr std::array kOptions{
          "5000 per uur, 10000 per dag), dus zo'n run kan lang duren."),
     Flag("stations", 0,
                "Toon de ingebouwde lijst van KNMI-stations als CSV (nummer, naam, breedte, "
-               "lengte) en stop."),
+               "lengte, en per versie of het station daar een dagwaarde voor kan geven: ja, nee "
+               "of onbekend) en stop."),
 };
 
 constexpr HelpPage kHelpPage{

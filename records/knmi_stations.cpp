@@ -6,66 +6,72 @@
 #include <string>
 #include <string_view>
 
+#include "series.h"
+
 namespace records {
 namespace {
 
 // By number. The current automatic stations and those of the hourly archive
 // that have since closed (210 Valkenburg, 265 Soesterberg), plus the North
-// Sea light island and platform 320 and 321.
+// Sea light island and platform 320 and 321. Last, the quantities that the
+// station's hourly records of recent years hold for at least half of their
+// hours (counted from KNMI's own decade files, 2011 to May 2025), or "?"
+// where those were not at hand.
 constexpr auto kStations = std::to_array<ListedStation>({
-    {209, 4.518, 52.465, "IJmond"},
-    {210, 4.430, 52.171, "Valkenburg Zh"},
-    {215, 4.437, 52.141, "Voorschoten"},
-    {225, 4.555, 52.463, "IJmuiden"},
-    {235, 4.781, 52.928, "De Kooy"},
-    {240, 4.790, 52.318, "Schiphol"},
-    {242, 4.921, 53.241, "Vlieland"},
-    {248, 5.174, 52.634, "Wijdenes"},
-    {249, 4.979, 52.644, "Berkhout"},
-    {251, 5.346, 53.392, "Hoorn Terschelling"},
-    {257, 4.603, 52.506, "Wijk aan Zee"},
-    {258, 5.401, 52.649, "Houtribdijk"},
-    {260, 5.180, 52.100, "De Bilt"},
-    {265, 5.274, 52.130, "Soesterberg"},
-    {267, 5.384, 52.898, "Stavoren"},
-    {269, 5.520, 52.458, "Lelystad"},
-    {270, 5.752, 53.224, "Leeuwarden"},
-    {273, 5.888, 52.703, "Marknesse"},
-    {275, 5.873, 52.056, "Deelen"},
-    {277, 6.200, 53.413, "Lauwersoog"},
-    {278, 6.259, 52.435, "Heino"},
-    {279, 6.574, 52.750, "Hoogeveen"},
-    {280, 6.585, 53.125, "Eelde"},
-    {283, 6.657, 52.069, "Hupsel"},
-    {285, 6.399, 53.575, "Huibertgat"},
-    {286, 7.150, 53.196, "Nieuw Beerta"},
-    {290, 6.891, 52.274, "Twenthe"},
-    {308, 3.379, 51.381, "Cadzand"},
-    {310, 3.596, 51.442, "Vlissingen"},
-    {311, 3.672, 51.379, "Hoofdplaat"},
-    {312, 3.622, 51.768, "Oosterschelde"},
-    {313, 3.242, 51.505, "Vlakte van De Raan"},
-    {315, 3.998, 51.447, "Hansweert"},
-    {316, 3.694, 51.657, "Schaar"},
-    {319, 3.861, 51.226, "Westdorpe"},
-    {320, 3.670, 51.925, "Lichteiland Goeree"},
-    {321, 3.275, 51.998, "Europlatform"},
-    {323, 3.884, 51.527, "Wilhelminadorp"},
-    {324, 4.006, 51.596, "Stavenisse"},
-    {330, 4.122, 51.992, "Hoek van Holland"},
-    {331, 4.193, 51.480, "Tholen"},
-    {340, 4.342, 51.449, "Woensdrecht"},
-    {343, 4.313, 51.893, "Rotterdam Geulhaven"},
-    {344, 4.447, 51.962, "Rotterdam"},
-    {348, 4.926, 51.970, "Cabauw Mast"},
-    {350, 4.936, 51.566, "Gilze-Rijen"},
-    {356, 5.146, 51.859, "Herwijnen"},
-    {370, 5.377, 51.451, "Eindhoven"},
-    {375, 5.707, 51.659, "Volkel"},
-    {377, 5.763, 51.198, "Ell"},
-    {380, 5.762, 50.906, "Maastricht"},
-    {391, 6.197, 51.498, "Arcen"},
-    {392, 6.056, 51.487, "Horst"},
+    {209, 4.518, 52.465, "IJmond", "FH"},
+    {210, 4.430, 52.171, "Valkenburg Zh", "N M SQ FH RH DR"},
+    {215, 4.437, 52.141, "Voorschoten", "N M SQ FH RH DR"},
+    {225, 4.555, 52.463, "IJmuiden", "FH"},
+    {229, 4.720, 52.996, "Texelhors", "FH"},
+    {235, 4.781, 52.928, "De Kooy", "N M SQ FH RH DR"},
+    {240, 4.790, 52.318, "Schiphol", "N M SQ FH RH DR"},
+    {242, 4.921, 53.241, "Vlieland", "N M FH"},
+    {248, 5.174, 52.634, "Wijdenes", "FH"},
+    {249, 4.979, 52.644, "Berkhout", "M SQ FH RH DR"},
+    {251, 5.346, 53.392, "Hoorn Terschelling", "M SQ FH RH DR"},
+    {257, 4.603, 52.506, "Wijk aan Zee", "SQ RH DR"},
+    {258, 5.401, 52.649, "Houtribdijk", "FH"},
+    {260, 5.180, 52.100, "De Bilt", "N M SQ FH RH DR"},
+    {265, 5.274, 52.130, "Soesterberg", "?"},
+    {267, 5.384, 52.898, "Stavoren", "N M SQ FH RH DR"},
+    {269, 5.520, 52.458, "Lelystad", "N M SQ FH RH DR"},
+    {270, 5.752, 53.224, "Leeuwarden", "N M SQ FH RH DR"},
+    {273, 5.888, 52.703, "Marknesse", "M SQ FH RH DR"},
+    {275, 5.873, 52.056, "Deelen", "N M SQ FH RH DR"},
+    {277, 6.200, 53.413, "Lauwersoog", "SQ FH RH DR"},
+    {278, 6.259, 52.435, "Heino", "SQ FH RH DR"},
+    {279, 6.574, 52.750, "Hoogeveen", "N M SQ FH RH DR"},
+    {280, 6.585, 53.125, "Eelde", "N M SQ FH RH DR"},
+    {283, 6.657, 52.069, "Hupsel", "SQ FH RH DR"},
+    {285, 6.399, 53.575, "Huibertgat", "FH"},
+    {286, 7.150, 53.196, "Nieuw Beerta", "SQ FH RH DR"},
+    {290, 6.891, 52.274, "Twenthe", "N M SQ FH RH DR"},
+    {308, 3.379, 51.381, "Cadzand", "FH"},
+    {310, 3.596, 51.442, "Vlissingen", "N M SQ FH RH DR"},
+    {311, 3.672, 51.379, "Hoofdplaat", "FH"},
+    {312, 3.622, 51.768, "Oosterschelde", "FH"},
+    {313, 3.242, 51.505, "Vlakte van De Raan", "FH"},
+    {315, 3.998, 51.447, "Hansweert", "FH"},
+    {316, 3.694, 51.657, "Schaar", "FH"},
+    {319, 3.861, 51.226, "Westdorpe", "M SQ FH RH DR"},
+    {320, 3.670, 51.925, "Lichteiland Goeree", "?"},
+    {321, 3.275, 51.998, "Europlatform", "?"},
+    {323, 3.884, 51.527, "Wilhelminadorp", "SQ FH RH DR"},
+    {324, 4.006, 51.596, "Stavenisse", "FH"},
+    {330, 4.122, 51.992, "Hoek van Holland", "SQ FH RH DR"},
+    {331, 4.193, 51.480, "Tholen", "FH"},
+    {340, 4.342, 51.449, "Woensdrecht", "N M FH RH DR"},
+    {343, 4.313, 51.893, "Rotterdam Geulhaven", "FH"},
+    {344, 4.447, 51.962, "Rotterdam", "N M SQ FH RH DR"},
+    {348, 4.926, 51.970, "Cabauw Mast", "M SQ FH RH DR"},
+    {350, 4.936, 51.566, "Gilze-Rijen", "N M SQ FH RH DR"},
+    {356, 5.146, 51.859, "Herwijnen", "SQ FH RH DR"},
+    {370, 5.377, 51.451, "Eindhoven", "N M SQ FH RH DR"},
+    {375, 5.707, 51.659, "Volkel", "N M SQ FH RH DR"},
+    {377, 5.763, 51.198, "Ell", "N M SQ FH RH DR"},
+    {380, 5.762, 50.906, "Maastricht", "N M SQ FH RH DR"},
+    {391, 6.197, 51.498, "Arcen", "SQ FH RH DR"},
+    {392, 6.056, 51.487, "Horst", "?"},
 });
 
 static_assert(std::is_sorted(kStations.begin(), kStations.end(),
@@ -84,6 +90,26 @@ std::optional<StationInfo> KnmiStation(int number) {
 }
 
 std::span<const ListedStation> KnmiStations() { return kStations; }
+
+std::optional<bool> CanGrade(const ListedStation& station, scoring::TScoreVariant variant) {
+  if (station.quantities == "?") return std::nullopt;
+  const auto holds = [&station](std::string_view quantity) {
+    for (std::string_view rest = station.quantities; !rest.empty();) {
+      const std::size_t space = rest.find(' ');
+      if (rest.substr(0, space) == quantity) return true;
+      rest.remove_prefix(space == std::string_view::npos ? rest.size() : space + 1);
+    }
+    return false;
+  };
+  for (Column column : ColumnsRead({variant})) {
+    if (column == DR || column == RH) {
+      if (!holds("DR") && !holds("RH")) return false;
+    } else if (!holds(kColumnNames[column])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hour_record.h"
+#include "variant.h"
 
 namespace records {
 
@@ -22,7 +23,16 @@ struct ListedStation {
   double longitude;  // degrees east
   double latitude;   // degrees north
   std::string_view name;
+  // What its records of recent years hold, "N M SQ FH RH DR"; "?" when
+  // not known.
+  std::string_view quantities;
 };
+
+// Whether the station's records of recent years can give the variant a
+// grade (they hold every quantity it reads; DR or RH for precipitation);
+// nullopt when not known.
+[[nodiscard]] std::optional<bool> CanGrade(const ListedStation& station,
+                                           scoring::TScoreVariant variant);
 
 // The whole list, by number.
 [[nodiscard]] std::span<const ListedStation> KnmiStations();

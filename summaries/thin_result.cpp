@@ -116,7 +116,7 @@ std::vector<std::string> ThinTally::Lines(const SeriesResult& result) const {
           line += (i == 0 ? "" : i + 1 == absent->size() ? " en geen " : ", geen ") + quantity;
           ++i;
         }
-        lines.push_back(line);
+        lines.push_back(line + " (welke stations welke versie kunnen geven: dagwaarde-reeks --stations)");
       }
     }
     if (station.noData.count > 0) lines.push_back(name + ": geen gegevens op " + station.noData.Text());

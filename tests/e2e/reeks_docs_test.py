@@ -93,10 +93,16 @@ class Documentation(unittest.TestCase):
         done = run("--stations")
         self.assertEqual(done.returncode, 0)
         rows = list(csv.DictReader(io.StringIO(done.stdout.decode())))
-        self.assertEqual(list(rows[0]), ["station", "naam", "breedte", "lengte"])
-        de_bilt = [row for row in rows if row["station"] == "260"]
-        self.assertEqual(de_bilt, [{"station": "260", "naam": "De Bilt", "breedte": "52.100",
-                                    "lengte": "5.180"}])
+        self.assertEqual(list(rows[0]), ["station", "naam", "breedte", "lengte", "nmb", "wol", "zon"])
+        by_number = {row["station"]: row for row in rows}
+        self.assertEqual(by_number["260"], {"station": "260", "naam": "De Bilt", "breedte": "52.100",
+                                            "lengte": "5.180", "nmb": "ja", "wol": "ja", "zon": "ja"})
+        # Only wind; fog but no cloud cover; no sunshine.
+        for number, name, can in (("209", "IJmond", "nee nee nee"), ("249", "Berkhout", "nee nee ja"),
+                                  ("340", "Woensdrecht", "ja ja nee"),
+                                  ("229", "Texelhors", "nee nee nee")):
+            row = by_number[number]
+            self.assertEqual((row["naam"], " ".join((row["nmb"], row["wol"], row["zon"]))), (name, can))
         self.assertGreater(len(rows), 40)
 
     def test_version_and_station_names(self):

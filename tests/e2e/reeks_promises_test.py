@@ -23,6 +23,7 @@ import single_runs_stand_in
 PROGRAM = None
 DATA = None
 WINDOW = ("--van", "2023-12-28", "--tot", "2024-01-03")
+POINTER = " (welke stations welke versie kunnen geven: dagwaarde-reeks --stations)"
 
 
 def without_columns(text, names):
@@ -72,10 +73,10 @@ class ThinResults(Base):
              "station 340 (Woensdrecht): geen gegevens binnen --van en --tot; de invoer heeft dit "
              "station van 2021-02-10 t/m 2021-02-10", False),
             ((ijmond_like,), 0, "station 340 (Woensdrecht): geen enkele dagwaarde in de NMB-versie: "
-             "de invoer heeft geen M en geen N", True),
+             "de invoer heeft geen M en geen N" + POINTER, True),
             ((ijmond_like, "--versie", "zon"), 0,
              "station 340 (Woensdrecht): geen enkele dagwaarde in de zonneschijnversie: de invoer "
-             "heeft geen M en geen SQ", True),
+             "heeft geen M en geen SQ" + POINTER, True),
             ((self.woensdrecht, "--station", "999"), 1,
              "station 999 komt in de invoer niet voor; niets geschreven", None),
         ]
@@ -155,11 +156,13 @@ class OpenMeteo(Base):
         self.assertEqual((len(self.runs.requests), len(self.forecast.requests)), (0, 1))
 
     def test_every_station_however_written(self):
-        # 53 stations of 36 runs each: more than 500 requests, and nothing asked.
+        # Every listed station with 36 runs: more than 500 requests, and
+        # nothing asked.
+        listed = len(self.reeks("--stations").stdout.decode().splitlines()) - 1
         done = self.reeks("--toets", "--station", "ALLE")
         said = done.stderr.decode()
         self.assertEqual(done.returncode, 2, said)
-        self.assertIn("dit vraagt %d keer iets aan Open-Meteo" % (53 * 36), said)
+        self.assertIn("dit vraagt %d keer iets aan Open-Meteo" % (listed * 36), said)
         self.assertEqual(self.runs.requests, [])
 
     def test_a_busy_service_is_waited_for_as_it_asks(self):

@@ -107,7 +107,8 @@ class RealKnmiFiles(unittest.TestCase):
         # Woensdrecht measures no sunshine: that variant gives it no grade.
         self.assertEqual(done.stderr.decode("utf-8"),
                          "dagwaarde-reeks: station 340 (Woensdrecht): geen enkele dagwaarde in de "
-                         "zonneschijnversie: de invoer heeft geen SQ\n"
+                         "zonneschijnversie: de invoer heeft geen SQ (welke stations welke versie kunnen "
+                         "geven: dagwaarde-reeks --stations)\n"
                          "dagwaarde-reeks: 1 ongeldige waarde niet gebruikt (met --streng een fout): "
                          + self.woensdrecht + ":41: kolom N: waarde 10 ligt buiten 0 t/m 9\n")
         strict = self.run_program("--versie", "alle", "--streng", self.woensdrecht)
@@ -131,7 +132,8 @@ class RealKnmiFiles(unittest.TestCase):
         self.assertEqual(sunshine.returncode, 0)
         self.assertEqual(sunshine.stderr.decode(),
                          "dagwaarde-reeks: station 340 (Woensdrecht): geen enkele dagwaarde in de "
-                         "zonneschijnversie: de invoer heeft geen SQ\n")
+                         "zonneschijnversie: de invoer heeft geen SQ (welke stations welke versie kunnen "
+                         "geven: dagwaarde-reeks --stations)\n")
 
     def split_de_bilt(self, first_day_of_second):
         """De Bilt's record as two files, the second from that day on."""
@@ -146,6 +148,21 @@ class RealKnmiFiles(unittest.TestCase):
             with open(paths[-1], "w", encoding="latin-1", newline="") as out:
                 out.write(header + "".join(body))
         return paths
+
+    def test_stations_says_what_the_real_files_can_grade(self):
+        # A variant can grade a station whose record holds, in at least half
+        # of its hours, every quantity the variant reads (DR or RH for rain).
+        needs = {"nmb": ("N", "M", "FH"), "wol": ("N", "M", "FH"), "zon": ("SQ", "M", "FH")}
+        listed = {row["station"]: row for row in
+                  csv.DictReader(io.StringIO(self.run_program("--stations").stdout.decode()))}
+        for path, station in ((self.de_bilt, "260"), (self.woensdrecht, "340")):
+            hours = [hour for day in hours_by_day(read_text(path)).values() for hour in day.values()]
+            held = {column for column in ("N", "M", "SQ", "FH", "RH", "DR")
+                    if sum(hour.get(column, "") != "" for hour in hours) * 2 >= len(hours)}
+            for variant, quantities in needs.items():
+                with self.subTest(station=station, variant=variant):
+                    can = set(quantities) <= held and bool(held & {"RH", "DR"})
+                    self.assertEqual(listed[station][variant], "ja" if can else "nee")
 
     def test_a_stations_files_in_reverse_order_read_as_one_record(self):
         whole = self.run_program("--versie", "alle", self.de_bilt)

@@ -44,7 +44,7 @@ TEST(ThinTally, says_each_way_a_station_is_thin_once) {
   EXPECT_EQ(tally.Lines(result),
             (std::vector<std::string>{
                 "station 209 (IJmond): geen enkele dagwaarde in de NMB-versie: de invoer heeft geen "
-                "M en geen N",
+                "M en geen N (welke stations welke versie kunnen geven: dagwaarde-reeks --stations)",
                 "station 209 (IJmond): geen gegevens op 2 dagen (2026-12-13 t/m 2026-12-14)",
                 "station 209 (IJmond): nog geen gegevens op 1 dag (2026-12-15)"}));
 }
