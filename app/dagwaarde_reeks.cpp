@@ -135,6 +135,7 @@ int Print(const std::string& text) {
 // and picture are put in place together once both are whole.
 int Carry(RunPlan& plan) {
   Terminal terminal;
+  for (const std::string& note : plan.notes) terminal.Say(note);
   const auto started = std::chrono::system_clock::now();
   try {
     // With a picture, the CSV on standard output waits until the picture

@@ -19,13 +19,15 @@ constexpr std::array kOptions{
     Flag("help", 'h', "Toon deze hulp."),
     Flag("version", 0, "Toon de naam en de versie van het programma."),
     Valued("versie", 0, "versie",
-           "Kies de versie: nmb, wol (Weer Online), zon (zonneschijn) of alle; standaard nmb.",
+           "Kies de versie: nmb, wol (Weer Online), zon (zonneschijn) of alle, in hoofd- of "
+           "kleine letters, ook voluit (zonneschijn, Weer Online); standaard nmb.",
            Completion::kWords, false, "nmb wol zon alle"),
-    Valued("van", 0, "datum", "Begin bij deze dag (JJJJ-MM-DD).", Completion::kDate),
-    Valued("tot", 0, "datum", "Lees t/m deze dag (JJJJ-MM-DD).", Completion::kDate),
+    Valued("van", 0, "datum", "Begin bij deze dag (JJJJ-MM-DD of JJJJMMDD).", Completion::kDate),
+    Valued("tot", 0, "datum", "Lees t/m deze dag (JJJJ-MM-DD of JJJJMMDD).", Completion::kDate),
     Valued("station", 0, "station",
            "Lees alleen dit station: een nummer (bv. 260), een naam uit --stations (bv. \"de "
-           "bilt\"; hoofdletters en spaties tellen niet mee) of alle (elk station van de invoer; "
+           "bilt\"; hoofdletters, spaties, streepjes en accenten tellen niet mee, en een deel van "
+           "de naam dat bij één station past is genoeg) of alle (elk station van de invoer; "
            "bij --ophalen, --verwachting en --toets elk station van de lijst); mag vaker worden "
            "gegeven.",
            Completion::kStations, true),

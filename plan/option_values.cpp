@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <exception>
 #include <string>
@@ -30,6 +31,17 @@ bool IsCharacterDevice(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
 }
 
+// The area of KNMI's HARMONIE-AROME model for Europe, which Open-Meteo
+// describes as central and northern Europe up to Iceland; taken wide.
+bool InModelArea(double latitude, double longitude) {
+  return latitude >= 35 && latitude <= 72 && longitude >= -30 && longitude <= 40;
+}
+
+// The Netherlands, as KNMI's station data bound it.
+bool InNetherlands(double latitude, double longitude) {
+  return latitude >= 50.6 && latitude <= 53.7 && longitude >= 3.2 && longitude <= 7.4;
+}
+
 // "52.10,5.18": latitude and longitude in decimal degrees.
 PlaceAsked ParsePlace(const std::string& text, int number) {
   const std::size_t comma = text.find(',');
@@ -47,11 +59,21 @@ PlaceAsked ParsePlace(const std::string& text, int number) {
     }
     return value;
   };
+  if (std::count(text.begin(), text.end(), ',') == 3) {
+    UsageError("ongeldige plaats '" + text + "': schrijf getallen met een punt, bv. 52.37,4.90");
+  }
   if (comma == std::string::npos) {
     UsageError("ongeldige plaats '" + text + "' (verwacht breedte,lengte in graden, bv. 52.10,5.18)");
   }
   const double latitude = degrees(text.substr(0, comma), 90);
   const double longitude = degrees(text.substr(comma + 1), 180);
+  if (!InModelArea(latitude, longitude)) {
+    const bool swapped = InNetherlands(longitude, latitude);
+    UsageError("plaats " + text + " ligt buiten het gebied van het weermodel van het KNMI (Europa)" +
+               (swapped ? "; bedoel je " + text.substr(comma + 1) + "," + text.substr(0, comma) +
+                              "? (eerst de breedte, dan de lengte)"
+                        : ""));
+  }
   return {number, "plaats " + text, latitude, longitude};
 }
 
@@ -63,34 +85,56 @@ PlaceAsked ParsePlace(const std::string& text, int number) {
 // "2024-06-01", as the command line writes dates.
 std::string ShownDate(sys_days day) { return records::ShownDate(day); }
 
-// JJJJ-MM-DD exactly: a four-digit year, a day that exists.
+// JJJJ-MM-DD, or JJJJMMDD as KNMI writes dates: a four-digit year, a day
+// that exists.
 std::optional<sys_days> DateOption(const cli::ParsedCommandLine& arguments, const char* name) {
+  static constexpr std::array<const char*, 12> kMonths{
+      "januari", "februari", "maart",     "april",   "mei",      "juni",
+      "juli",    "augustus", "september", "oktober", "november", "december"};
   const std::optional<std::string> text = arguments.Value(name);
   if (!text) return std::nullopt;
-  const bool shaped = text->size() == 10 && (*text)[4] == '-' && (*text)[7] == '-' &&
-                      std::all_of(text->begin(), text->end(), [](char c) {
-                        return c == '-' || std::isdigit(static_cast<unsigned char>(c)) != 0;
-                      });
-  const std::chrono::year_month_day date{
-      std::chrono::year{shaped ? std::stoi(text->substr(0, 4)) : 0},
-      std::chrono::month{shaped ? static_cast<unsigned>(std::stoi(text->substr(5, 2))) : 0},
-      std::chrono::day{shaped ? static_cast<unsigned>(std::stoi(text->substr(8, 2))) : 0}};
-  if (!shaped || !date.ok()) {
-    UsageError("ongeldige datum '" + *text + "' bij --" + name + " (verwacht JJJJ-MM-DD)");
+  const bool digits = std::all_of(text->begin(), text->end(), [](char c) {
+    return c == '-' || std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
+  const bool dashed = text->size() == 10 && (*text)[4] == '-' && (*text)[7] == '-' &&
+                      text->find('-', 8) == std::string::npos;
+  const bool plain = text->size() == 8 && text->find('-') == std::string::npos;
+  if (!digits || !(dashed || plain)) {
+    UsageError("ongeldige datum '" + *text + "' bij --" + name + " (verwacht JJJJ-MM-DD of JJJJMMDD)");
+  }
+  const std::size_t monthAt = dashed ? 5 : 4;
+  const int yearNumber = std::stoi(text->substr(0, 4));
+  const unsigned monthNumber = static_cast<unsigned>(std::stoi(text->substr(monthAt, 2)));
+  const unsigned dayNumber = static_cast<unsigned>(std::stoi(text->substr(monthAt + (dashed ? 3 : 2), 2)));
+  const std::chrono::year_month_day date{std::chrono::year{yearNumber}, std::chrono::month{monthNumber},
+                                         std::chrono::day{dayNumber}};
+  if (!date.month().ok()) {
+    UsageError("ongeldige datum '" + *text + "' bij --" + name + ": er is geen maand " +
+               std::to_string(monthNumber));
+  }
+  if (!date.ok()) {
+    UsageError("ongeldige datum '" + *text + "' bij --" + name + ": " + std::to_string(dayNumber) +
+               " " + kMonths[monthNumber - 1] + " " + std::to_string(yearNumber) + " bestaat niet");
   }
   return sys_days{date};
 }
 
+// nmb, wol, zon or alle, in any case, and by their full names.
 std::vector<TScoreVariant> Variants(const std::string& name) {
-  if (name == "nmb") return {TScoreVariant::svNMB};
-  if (name == "wol") return {TScoreVariant::svWOL};
-  if (name == "zon") return {TScoreVariant::svZon};
-  if (name == "alle") return {TScoreVariant::svNMB, TScoreVariant::svWOL, TScoreVariant::svZon};
+  std::string folded;
+  for (char c : Lowercase(name)) {
+    if (c != ' ' && c != '-') folded += c;
+  }
+  if (folded.ends_with("versie")) folded.resize(folded.size() - 6);
+  if (folded == "nmb") return {TScoreVariant::svNMB};
+  if (folded == "wol" || folded == "weeronline") return {TScoreVariant::svWOL};
+  if (folded == "zon" || folded == "zonneschijn") return {TScoreVariant::svZon};
+  if (folded == "alle") return {TScoreVariant::svNMB, TScoreVariant::svWOL, TScoreVariant::svZon};
   UsageError("onbekende versie '" + name + "' (nmb, wol, zon of alle)");
 }
 
 // A station by its number, or by its name in the built-in list.
-int StationNumber(const std::string& text) {
+int StationNumber(const std::string& text, std::vector<std::string>& notes) {
   const std::size_t sign = text.starts_with('-') || text.starts_with('+') ? 1 : 0;
   const bool digits = text.size() > sign && std::all_of(text.begin() + static_cast<long>(sign),
                                                         text.end(), [](char c) {
@@ -104,15 +148,20 @@ int StationNumber(const std::string& text) {
   }
   const records::StationsNamed found = records::KnmiStationsNamed(text);
   if (found.exact.size() == 1) return found.exact.front()->number;
-  const std::vector<const records::ListedStation*>& named =
-      found.exact.empty() ? found.closest : found.exact;
-  std::string listed;
-  for (std::size_t i = 0; i < named.size() && i < 8; ++i) {
-    listed += (i == 0 ? "" : ", ") + std::string(named[i]->name) + " (" +
-              std::to_string(named[i]->number) + ")";
+  const auto named = [](const records::ListedStation* station) {
+    return std::string(station->name) + " (" + std::to_string(station->number) + ")";
+  };
+  // A part of one station's name, or a name a letter off, is that station.
+  if (found.exact.empty() && found.closest.size() == 1) {
+    notes.push_back("station '" + text + "' opgevat als " + named(found.closest.front()));
+    return found.closest.front()->number;
   }
-  if (!found.exact.empty()) UsageError("station '" + text + "' kan meer zijn: " + listed);
-  UsageError("onbekend station '" + text + "'" + (listed.empty() ? "" : "; bedoelt u " + listed + "?") +
+  const std::vector<const records::ListedStation*>& listed =
+      found.exact.empty() ? found.suggested : found.exact;
+  std::string names;
+  for (std::size_t i = 0; i < listed.size() && i < 8; ++i) names += (i == 0 ? "" : ", ") + named(listed[i]);
+  if (!found.exact.empty()) UsageError("station '" + text + "' kan meer zijn: " + names);
+  UsageError("onbekend station '" + text + "'" + (names.empty() ? "" : "; bedoel je " + names + "?") +
              "; dagwaarde-reeks --stations toont de hele lijst");
 }
 

@@ -32,8 +32,9 @@ class UsageProblem : public std::runtime_error {
 // The variants of --versie: nmb, wol, zon or alle.
 [[nodiscard]] std::vector<scoring::TScoreVariant> Variants(const std::string& name);
 
-// A station by its number, or by its name in the built-in list.
-[[nodiscard]] int StationNumber(const std::string& text);
+// A station by its number, or by its name in the built-in list, as people
+// type it; a name taken for the one station it fits is told in `notes`.
+[[nodiscard]] int StationNumber(const std::string& text, std::vector<std::string>& notes);
 
 // ".png" or ".svg", the picture's format by its name.
 [[nodiscard]] std::string PictureSuffix(const std::string& path);

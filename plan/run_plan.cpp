@@ -17,7 +17,7 @@ void ReadStations(const cli::ParsedCommandLine& arguments, RunPlan& plan) {
     if (IsAll(number)) {
       plan.allStations = true;
     } else {
-      stations.push_back(StationNumber(number));
+      stations.push_back(StationNumber(number, plan.notes));
     }
   }
   if (plan.allStations) {
@@ -43,7 +43,10 @@ void PlanFetch(RunPlan& plan, sys_days today) {
     UsageError("de uurgegevens van het KNMI beginnen op " + ShownDate(records::kFirstHourlyDay) +
                "; kies een latere --van");
   }
-  if (*options.filter.from > yesterday) UsageError("bij --ophalen ligt --van na gisteren (UT)");
+  if (*options.filter.from > yesterday) {
+    UsageError("bij --ophalen ligt --van na gisteren (UT): " + ShownDate(*options.filter.from) +
+               " na " + ShownDate(yesterday));
+  }
   if (!options.filter.to) options.filter.to = yesterday;
   // A row for every asked day, also one KNMI has no data for (yet).
   options.wholeSpan = true;
@@ -68,7 +71,11 @@ void PlanCheck(const cli::ParsedCommandLine& arguments, RunPlan& plan, sys_days 
     UsageError("--tot ligt na gisteren (UT): van latere dagen is nog niets waargenomen");
   }
   check.from = filter.from.value_or(check.to - days{29});
-  if (check.from > check.to) UsageError("--van ligt na --tot");
+  if (check.from > check.to) {
+    UsageError(filter.to ? std::string("--van ligt na --tot")
+                         : "--van (" + ShownDate(check.from) + ") ligt na --tot, standaard gisteren (" +
+                               ShownDate(check.to) + ")");
+  }
   if (check.from - days{check.leads} < records::kFirstHourlyDay) {
     UsageError("de uurgegevens van het KNMI beginnen op " + ShownDate(records::kFirstHourlyDay) +
                "; kies bij --dagen " + std::to_string(check.leads) + " een --van op of na " +

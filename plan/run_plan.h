@@ -40,6 +40,8 @@ struct RunPlan {
   int forecastDays = 0;              // kForecast: days asked, from today
   CheckWindow check;                 // kCheck
   bool refresh = false;              // --vernieuw
+  // What the run says before it starts: how an option was taken.
+  std::vector<std::string> notes;
   bool confirmed = false;            // --akkoord
 
   // The outputs, their temporary files made: none is an input or the

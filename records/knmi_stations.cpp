@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "series.h"
 
@@ -113,29 +114,67 @@ std::optional<bool> CanGrade(const ListedStation& station, scoring::TScoreVarian
 
 namespace {
 
+// A name as people type it alike: lower case, without spaces, hyphens,
+// apostrophes and dots, accented letters as their plain ones ("Nieuw-
+// Beerta", "nieuw beerta" and "Níeuw Beerta" are one name).
 std::string Folded(std::string_view name) {
+  // U+00C0 to U+00FF, by their plain letters.
+  static constexpr std::string_view kPlain =
+      "aaaaaaaceeeeiiiidnoooooxouuuuytsaaaaaaaceeeeiiiidnoooooxouuuuyty";
   std::string folded;
-  for (char c : name) {
-    if (c != ' ' && c != '\t') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte == 0xC3 && i + 1 < name.size()) {
+      const auto next = static_cast<unsigned char>(name[i + 1]);
+      if (next >= 0x80 && next <= 0xBF) {
+        folded += kPlain[next - 0x80];
+        ++i;
+        continue;
+      }
+    }
+    if (byte == ' ' || byte == '\t' || byte == '-' || byte == '\'' || byte == '.' || byte == '_') continue;
+    folded += static_cast<char>(std::tolower(byte));
   }
   return folded;
+}
+
+// The edits (a letter added, left out or changed) between two names.
+std::size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
 }
 
 }  // namespace
 
 StationsNamed KnmiStationsNamed(std::string_view name) {
   const std::string wanted = Folded(name);
-  const std::size_t start = std::min<std::size_t>(3, wanted.size());
   StationsNamed found;
+  if (wanted.empty()) return found;
+  const std::size_t start = std::min<std::size_t>(3, wanted.size());
+  std::vector<const ListedStation*> nearly;
   std::vector<const ListedStation*> sameStart;
   for (const ListedStation& station : kStations) {
     const std::string folded = Folded(station.name);
-    if (wanted.empty()) continue;
     if (folded == wanted) found.exact.push_back(&station);
     if (folded.find(wanted) != std::string::npos) found.closest.push_back(&station);
+    // A letter or two off, as in "twente" for Twenthe.
+    if (wanted.size() >= 4 && Distance(folded, wanted) <= std::min<std::size_t>(2, wanted.size() / 4)) {
+      nearly.push_back(&station);
+    }
     if (folded.compare(0, start, wanted, 0, start) == 0) sameStart.push_back(&station);
   }
-  if (found.closest.empty()) found.closest = std::move(sameStart);
+  if (found.closest.empty()) found.closest = std::move(nearly);
+  found.suggested = found.closest.empty() ? std::move(sameStart) : found.closest;
   return found;
 }
 

@@ -37,12 +37,15 @@ struct ListedStation {
 // The whole list, by number.
 [[nodiscard]] std::span<const ListedStation> KnmiStations();
 
-// The stations whose name is `name` with case and spaces ignored ("de
-// bilt", "DeBilt"), and for a name that is none, the closest: those whose
-// name holds it, else those that share its first three letters.
+// The stations whose name is `name` with case, spaces, hyphens and accents
+// ignored ("de bilt", "De-Bilt"); those it fits: whose name holds it
+// ("bilt"), else whose name is a letter or two off ("twente" for
+// Twenthe); and those to suggest: the ones it fits, else those that share
+// its first three letters.
 struct StationsNamed {
   std::vector<const ListedStation*> exact;
   std::vector<const ListedStation*> closest;
+  std::vector<const ListedStation*> suggested;
 };
 [[nodiscard]] StationsNamed KnmiStationsNamed(std::string_view name);
 

@@ -107,7 +107,7 @@ class Documentation(unittest.TestCase):
 
     def test_version_and_station_names(self):
         self.assertEqual(run("--version").stdout, b"dagwaarde-reeks 1.0.0\n")
-        for name, status, said in (("Schip", 2, "onbekend station 'Schip'; bedoelt u Schiphol (240)?"),
+        for name, status, said in (("Vlis", 1, "station 'Vlis' opgevat als Vlissingen (310)"),
                                    ("Vli", 2, "Vlieland (242), Vlissingen (310)"),
                                    ("xyz", 2, "onbekend station 'xyz'")):
             with self.subTest(name=name):

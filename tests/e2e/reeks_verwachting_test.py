@@ -217,7 +217,11 @@ class Forecast(unittest.TestCase):
             (("--verwachting", "--plaats", "91,5"), "ongeldige plaats '91,5'"),
             (("--verwachting", "--plaats", "52.1"), "ongeldige plaats '52.1'"),
             (("--verwachting", "--plaats", "nan,5"), "ongeldige plaats 'nan,5'"),
-            (("--verwachting", "--station", "Bilt"), "onbekend station 'Bilt'; bedoelt u De Bilt (260)?"),
+            (("--verwachting", "--station", "Rott"),
+             "onbekend station 'Rott'; bedoel je Rotterdam Geulhaven (343), Rotterdam (344)?"),
+            (("--verwachting", "--plaats", "4.90,52.37"),
+             "plaats 4.90,52.37 ligt buiten het gebied van het weermodel van het KNMI (Europa); "
+             "bedoel je 52.37,4.90? (eerst de breedte, dan de lengte)"),
             (("--plaats", "52.1,5.2", de_bilt), "--plaats en --dagen horen bij --verwachting"),
         ]
         for args, message in cases:

@@ -54,7 +54,10 @@ TEST(Plan, refuses_what_does_not_go_together) {
       {{"--ophalen"}, "--ophalen heeft --station nodig"},
       {{"--ophalen", "--station", "260", "--van", "1950-12-31"},
        "de uurgegevens van het KNMI beginnen op 1951-01-01; kies een latere --van"},
-      {{"--ophalen", "--station", "260", "--van", "2026-12-15"}, "bij --ophalen ligt --van na gisteren (UT)"},
+      {{"--ophalen", "--station", "260", "--van", "2026-12-15"},
+       "bij --ophalen ligt --van na gisteren (UT): 2026-12-15 na 2026-12-14"},
+      {{"--toets", "--station", "260", "--van", "2026-12-20"},
+       "--van (2026-12-20) ligt na --tot, standaard gisteren (2026-12-14)"},
       {{"--toets"}, "--toets heeft --station nodig"},
       {{"--toets", "--station", "260", "--tot", "2026-12-15"},
        "--tot ligt na gisteren (UT): van latere dagen is nog niets waargenomen"},
@@ -123,6 +126,68 @@ TEST(Plan, holds_everything_the_run_needs) {
   EXPECT_EQ(check.check.leads, 4);
   EXPECT_TRUE(check.refresh);
   EXPECT_EQ(Plan({"--toets", "--station", "260"}).product, ProductKind::kCheckSummary);
+}
+
+// Names, dates, variants and places as people type them.
+TEST(Plan, takes_names_and_dates_as_typed) {
+  const struct {
+    std::vector<std::string> line;
+    std::vector<int> stations;   // what the plan holds; empty when refused
+    std::string said;            // the note or the usage error
+  } cases[] = {
+      {{"--station", "de-bilt"}, {260}, ""},
+      {{"--station", "DE BILT"}, {260}, ""},
+      {{"--station", "Nieuw-Beerta"}, {286}, ""},
+      {{"--station", "Níeuw beerta"}, {286}, ""},
+      {{"--station", "bilt"}, {260}, "station 'bilt' opgevat als De Bilt (260)"},
+      {{"--station", "twente"}, {290}, "station 'twente' opgevat als Twenthe (290)"},
+      {{"--station", "Texelhors"}, {229}, ""},
+      {{"--station", "Vli"}, {},
+       "onbekend station 'Vli'; bedoel je Vlieland (242), Vlissingen (310)?; dagwaarde-reeks "
+       "--stations toont de hele lijst"},
+      {{"--van", "20240601", "--tot", "2024-06-02"}, {}, ""},
+      {{"--van", "2024-02-30"}, {}, "ongeldige datum '2024-02-30' bij --van: 30 februari 2024 bestaat niet"},
+      {{"--tot", "20230229"}, {}, "ongeldige datum '20230229' bij --tot: 29 februari 2023 bestaat niet"},
+      {{"--van", "2024-13-01"}, {}, "ongeldige datum '2024-13-01' bij --van: er is geen maand 13"},
+      {{"--van", "1-6-2024"}, {}, "ongeldige datum '1-6-2024' bij --van (verwacht JJJJ-MM-DD of JJJJMMDD)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> line = c.line;
+    line.emplace_back(kFile);
+    std::string shown;
+    for (const std::string& word : line) shown += word + " ";
+    try {
+      const RunPlan plan = Plan(line);
+      EXPECT_EQ(plan.options.filter.stations, c.stations) << shown;
+      EXPECT_EQ(plan.notes.empty() ? "" : plan.notes.front(), c.said) << shown;
+    } catch (const UsageProblem& problem) {
+      EXPECT_TRUE(c.stations.empty()) << shown;
+      EXPECT_EQ(problem.what(), c.said) << shown;
+    }
+  }
+  EXPECT_EQ(Plan({kFile, "--van", "20240601"}).options.filter.from, sys_days{2024y / June / 1});
+  for (const char* name : {"NMB", "Weer Online", "weer-online-versie", "Zonneschijn", "ALLE"}) {
+    EXPECT_NO_THROW((void)Plan({kFile, "--versie", name})) << name;
+  }
+  EXPECT_EQ(Plan({kFile, "--versie", "weeronline"}).options.variants,
+            std::vector{scoring::TScoreVariant::svWOL});
+  const struct {
+    std::string place;
+    std::string message;
+  } places[] = {
+      {"4.90,52.37", "plaats 4.90,52.37 ligt buiten het gebied van het weermodel van het KNMI "
+                     "(Europa); bedoel je 52.37,4.90? (eerst de breedte, dan de lengte)"},
+      {"-33.9,18.4", "plaats -33.9,18.4 ligt buiten het gebied van het weermodel van het KNMI (Europa)"},
+      {"52,37,4,90", "ongeldige plaats '52,37,4,90': schrijf getallen met een punt, bv. 52.37,4.90"},
+  };
+  for (const auto& p : places) {
+    try {
+      (void)Plan({"--verwachting", "--plaats", p.place});
+      ADD_FAILURE() << p.place;
+    } catch (const UsageProblem& problem) {
+      EXPECT_EQ(problem.what(), p.message);
+    }
+  }
 }
 
 }  // namespace
