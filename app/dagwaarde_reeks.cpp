@@ -29,6 +29,7 @@
 #include "reeks_sources.h"
 #include "run_plan.h"
 #include "signal_cleanup.h"
+#include "spreadsheet_csv.h"
 #include "system_error.h"
 #include "temporary_file.h"
 #include "terminal.h"
@@ -96,7 +97,9 @@ void WriteStations(std::FILE* out) {
 // option is a mistake.
 int Stations(const cli::ParsedCommandLine& arguments) {
   for (const std::string& name : arguments.Names()) {
-    if (name != "stations" && name != "uitvoer") UsageError("--stations gaat niet samen met --" + name);
+    if (name != "stations" && name != "uitvoer" && name != "rekenblad") {
+      UsageError("--stations gaat niet samen met --" + name);
+    }
   }
   if (!arguments.Positional().empty()) UsageError("--stations leest geen bestanden");
   std::unique_ptr<records::OutputFile> file;
@@ -106,7 +109,16 @@ int Stations(const cli::ParsedCommandLine& arguments) {
     UsageError(error.what());
   }
   try {
-    WriteStations(file ? file->Stream() : stdout);
+    std::FILE* out = file ? file->Stream() : stdout;
+    if (arguments.Has("rekenblad")) {
+      const std::unique_ptr<std::FILE, int (*)(std::FILE*)> plain(records::UnnamedTemporaryFile(),
+                                                                  &std::fclose);
+      if (!plain) throw std::runtime_error("kan geen tijdelijk bestand maken: " + records::SystemErrorText(errno));
+      WriteStations(plain.get());
+      records::CopyForSpreadsheet(plain.get(), out);
+    } else {
+      WriteStations(out);
+    }
     if (file) {
       file->Commit();
     } else {
@@ -145,8 +157,16 @@ int Carry(RunPlan& plan) {
       held.reset(records::UnnamedTemporaryFile());
       if (!held) throw std::runtime_error("kan geen tijdelijk bestand maken: " + records::SystemErrorText(errno));
     }
-    std::FILE* out = plan.csv ? plan.csv->Stream() : held ? held.get() : stdout;
-    const std::string outName = plan.csv ? plan.csv->Path() : held ? "tijdelijk bestand" : kStandardOutput;
+    std::FILE* target = plan.csv ? plan.csv->Stream() : held ? held.get() : stdout;
+    const std::string targetName = plan.csv ? plan.csv->Path() : held ? "tijdelijk bestand" : kStandardOutput;
+    // For a spreadsheet the CSV is written as ever, then copied over.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> plain(nullptr, &std::fclose);
+    if (plan.spreadsheet) {
+      plain.reset(records::UnnamedTemporaryFile());
+      if (!plain) throw std::runtime_error("kan geen tijdelijk bestand maken: " + records::SystemErrorText(errno));
+    }
+    std::FILE* out = plain ? plain.get() : target;
+    const std::string outName = plain ? "tijdelijk bestand" : targetName;
     static char buffer[1 << 16];
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
 
@@ -160,6 +180,10 @@ int Carry(RunPlan& plan) {
     }
     product->WriteCsv();
     CheckWritten(out, outName);
+    if (plain) {
+      records::CopyForSpreadsheet(plain.get(), target);
+      CheckWritten(target, targetName);
+    }
     if (plan.picture) product->Draw(*plan.picture, source);
     PutInPlace(plan, held.get());
     for (const std::string& line : source.afterwords) terminal.Say(line);

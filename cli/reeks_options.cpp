@@ -35,6 +35,9 @@ constexpr std::array kOptions{
            "Schrijf de CSV in dit bestand in plaats van op standaarduitvoer; het bestand wordt pas "
            "vervangen als alles gelukt is.",
            Completion::kFiles),
+    Flag("rekenblad", 0,
+         "Schrijf de CSV zoals een rekenblad met Nederlandse instellingen (Excel, LibreOffice) "
+         "hem verwacht: ; tussen de velden en een komma in getallen (6,6 in plaats van 6.6)."),
     Valued("plaatje", 0, "bestand",
            "Teken ook een kalender van de dagwaarden van één station in dit bestand (.png of "
            ".svg).",

@@ -115,6 +115,7 @@ RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_cl
   plan.files = arguments.Positional();
   plan.refresh = arguments.Has("vernieuw");
   plan.confirmed = arguments.Has("akkoord");
+  plan.spreadsheet = arguments.Has("rekenblad");
   records::SeriesOptions& options = plan.options;
   options.variants = Variants(arguments.Value("versie").value_or("nmb"));
   options.filter.from = DateOption(arguments, "van");

@@ -45,7 +45,9 @@ struct RunPlan {
   bool confirmed = false;            // --akkoord
 
   // The outputs, their temporary files made: none is an input or the
-  // other. Without csv, the CSV goes to standard output.
+  // other. Without csv, the CSV goes to standard output; with spreadsheet,
+  // as a Dutch spreadsheet reads it (";" and decimal commas).
+  bool spreadsheet = false;
   std::unique_ptr<records::OutputFile> csv;
   std::unique_ptr<records::OutputFile> picture;
 };
