@@ -8,8 +8,9 @@
 //
 //   dagwaarde-kalender BESTAND --staven --station S --rijen N [--naam NAAM] [--doel NAAM]
 //                      [--bron TEKST]
-//   standard input: "versie,periode,gemiddelde,rang,van", then N rows such
-//   as "nmb,2024-zomer,6.6,2,4" (an overview's periods, drawn as bars).
+//   standard input: "versie,periode,gemiddelde,precies,rang,van", then N rows
+//   such as "nmb,2024-zomer,6.6,6.62,2,4" (an overview's periods, drawn as
+//   bars; the mean as the CSV shows it and to two decimals).
 //
 //   dagwaarde-kalender BESTAND --toets --station S --van D --tot D --rijen N
 //                      [--naam NAAM] [--doel NAAM] [--bron TEKST]
@@ -106,7 +107,7 @@ QList<QByteArray> InputLines(const char* header, qsizetype expected) {
 
 // The bars of an overview's rows, per variant in the order they come.
 calendar::BarsData ReadBars(qsizetype expected) {
-  const QList<QByteArray> lines = InputLines("versie,periode,gemiddelde,rang,van", expected);
+  const QList<QByteArray> lines = InputLines("versie,periode,gemiddelde,precies,rang,van", expected);
   calendar::BarsData data;
   qsizetype count = 0;
   for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -114,13 +115,16 @@ calendar::BarsData ReadBars(qsizetype expected) {
     const QList<QByteArray> fields = lines[i].split(',');
     const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
     bool meanOk = true;
+    bool preciseOk = true;
     bool rankOk = true;
     const double mean = fields.value(2).isEmpty() ? 0 : fields.value(2).toDouble(&meanOk);
-    const int rank = fields.value(3).isEmpty() ? 0 : fields.value(3).toInt(&rankOk);
+    const double precise = fields.value(3).isEmpty() ? 0 : fields.value(3).toDouble(&preciseOk);
+    const int rank = fields.value(4).isEmpty() ? 0 : fields.value(4).toInt(&rankOk);
     bool rankedOk = true;
-    const int ranked = fields.value(4).isEmpty() ? 0 : fields.value(4).toInt(&rankedOk);
-    if (fields.size() != 5 || !variant || !meanOk || !rankOk || !rankedOk || mean < 0 || mean > 10 ||
-        rank < 0 || rank > ranked) {
+    const int ranked = fields.value(5).isEmpty() ? 0 : fields.value(5).toInt(&rankedOk);
+    if (fields.size() != 6 || !variant || !meanOk || !preciseOk || !rankOk || !rankedOk ||
+        mean < 0 || mean > 10 || precise < 0 || precise > 10 || rank < 0 || rank > ranked ||
+        fields.value(2).isEmpty() != fields.value(3).isEmpty()) {
       Fail(QStringLiteral("onleesbare regel %1").arg(i + 1));
     }
     if (data.variants.empty() || data.variants.back().variant != *variant) {
@@ -128,8 +132,10 @@ calendar::BarsData ReadBars(qsizetype expected) {
     }
     calendar::VariantBars& bars = data.variants.back();
     bars.bars.push_back({QString::fromUtf8(fields.value(1)),
-                         fields.value(2).isEmpty() ? std::nullopt : std::optional(mean),
-                         fields.value(3).isEmpty() ? std::nullopt : std::optional(rank), ranked});
+                         fields.value(3).isEmpty() ? std::nullopt : std::optional(precise),
+                         fields.value(4).isEmpty() ? std::nullopt : std::optional(rank), ranked,
+                         QString::fromLatin1(fields.value(2)).replace(u'.', u','),
+                         QString::fromLatin1(fields.value(3)).replace(u'.', u',')});
     ++count;
   }
   if (count != expected) Fail(QStringLiteral("%1 rijen ontvangen, %2 verwacht").arg(count).arg(expected));

@@ -106,10 +106,10 @@ void DrawBars(const records::OutputFile& picture, const std::vector<records::Per
   {
     const HelperPipeGuard guard;
     std::FILE* to = ::fdopen(pipe, "w");
-    std::fputs("versie,periode,gemiddelde,rang,van\n", to);
+    std::fputs("versie,periode,gemiddelde,precies,rang,van\n", to);
     for (const records::PeriodRow& row : rows) {
-      std::fprintf(to, "%s,%s,%s,%s,%s\n", std::string(records::VariantCode(row.variant)).c_str(),
-                   row.period.c_str(), row.mean.c_str(),
+      std::fprintf(to, "%s,%s,%s,%s,%s,%s\n", std::string(records::VariantCode(row.variant)).c_str(),
+                   row.period.c_str(), row.mean.c_str(), row.preciseMean.c_str(),
                    row.rank ? std::to_string(*row.rank).c_str() : "",
                    row.ranked ? std::to_string(*row.ranked).c_str() : "");
     }

@@ -206,9 +206,9 @@ void Draw(QPainter& painter, const CalendarData& data) {
     const int calendarTop = blockTop + kCaptionHeight + kMonthLabelHeight;
 
     painter.setFont(Font(15, true));
-    painter.drawText(layout.calendarLeft_, blockTop + 16, Caption(scores.variant));
+    painter.drawText(layout.calendarLeft_, blockTop + 16, Heading(scores.variant));
     painter.drawText(layout.barsLeft_, blockTop + 16,
-                     QStringLiteral("Gemiddelde per maand, over de jaren eronder"));
+                     QStringLiteral("Gemiddelde per maand over de jaren die eronder staan"));
     painter.setFont(Font(kLabelPixels));
     painter.drawText(layout.yearMeansLeft_, calendarTop - 4, QStringLiteral("gem."));
 

@@ -39,7 +39,7 @@ int PanelHeight() { return kPanelCaption + kValueRoom + kPlotHeight + kLabels; }
 int BlockHeight() { return kCaption + PanelHeight() + 16; }
 int BlocksTop() { return kMargin + kHeadingHeight + kLegend; }
 
-QString Percent(double value) { return QString::number(value, 'f', 0) + u'%'; }
+QString Percent(double value) { return QString::number(value, 'f', 0) + QStringLiteral(" %"); }
 
 void DrawPanel(QPainter& painter, int left, int top, const QString& caption,
                const VariantCheck& variant, bool withinOne, int leads) {
@@ -57,7 +57,7 @@ void DrawPanel(QPainter& painter, int left, int top, const QString& caption,
     painter.drawLine(plotLeft, yOf(percent), plotLeft + leads * (2 * kBar + kLeadGap), yOf(percent));
     painter.setPen(QColor(0x60, 0x60, 0x60));
     painter.drawText(QRect(left, yOf(percent) - 9, kAxis - 6, 18), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("%1%").arg(percent));
+                     QStringLiteral("%1 %").arg(percent));
   }
   for (const CheckBar& bar : variant.bars) {
     const std::optional<double> value = withinOne ? bar.withinOne : bar.equal;
@@ -116,7 +116,7 @@ void DrawCheck(QPainter& painter, const CheckData& data) {
     const int top = BlocksTop() + static_cast<int>(v) * BlockHeight();
     painter.setPen(Qt::black);
     painter.setFont(PictureFont(18, true));
-    painter.drawText(kMargin, top + 20, Caption(data.variants[v].variant));
+    painter.drawText(kMargin, top + 20, Heading(data.variants[v].variant));
     DrawPanel(painter, kMargin, top + kCaption, QStringLiteral("gelijk aan de waargenomen dagwaarde"),
               data.variants[v], false, leads);
     DrawPanel(painter, kMargin + PanelWidth(data) + kPanelGap, top + kCaption,

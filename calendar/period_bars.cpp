@@ -18,7 +18,7 @@ namespace calendar {
 namespace {
 
 constexpr int kMargin = 24;
-constexpr int kLegend = 84;       // three lines of legend under the heading
+constexpr int kLegend = 132;      // five lines of legend under the heading
 constexpr int kMinWidth = 760;
 constexpr int kCaption = 30;      // a variant's caption
 constexpr int kPanelCaption = 24;  // "zomer"
@@ -173,7 +173,7 @@ void DrawBarPanel(QPainter& painter, int left, int top, int pitch, const QString
         painter.setPen(Qt::black);
         painter.setFont(PictureFont(13));
         painter.drawText(QRect(slot.left() - 4, y - kValueRoom, pitch + 8, kValueRoom - 1),
-                         Qt::AlignHCenter | Qt::AlignBottom, MeanText(*bar.mean));
+                         Qt::AlignHCenter | Qt::AlignBottom, ShownMean(bar, bars));
       }
     }
     if (roomForText) {
@@ -208,6 +208,9 @@ void DrawMonthGrid(QPainter& painter, int left, int top, int row, const VariantB
     painter.drawText(QRect(left, top + kGridHeader + static_cast<int>(r) * row, kGridLabel - 6, row),
                      Qt::AlignRight | Qt::AlignVCenter, QString::number(years[r]));
   }
+  // The cells ranked together: those of one month.
+  std::array<std::vector<const PeriodBar*>, 13> byMonth;
+  for (const PeriodBar& bar : variant.bars) byMonth[static_cast<std::size_t>(MonthOf(bar))].push_back(&bar);
   for (const PeriodBar& bar : variant.bars) {
     const auto r = static_cast<int>(std::find(years.begin(), years.end(), YearOf(bar)) - years.begin());
     const QRect cell(left + kGridLabel + (MonthOf(bar) - 1) * kGridCellWidth + 1,
@@ -228,7 +231,8 @@ void DrawMonthGrid(QPainter& painter, int left, int top, int row, const VariantB
     painter.setPen(bar.rank ? TextOn(fill) : kOpen);
     painter.setFont(PictureFont(textPixels, mark != Mark::kNone));
     if (bar.mean) {
-      painter.drawText(cell.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, MeanText(*bar.mean));
+      painter.drawText(cell.adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                       ShownMean(bar, byMonth[static_cast<std::size_t>(MonthOf(bar))]));
     }
     painter.setFont(PictureFont(std::max(10, textPixels - 2)));
     painter.drawText(cell.adjusted(0, 0, -5, 0), Qt::AlignRight | Qt::AlignVCenter, RankText(bar));
@@ -240,11 +244,12 @@ void DrawLegend(QPainter& painter, int top, Kind kind) {
   painter.setPen(Qt::black);
   painter.setFont(PictureFont(14));
   const QString what = kind == Kind::kMonth
-                           ? QStringLiteral("Vak: gemiddelde dagwaarde van de maand in de kleur "
-                                            "van de dagwaarde, rechts de rang (1e = beste)")
-                           : QStringLiteral("Staaf: gemiddelde dagwaarde (erboven), eronder de "
-                                            "rang (1e = beste)");
-  painter.drawText(kMargin, top + 15, what + QStringLiteral(" onder dezelfde periodes van alle jaren"));
+                           ? QStringLiteral("Elk vak heeft de kleur van het gemiddelde van de "
+                                            "maand; rechts staat de rang")
+                           : QStringLiteral("Boven elke staaf staat het gemiddelde, eronder de "
+                                            "rang");
+  painter.drawText(kMargin, top + 15,
+                   what + QStringLiteral(" onder dezelfde periodes van alle jaren (1e = mooiste)"));
   int x = kMargin;
   int y = top + 26;
   const auto nextLine = [&] {
@@ -270,10 +275,42 @@ void DrawLegend(QPainter& painter, int top, Kind kind) {
   entry(kWorst, false, QStringLiteral("het slechtste kwart (hoogstens 3)"));
   if (kind != Kind::kMonth) entry(kBar, false, QStringLiteral("overige"));
   nextLine();
-  entry(kOpen, true, QStringLiteral("onvolledig, geen rang (niet elke dag of minder dan 90 % gescoord)"));
+  entry(kOpen, true,
+        QStringLiteral("onvolledig: niet elke dag in de invoer, of op minder dan 90 % een "
+                       "dagwaarde; geen rang"));
+  nextLine();
+  painter.drawText(x, y + 15, kind == Kind::kMonth
+                                  ? QStringLiteral("Een leeg vak: geen enkele dag met een dagwaarde")
+                                  : QStringLiteral("Geen staaf: geen enkele dag met een dagwaarde"));
+  if (kind != Kind::kMonth) return;
+  // The colours of the cells, by the mean rounded to a whole grade.
+  nextLine();
+  const QString scale = QStringLiteral("Kleur van het gemiddelde:");
+  painter.drawText(x, y + 15, scale);
+  x += painter.fontMetrics().horizontalAdvance(scale) + 12;
+  for (signed char grade = 1; grade <= 10; ++grade) {
+    const QRect swatch(x, y + 1, 26, 18);
+    const QColor colour = CellColour(grade);
+    painter.fillRect(swatch, colour);
+    painter.setPen(TextOn(colour));
+    painter.drawText(swatch, Qt::AlignCenter, QString::number(grade));
+    x += 28;
+  }
+  painter.setPen(Qt::black);
 }
 
 }  // namespace
+
+QString ShownMean(const PeriodBar& bar, const std::vector<const PeriodBar*>& together) {
+  const auto oneDecimal = [](const PeriodBar& b) { return b.shown.isEmpty() ? MeanText(*b.mean) : b.shown; };
+  const QString shown = oneDecimal(bar);
+  const bool tie = std::any_of(together.begin(), together.end(), [&](const PeriodBar* other) {
+    return other != &bar && other->mean && other->rank && bar.rank && *other->rank != *bar.rank &&
+           oneDecimal(*other) == shown;
+  });
+  if (!tie) return shown;
+  return bar.precise.isEmpty() ? QString::number(*bar.mean, 'f', 2).replace(u'.', u',') : bar.precise;
+}
 
 Mark MarkOf(const PeriodBar& bar) {
   if (!bar.rank) return Mark::kNone;
@@ -341,7 +378,7 @@ void DrawBars(QPainter& painter, const BarsData& data) {
     painter.setPen(Qt::black);
     painter.setFont(PictureFont(18, true));
     painter.drawText(QRect(kMargin, top, size.width(), kCaption), Qt::AlignLeft | Qt::AlignVCenter,
-                     Caption(variant.variant));
+                     Heading(variant.variant));
     const int panelTop = top + kCaption;
     if (kind == Kind::kMonth) {
       DrawMonthGrid(painter, kMargin, panelTop, GridRow(data), variant);

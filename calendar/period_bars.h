@@ -25,7 +25,13 @@ struct PeriodBar {
   std::optional<double> mean;   // none: no day scored
   std::optional<int> rank;      // among the ranked periods of its kind (all Junes)
   int ranked = 0;               // how many periods of its kind are ranked
+  QString shown;                // the mean as the CSV shows it, "6,3"; empty: from `mean`
+  QString precise;              // to two decimals, "6,34"; empty: from `mean`
 };
+
+// The mean as a bar or cell shows it: one decimal, or two where one would
+// show the same as another period of `together` with another rank.
+[[nodiscard]] QString ShownMean(const PeriodBar& bar, const std::vector<const PeriodBar*>& together);
 
 struct VariantBars {
   scoring::TScoreVariant variant = scoring::TScoreVariant::svNMB;

@@ -27,9 +27,15 @@ QString WriteError(const char* what) {
 }  // namespace
 
 QString Caption(scoring::TScoreVariant variant) {
-  constexpr std::array<const char*, 3> kCaptions{"NMB versie", "Weer Online versie",
-                                                 "Zonneschijn versie"};
+  constexpr std::array<const char*, 3> kCaptions{"NMB-versie", "Weer Online-versie",
+                                                 "zonneschijnversie"};
   return QString::fromUtf8(kCaptions[static_cast<std::size_t>(variant)]);
+}
+
+QString Heading(scoring::TScoreVariant variant) {
+  QString caption = Caption(variant);
+  caption[0] = caption[0].toUpper();
+  return caption;
 }
 
 QString MonthName(int month) {

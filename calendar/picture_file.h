@@ -17,8 +17,11 @@ class QDate;
 
 namespace calendar {
 
-// The variants as the window's selectors name them: "NMB versie", ...
+// The variants as Dutch writes them within a sentence: "NMB-versie",
+// "Weer Online-versie", "zonneschijnversie"; and as a heading, with a
+// capital: "Zonneschijnversie".
 [[nodiscard]] QString Caption(scoring::TScoreVariant variant);
+[[nodiscard]] QString Heading(scoring::TScoreVariant variant);
 
 // A month's Dutch abbreviation, 1 to 12: "jan", "feb", "mrt", ...
 [[nodiscard]] QString MonthName(int month);

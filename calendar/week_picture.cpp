@@ -107,7 +107,7 @@ void DrawWeek(QPainter& painter, const CalendarData& data) {
     painter.setFont(PictureFont(18, true));
     painter.setPen(Qt::black);
     painter.drawText(QRect(kMargin, blockTop, 600, kCaption), Qt::AlignLeft | Qt::AlignVCenter,
-                     Caption(scores.variant));
+                     Heading(scores.variant));
     painter.setFont(small);
     for (int weekday = 0; weekday < 7; ++weekday) {
       painter.drawText(QRect(kMargin + weekday * (kCellWidth + kGap), blockTop + kCaption,

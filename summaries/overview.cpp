@@ -23,10 +23,13 @@ std::string TwoDigits(unsigned value) {
   return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
 }
 
-// sum / count to one decimal, halves up: "7.4".
-std::string Mean(std::int64_t sum, int count) {
-  const std::int64_t tenths = (sum * 20 + count) / (2 * count);
-  return std::to_string(tenths / 10) + '.' + std::to_string(tenths % 10);
+// sum / count to one decimal (or two), halves up: "7.4", "7.45".
+std::string Mean(std::int64_t sum, int count, int decimals = 1) {
+  const std::int64_t scale = decimals == 1 ? 10 : 100;
+  const std::int64_t parts = (sum * scale * 2 + count) / (2 * count);
+  const std::string fraction = std::to_string(parts % scale);
+  return std::to_string(parts / scale) + '.' +
+         std::string(static_cast<std::size_t>(decimals) - fraction.size(), '0') + fraction;
 }
 
 }  // namespace
@@ -119,6 +122,7 @@ std::vector<PeriodRow> PeriodOverview::Rows() const {
     row.days = sums.days;
     row.scored = sums.scored;
     row.mean = sums.scored > 0 ? Mean(sums.total, sums.scored) : "";
+    row.preciseMean = sums.scored > 0 ? Mean(sums.total, sums.scored, 2) : "";
     row.fine = sums.fine;
     row.poor = sums.poor;
     const int length = static_cast<int>((period.last - period.first).count()) + 1;

@@ -25,6 +25,7 @@ struct PeriodRow {
   int days = 0;        // day rows of the period (the run's days in it)
   int scored = 0;      // days with a score of 1 to 10
   std::string mean;    // one decimal, "7.4"; empty when none was scored
+  std::string preciseMean;  // two decimals, "7.45", where shown means tie
   int fine = 0;        // days scored 8 or more
   int poor = 0;        // days scored 3 or less
   std::optional<int> rank;  // among the complete periods of the same kind

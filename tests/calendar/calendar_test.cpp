@@ -160,7 +160,7 @@ class CalendarTest : public QObject {
     const QStringList texts = Drawn([&](const QString& svg) { return calendar::Save(data, svg); });
     QVERIFY(texts.contains(QStringLiteral("'21–'25")));
     QVERIFY(texts.contains(QStringLiteral("'21–'24")));
-    QVERIFY(texts.contains(QStringLiteral("Gemiddelde per maand, over de jaren eronder")));
+    QVERIFY(texts.contains(QStringLiteral("Gemiddelde per maand over de jaren die eronder staan")));
   }
 
   void png_shows_each_day_in_its_colour_and_the_legend() {
@@ -235,7 +235,7 @@ class CalendarTest : public QObject {
     QVERIFY(calendar::WeekCell(data, 1, 0).top() > calendar::WeekCell(data, 0, 6).bottom());
     const QStringList texts = Drawn([&](const QString& svg) { return calendar::Save(data, svg); });
     QVERIFY(texts.contains(QStringLiteral("Dagwaarde, station 260 De Bilt, alle versies, di 15 dec 2026 t/m ma 21 dec 2026")));
-    QVERIFY(texts.contains(QStringLiteral("NMB versie")));
+    QVERIFY(texts.contains(QStringLiteral("NMB-versie")));
     // A month is still a week picture; a day more is the calendar.
     QVERIFY(calendar::IsShortSpan(Data(QDate(2024, 1, 1), {std::vector<signed char>(31, 5)})));
     QVERIFY(!calendar::IsShortSpan(Data(QDate(2024, 1, 1), {std::vector<signed char>(32, 5)})));
@@ -301,7 +301,7 @@ class CalendarTest : public QObject {
     while (!xml.atEnd()) xml.readNext();
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     const QString title = QStringLiteral(
-        "Dagwaarde, station 260 De Bilt, Zonneschijn versie, 1 jan 2024 t/m 31 dec 2024");
+        "Dagwaarde, station 260 De Bilt, zonneschijnversie, 1 jan 2024 t/m 31 dec 2024");
     QVERIFY(svg.contains("<title>" + title.toUtf8() + "</title>"));
     QVERIFY(svg.contains(">" + title.toUtf8() + "</text>"));
     QVERIFY(SvgTexts(path).contains(
@@ -331,12 +331,12 @@ class CalendarTest : public QObject {
       for (int s = 0; s < 4; ++s) {
         const double mean = 5.0 + 0.3 * s + 0.1 * (year - 2021);
         bars.bars.push_back({QStringLiteral("%1-%2").arg(year).arg(seasons[s]), mean,
-                             year < 2024 ? std::optional(2024 - year) : std::nullopt, 3});
+                             year < 2024 ? std::optional(2024 - year) : std::nullopt, 3, {}, {}});
       }
     }
     data.variants.push_back(bars);
     const QStringList texts = Drawn([&](const QString& svg) { return calendar::SaveBars(data, svg); });
-    QVERIFY2(texts.contains(QStringLiteral("Dagwaarde per seizoen, station 260 De Bilt, NMB versie, "
+    QVERIFY2(texts.contains(QStringLiteral("Dagwaarde per seizoen, station 260 De Bilt, NMB-versie, "
                                           "winter 2021 t/m herfst 2024")),
              qPrintable(texts.join(u'|')));
     for (const QString& season : {QStringLiteral("lente"), QStringLiteral("zomer"),
@@ -350,7 +350,8 @@ class CalendarTest : public QObject {
     QCOMPARE(texts.count(QStringLiteral("1e")), 4);    // 2023 in each panel
     QCOMPARE(texts.count(QStringLiteral("–")), 4);     // 2024, not ranked
     QVERIFY(texts.contains(QStringLiteral("het beste kwart (hoogstens 3)")));
-    QVERIFY(texts.filter(QStringLiteral("onvolledig, geen rang")).size() == 1);
+    QVERIFY(texts.filter(QStringLiteral("onvolledig: niet elke dag in de invoer")).size() == 1);
+    QVERIFY(texts.contains(QStringLiteral("Geen staaf: geen enkele dag met een dagwaarde")));
   }
 
   // Months as a grid: every month of every year its mean and rank.
@@ -361,16 +362,43 @@ class CalendarTest : public QObject {
     for (int year = 2021; year <= 2022; ++year) {
       for (int month = 1; month <= 12; ++month) {
         bars.bars.push_back({QStringLiteral("%1-%2").arg(year).arg(month, 2, 10, QChar(u'0')),
-                             3.0 + month * 0.5 + (year - 2021) * 0.05, 2022 - year + 1, 2});
+                             3.0 + month * 0.5 + (year - 2021) * 0.05, 2022 - year + 1, 2, {}, {}});
       }
     }
     data.variants.push_back(bars);
     const QStringList texts = Drawn([&](const QString& svg) { return calendar::SaveBars(data, svg); });
-    for (const calendar::PeriodBar& bar : bars.bars) QVERIFY(texts.contains(calendar::MeanText(*bar.mean)));
+    // Each cell's mean as it shows among the cells of its month (the two
+    // years' means lie 0.05 apart: where one decimal shows them alike, two).
+    for (const calendar::PeriodBar& bar : bars.bars) {
+      std::vector<const calendar::PeriodBar*> month;
+      for (const calendar::PeriodBar& other : bars.bars) {
+        if (other.period.right(2) == bar.period.right(2)) month.push_back(&other);
+      }
+      QVERIFY(texts.contains(calendar::ShownMean(bar, month)));
+    }
     for (int month = 1; month <= 12; ++month) QVERIFY(texts.contains(calendar::MonthName(month)));
+    for (int grade = 1; grade <= 10; ++grade) QVERIFY(texts.contains(QString::number(grade)));
+    QVERIFY(texts.contains(QStringLiteral("Kleur van het gemiddelde:")));
+    QVERIFY(texts.contains(QStringLiteral("Een leeg vak: geen enkele dag met een dagwaarde")));
     QVERIFY(texts.contains(QStringLiteral("2021")));
     QVERIFY(texts.contains(QStringLiteral("2022")));
     QCOMPARE(texts.count(QStringLiteral("1e")), 12);
+  }
+
+  // Means that show alike but rank apart get one more decimal; alike and
+  // unranked, or alone, they keep one.
+  void a_tie_that_is_none_shows_one_more_decimal() {
+    using calendar::PeriodBar;
+    const PeriodBar a{QStringLiteral("2011"), 6.34, 4, 8, QStringLiteral("6,3"), QStringLiteral("6,34")};
+    const PeriodBar b{QStringLiteral("2014"), 6.26, 3, 8, QStringLiteral("6,3"), QStringLiteral("6,26")};
+    const PeriodBar c{QStringLiteral("2018"), 6.30, std::nullopt, 8, QStringLiteral("6,3"), QStringLiteral("6,30")};
+    const PeriodBar d{QStringLiteral("2019"), 7.04, 1, 8, QStringLiteral("7,0"), QStringLiteral("7,04")};
+    const std::vector<const PeriodBar*> together{&a, &b, &c, &d};
+    QCOMPARE(calendar::ShownMean(a, together), QStringLiteral("6,34"));
+    QCOMPARE(calendar::ShownMean(b, together), QStringLiteral("6,26"));
+    QCOMPARE(calendar::ShownMean(c, together), QStringLiteral("6,3"));
+    QCOMPARE(calendar::ShownMean(d, together), QStringLiteral("7,0"));
+    QCOMPARE(calendar::ShownMean(a, {&a, &d}), QStringLiteral("6,3"));
   }
 
   void bars_mark_the_best_and_worst_quarter_of_their_kind_data() {
@@ -399,7 +427,7 @@ class CalendarTest : public QObject {
     QFETCH(int, ranked);
     QFETCH(int, mark);
     const calendar::PeriodBar bar{QStringLiteral("2024"), 6.0,
-                                  rank > 0 ? std::optional(rank) : std::nullopt, ranked};
+                                  rank > 0 ? std::optional(rank) : std::nullopt, ranked, {}, {}};
     QCOMPARE(int(calendar::MarkOf(bar)), mark);
   }
 
@@ -410,7 +438,7 @@ class CalendarTest : public QObject {
       calendar::VariantBars bars{variant, {}};
       for (int month = 0; month < 70 * 12; ++month) {
         bars.bars.push_back({QStringLiteral("%1-%2").arg(1951 + month / 12).arg(month % 12 + 1, 2, 10, QChar(u'0')),
-                             5.5, std::nullopt, 0});
+                             5.5, std::nullopt, 0, {}, {}});
       }
       data.variants.push_back(bars);
     }

@@ -207,7 +207,7 @@ class ReeksEndToEnd(unittest.TestCase):
                                 self.record)
         self.assertEqual(done.returncode, 0, done.stderr.decode())
         title = xml.dom.minidom.parse(svg).getElementsByTagName("title")[0].firstChild.data
-        self.assertEqual(title, "Dagwaarde, station 260 De Bilt, Weer Online versie, "
+        self.assertEqual(title, "Dagwaarde, station 260 De Bilt, Weer Online-versie, "
                                 "vr 21 jun 2024 t/m za 22 jun 2024")
 
     def test_a_picture_it_cannot_draw_is_an_error(self):

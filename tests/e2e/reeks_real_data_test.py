@@ -286,14 +286,19 @@ class Overviews(unittest.TestCase):
         self.assertEqual({row["van"] for row in summers}, {"4"})
         drawn = xml.dom.minidom.parse(picture)
         title = drawn.getElementsByTagName("title")[0].firstChild.data
-        self.assertEqual(title, "Dagwaarde per seizoen, station 260 De Bilt, NMB versie, "
+        self.assertEqual(title, "Dagwaarde per seizoen, station 260 De Bilt, NMB-versie, "
                                 "winter 2021 t/m lente 2025")
         texts = [node.firstChild.data for node in drawn.getElementsByTagName("text")
                  if node.firstChild is not None]
         self.assertIn("Bron: KNMI, uurgegevens van het weer in Nederland (open data, CC0)", texts)
-        # Every summer's mean as the CSV gives it, with a decimal comma.
+        # Every summer's mean as the CSV gives it, with a decimal comma; where
+        # that shows two ranked summers alike (2021 and 2023: 6.4), one more
+        # decimal tells them apart (593/92 = 6.45, 586/92 = 6.37).
+        alike = {"2021-zomer": "6,45", "2023-zomer": "6,37"}
+        self.assertEqual({row["periode"]: row["gemiddelde"] for row in summers
+                          if row["periode"] in alike}, {"2021-zomer": "6.4", "2023-zomer": "6.4"})
         for row in summers:
-            self.assertIn(row["gemiddelde"].replace(".", ","), texts)
+            self.assertIn(alike.get(row["periode"], row["gemiddelde"].replace(".", ",")), texts)
 
 
 if __name__ == "__main__":
