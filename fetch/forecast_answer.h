@@ -44,7 +44,8 @@ namespace fetch {
 class ServiceRefusal : public FetchError {
  public:
   explicit ServiceRefusal(std::string reason)
-      : FetchError("Open-Meteo weigert de vraag: " + reason, false), reason_(std::move(reason)) {}
+      : FetchError("Open-Meteo weigert de vraag; Open-Meteo zegt: \"" + reason + "\"", false),
+        reason_(std::move(reason)) {}
   [[nodiscard]] const std::string& Reason() const { return reason_; }
 
  private:

@@ -103,8 +103,8 @@ void FetchRuns(const RunsOptions& options, const Get& get, std::FILE* out) {
   }
   for (const auto& [reason, runs] : refused) {
     if (options.notice) {
-      options.notice("Open-Meteo gaf geen run van " + RunsText(runs) + " (" + reason +
-                     "); die dagen ontbreken");
+      options.notice("Open-Meteo gaf geen run van " + RunsText(runs) + "; die dagen ontbreken (Open-Meteo "
+                     "zegt: \"" + reason + "\")");
     }
   }
   std::vector<ForecastPlace> stations;

@@ -141,8 +141,8 @@ class Toets(unittest.TestCase):
         said = done.stderr.decode().splitlines()
         refused = [line for line in said if "gaf geen run" in line]
         self.assertEqual(refused, ["dagwaarde-reeks: Open-Meteo gaf geen run van 2023-12-27 t/m "
-                                   "2023-12-29 (The requested run is not in the archive); die "
-                                   "dagen ontbreken"])
+                                   "2023-12-29; die dagen ontbreken (Open-Meteo zegt: \"The "
+                                   "requested run is not in the archive\")"])
         days = rows_of(done)
         for day in days:
             run = (datetime.date.fromisoformat(day["datum"])

@@ -174,7 +174,8 @@ class Forecast(unittest.TestCase):
     def test_each_failure_says_what_went_wrong_and_writes_nothing(self):
         output = os.path.join(self.folder, "uit.csv")
         cases = {
-            "error400": "Open-Meteo weigert de vraag: Latitude must be in range of -90 to 90°. Given: 91.0.",
+            "error400": "Open-Meteo weigert de vraag; Open-Meteo zegt: \"Latitude must be in range of "
+                        "-90 to 90°. Given: 91.0.\"",
             "status500": "Open-Meteo antwoordde met HTTP-status 500",
             "html": "een webpagina in plaats van JSON",
             "cut": "geen (hele) JSON",

@@ -251,7 +251,7 @@ TEST(ForecastAnswer, an_answer_that_is_not_what_was_asked_is_an_error) {
       {"empty", "", "een leeg antwoord"},
       {"cut_off", good.dump().substr(0, 300), "geen (hele) JSON"},
       {"service_error", R"({"error": true, "reason": "Latitude must be in range of -90 to 90°."})",
-       "Open-Meteo weigert de vraag: Latitude must be in range of -90 to 90°."},
+       "Open-Meteo weigert de vraag; Open-Meteo zegt: \"Latitude must be in range of -90 to 90°.\""},
       {"missing_variable",
        changed([](json& a) { a["hourly"].erase("visibility_best_match"); }),
        "variabele visibility_best_match ontbreekt"},
