@@ -34,8 +34,14 @@ class HourlyRecord:
             key = (int(fields[0]), fields[1])
             self.lines.setdefault(key, []).append(dict(zip(self.names, fields)))
 
-    def answer(self, stations, start, end, variables, every_station=False):
-        """The service's text for these stations, hours and variables."""
+    def answer(self, stations, start, end, variables, every_station=False, years_back=0):
+        """The service's text for these stations, hours and variables; with
+        `years_back`, hours past the record's end are the real ones that many
+        years before."""
+        if start[:8] <= max(date for _, date in self.lines):
+            years_back = 0
+        shift = lambda stamp, years: f"{int(stamp[:4]) + years:04d}" + stamp[4:]
+        start, end = shift(start, -years_back), shift(end, -years_back)
         columns = [name for name in self.names[3:] if name in variables]
         head = ["# BRON: KONINKLIJK NEDERLANDS METEOROLOGISCH INSTITUUT (KNMI)",
                 "# Opmerking: door stationsverplaatsingen en veranderingen in waarneemmethodieken "
@@ -56,7 +62,8 @@ class HourlyRecord:
                 for hour in hours:
                     stamp = date + f"{int(hour['HH']):02d}"
                     if start <= stamp <= end:
-                        rows.append(",".join([f"{station:>5}", date, f"{int(hour['HH']):>5}"] +
+                        rows.append(",".join([f"{station:>5}", shift(date, years_back),
+                                              f"{int(hour['HH']):>5}"] +
                                              [f"{hour[c]:>5}" for c in columns]))
         return "\n".join(head + rows) + "\n"
 
@@ -67,6 +74,7 @@ class StandIn:
     def __init__(self, record_path):
         self.record = HourlyRecord(record_path)
         self.mode = "data"
+        self.years_back = 0  # hours past the record's end: the real ones this many years before
         self.requests = []   # each: {"fields": {...}, "headers": {...}, "method": ...}
         self.delay = 0       # seconds before each answer in mode "slow"
         self.stall_from = 0  # in mode "slow", the first request that waits (counting from 0)
@@ -109,7 +117,8 @@ class StandIn:
         stations = [int(s) for s in fields.get("stns", "").split(":") if s]
         body = self.record.answer(stations, fields.get("start", ""), fields.get("end", ""),
                                   fields.get("vars", "").split(":"),
-                                  every_station=self.mode == "every_station")
+                                  every_station=self.mode == "every_station",
+                                  years_back=self.years_back)
         if self.mode == "slow" and len(self.requests) > self.stall_from:
             time.sleep(self.delay)
         if self.mode == "status500":

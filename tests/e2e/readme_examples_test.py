@@ -50,6 +50,12 @@ class ReadmeExamples(unittest.TestCase):
         runs = single_runs_stand_in.StandIn(os.path.join(ROOT, "tests", "data",
                                                          "uurgeg_260_2021-2030.zip"))
         self.addCleanup(runs.close)
+        # The --toets example asks a month of 2026, which the archive of the
+        # KNMI model's runs holds (from April 2026 on); the stand-ins answer
+        # it with the real hours of 2024.
+        for server in (stand_in, runs):
+            server.years_back = 2
+        runs.archive_start = "2026-04-01"
         cache = tempfile.mkdtemp(prefix="dagwaarde-readme-")
         self.addCleanup(shutil.rmtree, cache)
         environment = dict(os.environ,

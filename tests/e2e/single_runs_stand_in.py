@@ -52,6 +52,9 @@ class StandIn(JsonServer):
         self.hours = hours_by_time(record_path)
         self.mode = "data"
         self.archive_start = "2000-01-01"
+        # Hours past the record's end answered with the real ones this many
+        # years before (the README's example of a month the archive holds).
+        self.years_back = 0
         super().__init__()
 
     def answer(self, query):
@@ -82,8 +85,12 @@ class StandIn(JsonServer):
                         values.append(None)
                         continue
                     lead = (moment - datetime.timedelta(hours=1)).date() - run.date()
-                    real = self.hours.get(time, {}).get(variable)
-                    values.append(worse(variable, real, lead.days, zlib.crc32(time.encode())))
+                    source = time
+                    if time not in self.hours and self.years_back:
+                        source = moment.replace(year=moment.year - self.years_back).strftime(
+                            "%Y-%m-%dT%H:%M")
+                    real = self.hours.get(source, {}).get(variable)
+                    values.append(worse(variable, real, lead.days, zlib.crc32(source.encode())))
                 hourly[key] = values
                 units[key] = UNITS[variable]
         if self.mode == "missing_variable":
