@@ -23,11 +23,12 @@ constexpr int kCaptionHeight = 24;
 constexpr int kMonthLabelHeight = 16;
 constexpr int kBlockGap = 28;
 constexpr int kYearLabelWidth = 44;
-constexpr int kMinCalendarHeight = 160;  // room for the month bars
+constexpr int kBarsCaption = 40;         // the month means' caption, above their bars
+constexpr int kBarsHeight = 110;         // a full month bar, and its value above it
 constexpr int kBarLabelHeight = 34;      // month names and years under the bars
-constexpr int kBarPitch = 46;
 constexpr int kMaxCellHeight = 40;
-constexpr int kCellWidth = 5;
+constexpr int kCellWidth = 2;            // narrow, so that a year reads at a page's width
+constexpr int kLegendStep = 34;          // from one score's swatch to the next
 constexpr int kLabelPixels = 13;
 constexpr int kYearMeanWidth = 44;  // the year's mean, written on its colour
 
@@ -130,18 +131,22 @@ CalendarLayout::CalendarLayout(const CalendarData& data) : data_(data) {
   const int variants = std::max<int>(1, static_cast<int>(data.variants.size()));
   legendTop_ = kMargin + kTitleHeight;
   blocksTop_ = legendTop_ + kLegendHeight + kBlockGap;
-  const int fixedPerBlock = kCaptionHeight + kMonthLabelHeight + kBarLabelHeight + kBlockGap;
+  const int fixedPerBlock =
+      kCaptionHeight + kMonthLabelHeight + kBarsCaption + kBarsHeight + kBarLabelHeight + kBlockGap;
   const int roomForRows = kMaxSide - blocksTop_ - kMargin - variants * fixedPerBlock;
   cellHeight_ = std::clamp(roomForRows / (variants * years), 1, kMaxCellHeight);
   for (int step : {1, 2, 5, 10, 20, 50, 100}) {
     yearLabelStep_ = step;
     if (step * cellHeight_ >= kLabelPixels + 2) break;
   }
-  blockHeight_ = fixedPerBlock + std::max(years * cellHeight_, kMinCalendarHeight);
+  blockHeight_ = fixedPerBlock + years * cellHeight_;
   calendarLeft_ = kMargin + kYearLabelWidth;
   yearMeansLeft_ = calendarLeft_ + 366 * kCellWidth + 6;
-  barsLeft_ = yearMeansLeft_ + kYearMeanWidth + 32;
-  size_ = QSize(barsLeft_ + 12 * kBarPitch + kMargin, blocksTop_ + variants * blockHeight_ + kMargin);
+  // As wide as the calendar, the legend and the heading.
+  const int legendRight = LegendSwatch(kUnknown).right() + 140;
+  const int width = std::max({yearMeansLeft_ + kYearMeanWidth + kMargin, legendRight + kMargin,
+                              2 * kMargin + HeadingWidth(Title(data), data.source)});
+  size_ = QSize(width, blocksTop_ + variants * blockHeight_ + kMargin);
 }
 
 QRect CalendarLayout::Cell(std::size_t variantIndex, QDate date) const {
@@ -159,17 +164,19 @@ QRect CalendarLayout::YearMeanBar(std::size_t variantIndex, int yearIndex) const
 QRect CalendarLayout::LegendSwatch(signed char score) const {
   constexpr int kSwatch = 16;
   const int left = kMargin + 90;
-  if (score >= 1 && score <= 10) return {left + (score - 1) * 40, legendTop_, kSwatch, kSwatch};
-  if (score == kMissing) return {left + 10 * 40 + 16, legendTop_, kSwatch, kSwatch};
-  return {left + 10 * 40 + 280, legendTop_, kSwatch, kSwatch};
+  if (score >= 1 && score <= 10) return {left + (score - 1) * kLegendStep, legendTop_, kSwatch, kSwatch};
+  if (score == kMissing) return {left + 10 * kLegendStep + 16, legendTop_, kSwatch, kSwatch};
+  return {left + 10 * kLegendStep + 270, legendTop_, kSwatch, kSwatch};
 }
 
+// Under the calendar, each month's bar under its month's days.
 QRect CalendarLayout::MonthBar(std::size_t variantIndex, int month) const {
   const int years = std::max(1, YearsShown(data_));
   const int top = blocksTop_ + static_cast<int>(variantIndex) * blockHeight_ + kCaptionHeight +
-                  kMonthLabelHeight + 16;  // room for the value above a full bar
-  const int height = std::max(years * cellHeight_, kMinCalendarHeight) - 16;
-  return {barsLeft_ + (month - 1) * kBarPitch + 4, top, kBarPitch - 8, height};
+                  kMonthLabelHeight + years * cellHeight_ + kBarsCaption + 16;  // the value above a full bar
+  const int first = kMonthColumn[static_cast<std::size_t>(month - 1)];
+  const int next = month == 12 ? 366 : kMonthColumn[static_cast<std::size_t>(month)];
+  return {calendarLeft_ + first * kCellWidth + 6, top, (next - first) * kCellWidth - 12, kBarsHeight - 16};
 }
 
 void Draw(QPainter& painter, const CalendarData& data) {
@@ -207,7 +214,7 @@ void Draw(QPainter& painter, const CalendarData& data) {
 
     painter.setFont(Font(15, true));
     painter.drawText(layout.calendarLeft_, blockTop + 16, Heading(scores.variant));
-    painter.drawText(layout.barsLeft_, blockTop + 16,
+    painter.drawText(layout.calendarLeft_, calendarTop + years * layout.cellHeight_ + 26,
                      QStringLiteral("Gemiddelde per maand over de jaren die eronder staan"));
     painter.setFont(Font(kLabelPixels));
     painter.drawText(layout.yearMeansLeft_, calendarTop - 4, QStringLiteral("gem."));

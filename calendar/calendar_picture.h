@@ -77,7 +77,6 @@ class CalendarLayout {
   int blocksTop_ = 0;
   int blockHeight_ = 0;  // one variant's calendar and bars, with its caption
   int yearMeansLeft_ = 0;
-  int barsLeft_ = 0;
 };
 
 // The colour of a cell's value (a score, kMissing or kUnknown).

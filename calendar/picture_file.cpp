@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QDate>
+#include <QBuffer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -82,6 +84,18 @@ int HeadingWidth(const QString& title, const QString& source) {
                                                                                    : source));
 }
 
+// The SVG as a page and a viewer take it: sized in pixels (Qt writes
+// millimetres), and the font with fallbacks where Carlito is missing.
+QByteArray ForTheWeb(QByteArray svg, QSize size) {
+  static const QRegularExpression kSize(QStringLiteral("<svg width=\"[0-9.]+mm\" height=\"[0-9.]+mm\""));
+  const QString sized = QStringLiteral("<svg width=\"%1\" height=\"%2\"").arg(size.width()).arg(size.height());
+  QString text = QString::fromUtf8(svg);
+  text.replace(kSize, sized);
+  text.replace(QStringLiteral("font-family=\"Carlito\""),
+               QStringLiteral("font-family=\"Carlito, Calibri, Liberation Sans, Arial, sans-serif\""));
+  return text.toUtf8();
+}
+
 QString SavePicture(const QString& path, QSize size, const QString& title,
                     const QString& description, const std::function<void(QPainter&)>& draw) {
   const QString suffix = QFileInfo(path).suffix().toLower();
@@ -100,8 +114,10 @@ QString SavePicture(const QString& path, QSize size, const QString& title,
     painter.end();
     if (!image.save(&file, "PNG")) return QStringLiteral("het PNG-bestand kon niet worden gemaakt");
   } else {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
-    generator.setOutputDevice(&file);
+    generator.setOutputDevice(&buffer);
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(), size));
     generator.setTitle(title);
@@ -109,6 +125,7 @@ QString SavePicture(const QString& path, QSize size, const QString& title,
     QPainter painter(&generator);
     draw(painter);
     painter.end();
+    if (file.write(ForTheWeb(buffer.data(), size)) < 0) return WriteError("schrijven mislukt");
   }
   if (!file.flush() || file.error() != QFileDevice::NoError) return WriteError("schrijven mislukt");
   return {};

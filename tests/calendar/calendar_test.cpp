@@ -282,6 +282,9 @@ class CalendarTest : public QObject {
     const CalendarLayout layout(data);
     QVERIFY(layout.Size().width() <= CalendarLayout::kMaxSide);
     QVERIFY(layout.Size().height() <= CalendarLayout::kMaxSide);
+    // A year reads at a page's width: the picture is no wider than a page
+    // shows it (a README's 1,000 pixels or so).
+    QVERIFY2(layout.Size().width() <= 1000, qPrintable(QString::number(layout.Size().width())));
     // Rows never overlap: the last year's cells lie below the first's.
     const QRect firstCell = layout.Cell(static_cast<std::size_t>(variants - 1), first);
     const QRect lastCell = layout.Cell(static_cast<std::size_t>(variants - 1), last);
@@ -306,6 +309,13 @@ class CalendarTest : public QObject {
     QVERIFY(svg.contains(">" + title.toUtf8() + "</text>"));
     QVERIFY(SvgTexts(path).contains(
         QStringLiteral("Bron: KNMI, uurgegevens van het weer in Nederland (open data, CC0)")));
+    // Sized in pixels, as the picture is drawn; the font with fallbacks.
+    const QSize size = calendar::CalendarLayout(data).Size();
+    QVERIFY(svg.contains(QStringLiteral("<svg width=\"%1\" height=\"%2\"")
+                             .arg(size.width()).arg(size.height()).toUtf8()));
+    QVERIFY(!svg.contains("mm\""));
+    QVERIFY(svg.contains("font-family=\"Carlito, Calibri, Liberation Sans, Arial, sans-serif\""));
+    QVERIFY(!svg.contains("font-family=\"Carlito\""));
   }
 
   // A forecast names itself, when it was made, its model and Open-Meteo's
