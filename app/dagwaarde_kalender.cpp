@@ -274,9 +274,9 @@ class OwnRuntimeFolder {
 int main(int argc, char* argv[]) {
   // Drawing needs no screen: the offscreen platform, unless one was chosen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  records::EndWithParent();
   records::CleanUpOnSignals();
   static const OwnRuntimeFolder runtimeFolder;
-  records::EndWithParent();
   qInstallMessageHandler(KeepLibraryLinesQuiet);
   QGuiApplication application(argc, argv);
   QCommandLineParser parser;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+#include "signal_cleanup.h"
+
 namespace records {
 namespace {
 
@@ -37,7 +39,13 @@ class Worker {
   }
 
  private:
-  Worker() : thread_([this] { Loop(); }) {}
+  // The thread is made with the terminating signals held, which it keeps:
+  // they are handled by the main thread alone, where the program holds them
+  // while it makes a temporary file or starts a helper.
+  Worker() {
+    const SignalsHeld held;
+    thread_ = std::thread([this] { Loop(); });
+  }
 
   void Loop() {
     std::unique_lock lock(mutex_);
@@ -70,7 +78,10 @@ RecordPipe::RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view), 
     splitting_ = false;
     changed_.notify_all();  // under the lock: the pipe may be destroyed right after
   };
-  if (!Worker::Instance().TryRun(split)) ownThread_ = std::thread(split);
+  if (!Worker::Instance().TryRun(split)) {
+    const SignalsHeld held;  // kept by the thread, as the worker's
+    ownThread_ = std::thread(split);
+  }
 }
 
 RecordPipe::~RecordPipe() {
