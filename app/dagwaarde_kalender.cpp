@@ -17,6 +17,17 @@
 //   standard input: "versie,vooruit,bron,dagen,gelijk,binnen_1", then N rows
 //   such as "nmb,0,verwachting,30,43.3,86.7" (the figures of --toets).
 //
+//   dagwaarde-kalender BESTAND --kansen --station S --rijen N [--naam NAAM] [--doel NAAM]
+//                      [--bron TEKST]
+//   standard input: "versie,datum,leden,aantal_1,...,aantal_10", then N rows
+//   such as "nmb,2026-12-16,18,0,0,1,2,5,6,3,1,0,0" (the odds of a day:
+//   the members, and how many gave each grade).
+//
+//   dagwaarde-kalender BESTAND --toets --kansen --station S --van D --tot D --rijen N
+//                      [--naam NAAM] [--doel NAAM] [--bron TEKST]
+//   standard input: "versie,vooruit,bron,dagen,rps", then N rows such as
+//   "nmb,0,kansen,30,0.083" (the figures of --toets --kansen).
+//
 // It writes the picture (PNG or SVG by BESTAND's extension) only when all N
 // rows arrived; exit status 0, or 1 with the reason on standard error,
 // naming the file as --doel gives it (the file the user asked for, of which
@@ -36,6 +47,7 @@
 
 #include "calendar_picture.h"
 #include "check_picture.h"
+#include "odds_picture.h"
 #include "period_bars.h"
 #include "picture_file.h"
 #include "printable.h"
@@ -182,6 +194,78 @@ calendar::CheckData ReadCheck(qsizetype expected) {
   return data;
 }
 
+// The odds of one station's days, per variant in the order they come.
+calendar::OddsData ReadOdds(qsizetype expected) {
+  const QList<QByteArray> lines = InputLines(
+      "versie,datum,leden,aantal_1,aantal_2,aantal_3,aantal_4,aantal_5,aantal_6,aantal_7,aantal_8,"
+      "aantal_9,aantal_10",
+      expected);
+  calendar::OddsData data;
+  qsizetype count = 0;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    if (lines[i].isEmpty()) continue;
+    const QList<QByteArray> fields = lines[i].split(',');
+    const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
+    calendar::OddsDay day;
+    day.date = QDate::fromString(QString::fromLatin1(fields.value(1)), Qt::ISODate);
+    bool membersOk = false;
+    day.members = fields.value(2).toInt(&membersOk);
+    bool ok = fields.size() == 13 && variant && day.date.isValid() && membersOk;
+    int scored = 0;
+    for (std::size_t g = 0; g < 10 && ok; ++g) {
+      day.of[g] = fields.value(static_cast<qsizetype>(3 + g)).toInt(&ok);
+      ok = ok && day.of[g] >= 0;
+      scored += day.of[g];
+    }
+    if (!ok || day.members < 0 || scored > day.members) Fail(QStringLiteral("onleesbare regel %1").arg(i + 1));
+    // The days come by date, the variants of a day in the order asked.
+    auto odds = std::find_if(data.variants.begin(), data.variants.end(),
+                             [&](const calendar::VariantOdds& v) { return v.variant == *variant; });
+    if (odds == data.variants.end()) odds = data.variants.insert(data.variants.end(), {*variant, {}});
+    odds->days.push_back(day);
+    ++count;
+  }
+  if (count != expected) Fail(QStringLiteral("%1 rijen ontvangen, %2 verwacht").arg(count).arg(expected));
+  if (count == 0) Fail(QStringLiteral("geen dagen om te tekenen"));
+  return data;
+}
+
+// The figures of --toets --kansen, per variant in the order they come.
+calendar::OddsCheckData ReadOddsCheck(qsizetype expected) {
+  const QList<QByteArray> lines = InputLines("versie,vooruit,bron,dagen,rps", expected);
+  calendar::OddsCheckData data;
+  qsizetype count = 0;
+  const std::map<QByteArray, calendar::ScoredSource> sources{{"kansen", calendar::ScoredSource::kOdds},
+                                                             {"klimaat", calendar::ScoredSource::kClimate},
+                                                             {"gisteren", calendar::ScoredSource::kYesterday}};
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    if (lines[i].isEmpty()) continue;
+    const QList<QByteArray> fields = lines[i].split(',');
+    const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
+    bool leadOk = false;
+    const int lead = fields.value(1).toInt(&leadOk);
+    const auto source = sources.find(fields.value(2));
+    bool daysOk = false;
+    const int days = fields.value(3).toInt(&daysOk);
+    bool rpsOk = true;
+    std::optional<double> rps;
+    if (!fields.value(4).isEmpty()) {
+      rps = fields.value(4).toDouble(&rpsOk);
+      rpsOk = rpsOk && *rps >= 0 && *rps <= 1;
+    }
+    if (fields.size() != 5 || !variant || !leadOk || lead < 0 || lead > 99 || source == sources.end() ||
+        !daysOk || !rpsOk) {
+      Fail(QStringLiteral("onleesbare regel %1").arg(i + 1));
+    }
+    if (data.variants.empty() || data.variants.back().variant != *variant) data.variants.push_back({*variant, {}});
+    data.variants.back().bars.push_back({lead, source->second, days, rps});
+    ++count;
+  }
+  if (count != expected) Fail(QStringLiteral("%1 rijen ontvangen, %2 verwacht").arg(count).arg(expected));
+  if (count == 0) Fail(QStringLiteral("geen cijfers om te tekenen"));
+  return data;
+}
+
 std::vector<Row> ReadRows(qsizetype expected) {
   const QList<QByteArray> lines = InputLines("station,datum,versie,dagwaarde", expected);
   std::vector<Row> rows;
@@ -289,7 +373,8 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption check(QStringLiteral("toets"), QString());
   const QCommandLineOption from(QStringLiteral("van"), QString(), QStringLiteral("datum"));
   const QCommandLineOption to(QStringLiteral("tot"), QString(), QStringLiteral("datum"));
-  parser.addOptions({rowCount, name, target, bars, station, source, check, from, to});
+  const QCommandLineOption odds(QStringLiteral("kansen"), QString());
+  parser.addOptions({rowCount, name, target, bars, station, source, check, from, to, odds});
   parser.addPositionalArgument(QStringLiteral("bestand"), QString());
   if (!parser.parse(QGuiApplication::arguments()) || parser.positionalArguments().size() != 1 ||
       !parser.isSet(rowCount)) {
@@ -297,13 +382,31 @@ int main(int argc, char* argv[]) {
   }
   const QString path = parser.positionalArguments().front();
   QString error;
-  if (parser.isSet(check)) {
+  // "1 jun 2026 t/m 30 jun 2026" of the checks.
+  const auto period = [&] {
+    const QDate first = QDate::fromString(parser.value(from), Qt::ISODate);
+    const QDate last = QDate::fromString(parser.value(to), Qt::ISODate);
+    if (!first.isValid() || !last.isValid()) Fail(QStringLiteral("gebruik: --van en --tot als JJJJ-MM-DD"));
+    return calendar::DayText(first) + QStringLiteral(" t/m ") + calendar::DayText(last);
+  };
+  if (parser.isSet(check) && parser.isSet(odds)) {
+    calendar::OddsCheckData data = ReadOddsCheck(parser.value(rowCount).toLongLong());
+    data.station = parser.value(station).toInt();
+    data.stationName = parser.value(name);
+    data.period = period();
+    data.source = parser.value(source);
+    error = calendar::SaveOddsCheck(data, path);
+  } else if (parser.isSet(odds)) {
+    calendar::OddsData data = ReadOdds(parser.value(rowCount).toLongLong());
+    data.station = parser.value(station).toInt();
+    data.stationName = parser.value(name);
+    data.source = parser.value(source);
+    error = calendar::SaveOdds(data, path);
+  } else if (parser.isSet(check)) {
     calendar::CheckData data = ReadCheck(parser.value(rowCount).toLongLong());
     data.station = parser.value(station).toInt();
     data.stationName = parser.value(name);
-    data.period = calendar::DayText(QDate::fromString(parser.value(from), Qt::ISODate)) +
-                  QStringLiteral(" t/m ") +
-                  calendar::DayText(QDate::fromString(parser.value(to), Qt::ISODate));
+    data.period = period();
     data.source = parser.value(source);
     error = calendar::SaveCheck(data, path);
   } else if (parser.isSet(bars)) {

@@ -11,13 +11,15 @@
 //   dagwaarde-ophalen --toets --van 20240601 --tot 20240630 --dagen 7 --kolommen ...
 //                     --plaats NUMMER BREEDTE LENGTE NAAM [--plaats ...] [--vernieuw]
 //                     [--voortgang]
+//   dagwaarde-ophalen --kansen --dagen 7 --kolommen ... --plaats ... [--vernieuw]
+//                     [--voortgang]
 //
 // --voortgang: a progress line on standard error while fetching takes a
 // while. It exits with status 0, or 1 after saying why on standard error.
 //
-// For testing only: DAGWAARDE_KNMI_URL, DAGWAARDE_VERWACHTING_URL and
-// DAGWAARDE_TOETS_URL point
-// it at another server (plain http only on this machine),
+// For testing only: DAGWAARDE_KNMI_URL, DAGWAARDE_VERWACHTING_URL,
+// DAGWAARDE_TOETS_URL and DAGWAARDE_KANSEN_URL point it at another server
+// (plain http only on this machine), DAGWAARDE_NU sets the present,
 // DAGWAARDE_KNMI_TIMEOUT sets the seconds a request may take,
 // DAGWAARDE_KNMI_PAUSE the seconds before the first retry.
 #include <curl/curl.h>
@@ -34,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+#include "clock.h"
+#include "ensemble_fetch.h"
 #include "forecast_fetch.h"
 #include "hourly_cache.h"
 #include "http_client.h"
@@ -282,10 +286,21 @@ int WithCurl(const std::function<void()>& fetching) {
   return EXIT_SUCCESS;
 }
 
-// The days ahead, from Open-Meteo.
-int Forecast(int argc, char* argv[]) {
+// The present, by the run's clock.
+std::chrono::system_clock::time_point Present() {
+  try {
+    return records::Now();
+  } catch (const records::ClockProblem& problem) {
+    Fail(problem.what());
+  }
+}
+
+// The days ahead, from Open-Meteo: KNMI's forecast, or with `ensemble` the
+// members of the UK Met Office's ensemble.
+int Forecast(int argc, char* argv[], bool ensemble) {
   fetch::ForecastOptions options = ForecastArguments(argc, argv);
-  const auto now = std::chrono::system_clock::now();
+  if (ensemble && options.days > fetch::kMaxEnsembleDays) Fail("dagwaarde-ophalen: te veel --dagen");
+  const auto now = Present();
   options.now = now;
   options.today = std::chrono::floor<std::chrono::days>(now);
   options.cache = Cache();
@@ -294,12 +309,17 @@ int Forecast(int argc, char* argv[]) {
   options.confirmed = gConfirmed;
   options.defaultModelUsed = DefaultModelUsed;
   options.firstPause = FirstPause(options.firstPause);
-  return WithCurl([&options] {
-    fetch::HttpSettings http = Http("DAGWAARDE_VERWACHTING_URL", fetch::kForecastUrl);
+  return WithCurl([&options, ensemble] {
+    fetch::HttpSettings http = ensemble ? Http("DAGWAARDE_KANSEN_URL", fetch::kEnsembleUrl)
+                                        : Http("DAGWAARDE_VERWACHTING_URL", fetch::kForecastUrl);
     http.waiting = [] { gLine.Show("wacht op Open-Meteo…"); };
     fetch::HttpClient client(http);
-    fetch::FetchForecast(options, [&client](const std::string& query) { return client.Get(query); },
-                         stdout);
+    const fetch::Get get = [&client](const std::string& query) { return client.Get(query); };
+    if (ensemble) {
+      fetch::FetchEnsemble(options, get, stdout);
+    } else {
+      fetch::FetchForecast(options, get, stdout);
+    }
   });
 }
 
@@ -315,7 +335,7 @@ int Runs(int argc, char* argv[]) {
   options.columns = parsed.columns;
   options.refresh = parsed.refresh;
   options.cache = Cache();
-  options.now = std::chrono::system_clock::now();
+  options.now = Present();
   options.notice = CacheNotice;
   options.waiting = Waiting;
   options.confirmed = gConfirmed;
@@ -338,7 +358,8 @@ int Runs(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
   records::EndWithParent();
   records::CleanUpOnSignals();
-  if (argc > 1 && std::string_view(argv[1]) == "--verwachting") return Forecast(argc, argv);
+  if (argc > 1 && std::string_view(argv[1]) == "--verwachting") return Forecast(argc, argv, false);
+  if (argc > 1 && std::string_view(argv[1]) == "--kansen") return Forecast(argc, argv, true);
   if (argc > 1 && std::string_view(argv[1]) == "--toets") return Runs(argc, argv);
   fetch::FetchOptions options = Arguments(argc, argv);
   options.notice = CacheNotice;
@@ -346,7 +367,7 @@ int main(int argc, char* argv[]) {
     gLine.Show("het KNMI vraagt " + std::to_string(wait.count()) + " s te wachten; wacht…", true);
   };
   options.confirmed = gConfirmed;
-  options.today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  options.today = std::chrono::floor<std::chrono::days>(Present());
   options.firstPause = FirstPause(options.firstPause);
   std::string done;  // "3 van 12 verzoeken aan het KNMI gedaan"
   return WithCurl([&options, &done] {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "clock.h"
 #include "helper_process.h"
 #include "knmi_stations.h"
 #include "output_file.h"
@@ -148,7 +149,7 @@ int Print(const std::string& text) {
 int Carry(RunPlan& plan) {
   Terminal terminal;
   for (const std::string& note : plan.notes) terminal.Say(note);
-  const auto started = std::chrono::system_clock::now();
+  const std::chrono::system_clock::time_point started = plan.now;
   try {
     // With a picture, the CSV on standard output waits until the picture
     // is made: a run that fails writes nothing.
@@ -172,8 +173,8 @@ int Carry(RunPlan& plan) {
 
     const std::unique_ptr<Product> product = MakeProduct(plan, out, outName);
     const SourceEnd source = MakeSource(plan, started)->Score(
-        [&product](const records::DayScore& row, std::optional<int> lead) { product->Add(row, lead); },
-        terminal);
+        [&product](const records::DayScore& row, const DayOrigin& origin) { product->Add(row, origin); },
+        [&product](const records::LoggedOdds& odds) { product->AddOdds(odds); }, terminal);
     if (source.nothingFound) {
       for (const std::string& line : source.afterwords) terminal.Say(line);
       return kExitBadInput;
@@ -185,6 +186,7 @@ int Carry(RunPlan& plan) {
       CheckWritten(target, targetName);
     }
     if (plan.picture) product->Draw(*plan.picture, source);
+    product->Keep();
     PutInPlace(plan, held.get());
     for (const std::string& line : source.afterwords) terminal.Say(line);
     for (const std::string& line : product->Afterwords()) terminal.Say(line);
@@ -218,7 +220,13 @@ int Run(int argc, char* argv[]) {
   if (arguments.Has("help")) return Print(cli::HelpText(cli::ReeksHelpPage(), cli::ReeksOptions()));
   if (arguments.Has("version")) return Print(std::string("dagwaarde-reeks ") + DAGWAARDE_VERSION + "\n");
   if (arguments.Has("stations")) return Stations(arguments);
-  RunPlan plan = MakePlan(arguments, std::chrono::system_clock::now());
+  std::chrono::system_clock::time_point now;
+  try {
+    now = records::Now();
+  } catch (const records::ClockProblem& problem) {
+    UsageError(problem.what());
+  }
+  RunPlan plan = MakePlan(arguments, now);
   return Carry(plan);
 }
 

@@ -53,7 +53,7 @@ CheckedDays CheckForecasts(const RunPlan& plan, const ScoredDaySink& sink, Termi
         [&sink](const records::DayScore& row) {
           records::DayScore original = row;
           original.station = row.station / kLeadCode;
-          sink(original, row.station % kLeadCode);
+          sink(original, DayOrigin::Lead(row.station % kLeadCode));
         },
         progress);
   }, &told);
@@ -70,7 +70,7 @@ CheckedDays CheckForecasts(const RunPlan& plan, const ScoredDaySink& sink, Termi
   StartFetching(observed.filter, options.variants, flags);
   const records::SeriesResult seen = ScoreFetched([&] {
     return records::ScoreSeries(
-        {"-"}, observed, [&sink](const records::DayScore& row) { sink(row, std::nullopt); },
+        {"-"}, observed, [&sink](const records::DayScore& row) { sink(row, DayOrigin{}); },
         progress);
   });
   terminal.ClearProgress();

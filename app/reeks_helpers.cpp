@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "clock.h"
 #include "csv_writer.h"
 #include "helper_process.h"
 #include "parent_report.h"
@@ -212,6 +213,12 @@ void StartForecast(const std::vector<PlaceAsked>& places, int days,
                "de verwachting bij Open-Meteo ophaalt");
 }
 
+void StartEnsemble(const std::vector<PlaceAsked>& places, int days,
+                   const std::vector<TScoreVariant>& variants, const FetchFlags& flags) {
+  StartFetcher(ForecastArguments({"--kansen", "--dagen", std::to_string(days)}, places, variants, flags),
+               "het ensemble bij Open-Meteo ophaalt");
+}
+
 void StartRuns(const std::vector<PlaceAsked>& places, std::chrono::sys_days from,
                std::chrono::sys_days to, int leads, const std::vector<TScoreVariant>& variants,
                const FetchFlags& flags) {
@@ -246,13 +253,68 @@ void DrawCheck(const records::OutputFile& picture, const std::vector<records::Ch
   DrawerDone(picture);
 }
 
+std::string OddsPictureSource(std::chrono::system_clock::time_point made, int members) {
+  return "Bron: kansen gemaakt " + records::MadeText(std::chrono::floor<std::chrono::minutes>(made)) + " UT" +
+         ", Open-Meteo (CC BY 4.0), ensemble van de UK Met Office (MOGREPS-G), " +
+         std::to_string(members) + (members == 1 ? " lid" : " leden");
+}
+
+void DrawOdds(const records::OutputFile& picture, const std::vector<records::DayOdds>& odds,
+              const std::string& stationName, const std::string& source) {
+  if (odds.empty()) throw std::runtime_error("geen dagen om te tekenen");
+  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
+                               {picture.TemporaryPath(), "--kansen", "--rijen", std::to_string(odds.size()),
+                                "--station", std::to_string(odds.front().station), "--naam", stationName,
+                                "--doel", picture.Path(), "--bron", source},
+                               STDIN_FILENO);
+  {
+    const HelperPipeGuard guard;
+    std::FILE* to = ::fdopen(pipe, "w");
+    std::fputs("versie,datum,leden,aantal_1,aantal_2,aantal_3,aantal_4,aantal_5,aantal_6,aantal_7,"
+               "aantal_8,aantal_9,aantal_10\n",
+               to);
+    for (const records::DayOdds& day : odds) {
+      std::fprintf(to, "%s,%s,%d", std::string(records::VariantCode(day.variant)).c_str(),
+                   records::ShownDate(day.date).c_str(), day.grades.members);
+      for (const int count : day.grades.of) std::fprintf(to, ",%d", count);
+      std::fputc('\n', to);
+    }
+    std::fclose(to);
+  }
+  DrawerDone(picture);
+}
+
+void DrawOddsCheck(const records::OutputFile& picture, const std::vector<records::OddsSummary>& rows,
+                   const std::string& stationName, std::chrono::sys_days from, std::chrono::sys_days to,
+                   const std::string& source) {
+  if (rows.empty()) throw std::runtime_error("geen cijfers om te tekenen");
+  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
+                               {picture.TemporaryPath(), "--toets", "--kansen", "--rijen",
+                                std::to_string(rows.size()), "--station",
+                                std::to_string(rows.front().station), "--naam", stationName,
+                                "--van", records::ShownDate(from), "--tot", records::ShownDate(to),
+                                "--doel", picture.Path(), "--bron", source},
+                               STDIN_FILENO);
+  {
+    const HelperPipeGuard guard;
+    std::FILE* out = ::fdopen(pipe, "w");
+    std::fputs("versie,vooruit,bron,dagen,rps\n", out);
+    for (const records::OddsSummary& row : rows) {
+      std::fprintf(out, "%s,%d,%s,%d,%s\n", std::string(records::VariantCode(row.variant)).c_str(), row.lead,
+                   std::string(records::OddsSourceName(row.source)).c_str(), row.days,
+                   row.rps ? records::ThreeDecimals(*row.rps).c_str() : "");
+    }
+    std::fclose(out);
+  }
+  DrawerDone(picture);
+}
+
 // Starts the fetcher for the stations and days, whose hourly record then
 // comes in on standard input.
 void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVariant>& variants,
                    const FetchFlags& flags) {
   // Days after yesterday (UT) KNMI has no data of yet.
-  const auto yesterday =
-      std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) - std::chrono::days{1};
+  const auto yesterday = std::chrono::floor<std::chrono::days>(records::Now()) - std::chrono::days{1};
   std::vector<std::string> arguments{"--van", records::DateText(*filter.from), "--tot",
                                      records::DateText(std::min(*filter.to, yesterday)),
                                      "--kolommen", ""};

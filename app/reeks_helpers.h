@@ -13,6 +13,7 @@
 
 #include "output_file.h"
 #include "forecast_check.h"
+#include "odds_check.h"
 #include "overview.h"
 #include "option_values.h"
 #include "series.h"
@@ -81,6 +82,28 @@ void StartForecast(const std::vector<PlaceAsked>& places, int days,
 // = 1000000000.0 m/s kan niet").
 [[nodiscard]] std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(
     const std::vector<PlaceAsked>& places);
+
+// Starts the fetcher for the ensemble's members at the places, for `days`
+// days from today.
+void StartEnsemble(const std::vector<PlaceAsked>& places, int days,
+                   const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);
+
+// Hands the odds of one station's days to the drawing program: per variant
+// and day the grades' shares stacked, and the median. Throws
+// std::runtime_error.
+void DrawOdds(const records::OutputFile& picture, const std::vector<records::DayOdds>& odds,
+              const std::string& stationName, const std::string& source);
+
+// Hands the figures of --toets --kansen to the drawing program: per
+// variant the rps by lead of the odds, the climate and "gisteren". Throws
+// std::runtime_error.
+void DrawOddsCheck(const records::OutputFile& picture, const std::vector<records::OddsSummary>& rows,
+                   const std::string& stationName, std::chrono::sys_days from, std::chrono::sys_days to,
+                   const std::string& source);
+
+// The source line of the odds' picture: the hour they were made,
+// Open-Meteo's licence, the model and its members.
+[[nodiscard]] std::string OddsPictureSource(std::chrono::system_clock::time_point made, int members);
 
 // Starts the fetcher for the past runs of the forecast at the places, for
 // the days `from` to `to` at `leads` leads.

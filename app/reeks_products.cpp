@@ -1,9 +1,14 @@
 #include "reeks_products.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "csv_writer.h"
 #include "forecast_check.h"
+#include "odds_log.h"
+#include "thin_result.h"
 #include "overview.h"
 #include "reeks_helpers.h"
 
@@ -16,7 +21,7 @@ class DayRows : public Product {
   DayRows(const RunPlan& plan, std::FILE* out, const std::string& outName)
       : csv_(out, outName), keepForPicture_(plan.picture != nullptr) {}
 
-  void Add(const records::DayScore& row, std::optional<int>) override {
+  void Add(const records::DayScore& row, const DayOrigin&) override {
     csv_.Write(row);
     if (keepForPicture_) pictureRows_.push_back({row.station, row.date, row.variant, row.score});
   }
@@ -36,7 +41,7 @@ class Overview : public Product {
  public:
   Overview(const RunPlan& plan, std::FILE* out) : periods_(*plan.period), out_(out) {}
 
-  void Add(const records::DayScore& row, std::optional<int>) override { periods_.Add(row); }
+  void Add(const records::DayScore& row, const DayOrigin&) override { periods_.Add(row); }
   void WriteCsv() override {
     rows_ = periods_.Rows();
     std::fprintf(out_, "%s\n", std::string(records::PeriodOverview::kHeader).c_str());
@@ -59,9 +64,9 @@ class Check : public Product {
   Check(const RunPlan& plan, std::FILE* out)
       : plan_(plan), check_(plan.check.from, plan.check.to, plan.check.leads), out_(out) {}
 
-  void Add(const records::DayScore& row, std::optional<int> lead) override {
-    if (lead) {
-      check_.AddForecast(row, *lead);
+  void Add(const records::DayScore& row, const DayOrigin& origin) override {
+    if (origin.lead) {
+      check_.AddForecast(row, *origin.lead);
     } else {
       check_.AddObserved(row);
     }
@@ -98,6 +103,156 @@ class Check : public Product {
   std::vector<records::CheckSummary> summary_;
 };
 
+// "De Bilt (260)", or a --plaats by its own name.
+std::string PlaceName(const RunPlan& plan, int number) {
+  for (const PlaceAsked& place : plan.places) {
+    if (place.number == number) {
+      return place.numbered ? place.name + " (" + std::to_string(number) + ")" : place.name;
+    }
+  }
+  return "station " + std::to_string(number);
+}
+
+// The index of a variant in the order asked.
+std::size_t VariantIndex(const RunPlan& plan, scoring::TScoreVariant variant) {
+  const auto& variants = plan.options.variants;
+  return static_cast<std::size_t>(std::find(variants.begin(), variants.end(), variant) - variants.begin());
+}
+
+// Per station, day and variant how the members graded it; the run's rows
+// are kept in the log.
+class Odds : public Product {
+ public:
+  Odds(const RunPlan& plan, std::FILE* out) : plan_(plan), out_(out) {}
+
+  void Add(const records::DayScore& row, const DayOrigin&) override {
+    records::DayOdds& day = days_[{row.station, row.date, VariantIndex(plan_, row.variant)}];
+    day.station = row.station;
+    day.date = row.date;
+    day.variant = row.variant;
+    day.grades.Add(row.score);
+  }
+  void WriteCsv() override {
+    std::fprintf(out_, "%s\n", std::string(records::kOddsHeader).c_str());
+    for (const auto& [key, day] : days_) std::fputs(records::OddsCsv(day).c_str(), out_);
+  }
+  void Draw(const records::OutputFile& picture, const SourceEnd& source) override {
+    std::vector<records::DayOdds> odds;
+    for (const auto& [key, day] : days_) odds.push_back(day);
+    DrawOdds(picture, odds, plan_.places.front().name, source.pictureSource);
+  }
+  // Each place's rows are added to its file of the log.
+  void Keep() override {
+    const records::OddsLogFolder folder = records::DefaultOddsLogFolder();
+    for (const PlaceAsked& place : plan_.places) {
+      std::vector<records::DayOdds> odds;
+      for (const auto& [key, day] : days_) {
+        if (day.station == place.number) odds.push_back(day);
+      }
+      const std::string name = place.numbered ? records::OddsLogName(place.number)
+                                              : records::OddsLogName(place.latitude, place.longitude);
+      records::AddToOddsLog(folder, name, records::OddsLogLines(odds, plan_.now));
+    }
+  }
+  // Days on which no member gave a grade, per place and variant.
+  [[nodiscard]] std::vector<std::string> Afterwords() const override {
+    std::map<std::pair<int, std::size_t>, records::DayRuns> empty;
+    for (const auto& [key, day] : days_) {
+      if (day.grades.Scored() == 0) empty[{day.station, std::get<2>(key)}].Add(day.date);
+    }
+    std::vector<std::string> lines;
+    for (const auto& [key, runs] : empty) {
+      lines.push_back(PlaceName(plan_, key.first) + ": in de " +
+                      records::VariantName(plan_.options.variants[key.second]) +
+                      " gaf geen enkel lid een dagwaarde op " + runs.Text() + "; daar blijven de kansen leeg");
+    }
+    return lines;
+  }
+
+ private:
+  const RunPlan& plan_;
+  std::FILE* out_;
+  std::map<std::tuple<int, std::chrono::sys_days, std::size_t>, records::DayOdds> days_;
+};
+
+// How good the odds in the log were, beside the climate and "gisteren":
+// the summary by lead, or the days themselves.
+class OddsCheck : public Product {
+ public:
+  OddsCheck(const RunPlan& plan, std::FILE* out)
+      : plan_(plan), check_(Stations(plan), plan.options.variants, plan.check.from, plan.check.to, plan.check.leads),
+        out_(out) {}
+
+  void Add(const records::DayScore& row, const DayOrigin& origin) override {
+    if (origin.climate) {
+      check_.AddClimate(row);
+    } else {
+      check_.AddObserved(row);
+    }
+  }
+  void AddOdds(const records::LoggedOdds& logged) override { check_.AddOdds(logged); }
+  void WriteCsv() override {
+    summary_ = check_.Summary();
+    if (plan_.product == ProductKind::kOddsCheckDays) {
+      std::fprintf(out_, "%s\n", std::string(records::OddsCheck::kDaysHeader).c_str());
+      for (const records::OddsCheckDay& day : check_.Days()) std::fputs(records::OddsCheck::Csv(day).c_str(), out_);
+    } else {
+      std::fprintf(out_, "%s\n", std::string(records::OddsCheck::kSummaryHeader).c_str());
+      for (const records::OddsSummary& row : summary_) std::fputs(records::OddsCheck::Csv(row).c_str(), out_);
+    }
+  }
+  void Draw(const records::OutputFile& picture, const SourceEnd& source) override {
+    DrawOddsCheck(picture, summary_, plan_.places.front().name, plan_.check.from, plan_.check.to,
+                  source.pictureSource);
+  }
+  // The days without odds in the log, and a check without a single day.
+  [[nodiscard]] std::vector<std::string> Afterwords() const override {
+    std::vector<std::string> lines;
+    // Per station and lead; the variants named only where their days differ
+    // (a run logs every variant asked).
+    std::map<std::pair<int, int>, std::map<std::string, std::vector<scoring::TScoreVariant>>> missing;
+    for (const auto& [station, variant, lead, runs] : check_.DaysWithoutOdds()) {
+      missing[{station, lead}][runs.Text()].push_back(variant);
+    }
+    for (const auto& [where, texts] : missing) {
+      const auto [station, lead] = where;
+      for (const auto& [text, variants] : texts) {
+        std::string line = PlaceName(plan_, station);
+        if (variants.size() < plan_.options.variants.size()) {
+          for (const scoring::TScoreVariant variant : variants) line += ", " + records::VariantName(variant);
+        }
+        lines.push_back(line + ", " + std::to_string(lead) + (lead == 1 ? " dag" : " dagen") +
+                        " vooruit: geen kansen in het logboek op " + text);
+      }
+    }
+    for (const auto& [station, variant] : check_.WithoutClimate()) {
+      lines.push_back(PlaceName(plan_, station) + ", " + records::VariantName(variant) +
+                      ": geen dagwaarden in 1991 t/m 2020 in de maanden van --van t/m --tot, dus geen klimaat");
+    }
+    if (!check_.DaysWithoutOdds().empty()) {
+      lines.emplace_back("het logboek heeft alleen de kansen die dagwaarde-reeks --kansen op deze computer "
+                         "maakte, elke keer dat het liep");
+    }
+    if (std::none_of(summary_.begin(), summary_.end(), [](const records::OddsSummary& row) { return row.days > 0; })) {
+      lines.emplace_back("geen enkele dag met kansen, een waargenomen dagwaarde, die van de dag voor de "
+                         "kansen en een klimaat; de cijfers blijven leeg");
+    }
+    return lines;
+  }
+
+ private:
+  static std::vector<int> Stations(const RunPlan& plan) {
+    std::vector<int> stations;
+    for (const PlaceAsked& place : plan.places) stations.push_back(place.number);
+    return stations;
+  }
+
+  const RunPlan& plan_;
+  records::OddsCheck check_;
+  std::FILE* out_;
+  std::vector<records::OddsSummary> summary_;
+};
+
 }  // namespace
 
 std::unique_ptr<Product> MakeProduct(const RunPlan& plan, std::FILE* out,
@@ -110,6 +265,11 @@ std::unique_ptr<Product> MakeProduct(const RunPlan& plan, std::FILE* out,
     case ProductKind::kCheckSummary:
     case ProductKind::kCheckDays:
       return std::make_unique<Check>(plan, out);
+    case ProductKind::kOdds:
+      return std::make_unique<Odds>(plan, out);
+    case ProductKind::kOddsCheckSummary:
+    case ProductKind::kOddsCheckDays:
+      return std::make_unique<OddsCheck>(plan, out);
   }
   return nullptr;
 }

@@ -1,5 +1,6 @@
 // What a run makes of its scored days: the day rows, an overview of
-// periods, or the check of past forecasts (its summary or its days). Each
+// periods, the check of past forecasts (its summary or its days), the odds,
+// or how good the odds were. Each
 // product takes scored days and writes its CSV and its picture.
 #pragma once
 
@@ -16,11 +17,17 @@
 class Product {
  public:
   virtual ~Product() = default;
-  virtual void Add(const records::DayScore& row, std::optional<int> lead) = 0;
+  virtual void Add(const records::DayScore& row, const DayOrigin& origin) = 0;
+  // Odds from the log, for a product that checks them.
+  virtual void AddOdds(const records::LoggedOdds&) {}
   // Writes what is not written yet of the CSV.
   virtual void WriteCsv() = 0;
   // Has the drawer make the picture into `picture`'s temporary file.
   virtual void Draw(const records::OutputFile& picture, const SourceEnd& source) = 0;
+  // Keeps what the run keeps besides its outputs (the odds' log), once
+  // its CSV and picture are made and before they are put in place. Throws
+  // std::runtime_error.
+  virtual void Keep() {}
   // Lines said once the outputs are in place.
   [[nodiscard]] virtual std::vector<std::string> Afterwords() const { return {}; }
 };

@@ -7,6 +7,7 @@
 #include "parent_report.h"
 #include "reeks_check.h"
 #include "reeks_helpers.h"
+#include "reeks_odds.h"
 #include "thin_result.h"
 
 namespace {
@@ -40,7 +41,7 @@ class SeriesSource : public Source {
  public:
   explicit SeriesSource(const RunPlan& plan) : plan_(plan), options_(plan.options) {}
 
-  SourceEnd Score(const ScoredDaySink& sink, Terminal& terminal) override {
+  SourceEnd Score(const ScoredDaySink& sink, const OddsSink&, Terminal& terminal) override {
     Start(terminal);
     records::ThinTally thin(options_.variants);
     options_.notice = [&terminal](const std::string& text) { terminal.Say(text); };
@@ -49,7 +50,7 @@ class SeriesSource : public Source {
           Inputs(), options_,
           [&](const records::DayScore& row) {
             thin.Add(row);
-            sink(row, std::nullopt);
+            sink(row, DayOrigin{});
           },
           [&terminal](std::optional<double> share) { terminal.Progress(share); });
     };
@@ -159,12 +160,48 @@ class CheckSource : public Source {
  public:
   explicit CheckSource(const RunPlan& plan) : plan_(plan) {}
 
-  SourceEnd Score(const ScoredDaySink& sink, Terminal& terminal) override {
+  SourceEnd Score(const ScoredDaySink& sink, const OddsSink&, Terminal& terminal) override {
     const CheckedDays checked = CheckForecasts(plan_, sink, terminal);
     SourceEnd end;
     end.pictureSource = "Bron: runs van de " +
                         ForecastModels(plan_.check.leads - 1, checked.defaultModelUsed) +
                         " via Open-Meteo (CC BY 4.0); waarnemingen van het KNMI (CC0)";
+    end.afterwords = checked.missing;
+    return end;
+  }
+
+ private:
+  const RunPlan& plan_;
+};
+
+// The members of the ensemble, each scored as a file.
+class OddsSource : public Source {
+ public:
+  explicit OddsSource(const RunPlan& plan) : plan_(plan) {}
+
+  SourceEnd Score(const ScoredDaySink& sink, const OddsSink&, Terminal& terminal) override {
+    const EnsembleDays ensemble = ScoreEnsemble(plan_, sink, terminal);
+    SourceEnd end;
+    end.pictureSource = OddsPictureSource(plan_.now, ensemble.members.at(plan_.places.front().number));
+    end.afterwords = ensemble.afterwords;
+    return end;
+  }
+
+ private:
+  const RunPlan& plan_;
+};
+
+// The log of the odds, the days observed since and the climate.
+class OddsCheckSource : public Source {
+ public:
+  explicit OddsCheckSource(const RunPlan& plan) : plan_(plan) {}
+
+  SourceEnd Score(const ScoredDaySink& sink, const OddsSink& odds, Terminal& terminal) override {
+    const CheckedDays checked = CheckOdds(plan_, sink, odds, terminal);
+    SourceEnd end;
+    end.pictureSource =
+        "Bron: kansen uit het logboek van deze computer (ensemble van de UK Met Office via Open-Meteo, "
+        "CC BY 4.0); waarnemingen en klimaat 1991 t/m 2020 van het KNMI (CC0)";
     end.afterwords = checked.missing;
     return end;
   }
@@ -183,7 +220,10 @@ std::unique_ptr<Source> MakeSource(const RunPlan& plan, std::chrono::system_cloc
       return std::make_unique<KnmiSource>(plan);
     case Mode::kForecast:
       return std::make_unique<ForecastSource>(plan, started);
+    case Mode::kOdds:
+      return std::make_unique<OddsSource>(plan);
     case Mode::kCheck:
+      if (plan.odds) return std::make_unique<OddsCheckSource>(plan);
       return std::make_unique<CheckSource>(plan);
   }
   return nullptr;

@@ -1,6 +1,8 @@
 // Where a run's hourly records come from: files, KNMI's service
-// (--ophalen), the forecast (--verwachting), or past runs of the forecast
-// with the days observed since (--toets). Each source is started the same
+// (--ophalen), the forecast (--verwachting), the members of an ensemble
+// (--kansen), past runs of the forecast with the days observed since
+// (--toets), or the log of the odds with the days observed and the climate
+// (--toets --kansen). Each source is started the same
 // way, hands its records to the scorer and every scored day to the run's
 // product, and ends with its helpers' ends said.
 #pragma once
@@ -13,13 +15,28 @@
 #include <string>
 #include <vector>
 
+#include "odds_check.h"
 #include "run_plan.h"
 #include "series.h"
 #include "terminal.h"
 
-// A scored day, and for a past forecast its lead (vooruit); none for an
-// observed day.
-using ScoredDaySink = std::function<void(const records::DayScore&, std::optional<int> lead)>;
+// Where a scored day comes from besides its station: an observed day has
+// none of these; a past forecast has its lead (vooruit), an ensemble's day
+// its member; `climate` marks a day of the climate's years.
+struct DayOrigin {
+  std::optional<int> lead;
+  std::optional<int> member;
+  bool climate = false;
+
+  static DayOrigin Lead(int lead) { return {lead, std::nullopt, false}; }
+  static DayOrigin Member(int member) { return {std::nullopt, member, false}; }
+  static DayOrigin Climate() { return {std::nullopt, std::nullopt, true}; }
+};
+
+// A scored day, and where it comes from.
+using ScoredDaySink = std::function<void(const records::DayScore&, const DayOrigin&)>;
+// Odds read from the log.
+using OddsSink = std::function<void(const records::LoggedOdds&)>;
 
 // What a source leaves besides its days.
 struct SourceEnd {
@@ -36,9 +53,10 @@ struct SourceEnd {
 class Source {
  public:
   virtual ~Source() = default;
-  // Scores every day into `sink`. Throws HelperFailed when a helper failed,
-  // std::runtime_error (InputError, ...) on other failures.
-  virtual SourceEnd Score(const ScoredDaySink& sink, Terminal& terminal) = 0;
+  // Scores every day into `sink`, and hands odds from the log to `odds`.
+  // Throws HelperFailed when a helper failed, std::runtime_error
+  // (InputError, ...) on other failures.
+  virtual SourceEnd Score(const ScoredDaySink& sink, const OddsSink& odds, Terminal& terminal) = 0;
 };
 
 // The plan's source; `started` is when the run began (the forecast's hour).

@@ -28,7 +28,7 @@ constexpr std::array kOptions{
            "Lees alleen dit station: een nummer (bv. 260), een naam uit --stations (bv. \"de "
            "bilt\"; hoofdletters, spaties, streepjes en accenten tellen niet mee, en een deel van "
            "de naam dat bij één station past is genoeg) of alle (elk station van de invoer; "
-           "bij --ophalen, --verwachting en --toets elk station van de lijst); mag vaker worden "
+           "bij --ophalen, --verwachting, --kansen en --toets elk station van de lijst); mag vaker worden "
            "gegeven.",
            Completion::kStations, true),
     Valued("uitvoer", 'o', "bestand",
@@ -60,14 +60,20 @@ constexpr std::array kOptions{
          "Geef de komende dagen een dagwaarde, naar de verwachting van het weermodel van het KNMI "
          "(HARMONIE-AROME, daarna ECMWF) zoals Open-Meteo die geeft, voor --station of --plaats. "
          "Gegevens van Open-Meteo (CC BY 4.0), gratis alleen voor niet-commercieel gebruik."),
+    Flag("kansen", 0,
+         "Geef vandaag en de komende dagen de kans op elke dagwaarde, naar de 18 leden van het "
+         "ensemble van de UK Met Office (MOGREPS-G) zoals Open-Meteo dat geeft, voor --station of "
+         "--plaats: per dag hoeveel leden elke dagwaarde gaven. Elke run wordt bewaard in "
+         "~/.local/share/dagwaarde/kansen. Met --toets: hoe goed die kansen waren. Gegevens van "
+         "Open-Meteo (CC BY 4.0), gratis alleen voor niet-commercieel gebruik."),
     Valued("plaats", 0, "breedte,lengte",
-           "Geef bij --verwachting een plaats in decimale graden (bv. 52.10,5.18) in plaats van "
+           "Geef bij --verwachting of --kansen een plaats in decimale graden (bv. 52.10,5.18) in plaats van "
            "een station; mag vaker worden gegeven. In de CSV is het stationsnummer van een plaats "
            "haar volgnummer: 1, 2, ...",
            Completion::kNone, true),
     Valued("dagen", 0, "aantal",
-           "Geef bij --verwachting het aantal dagen, vandaag (UT) meegeteld, en bij --toets hoeveel "
-           "dagen vooruit; standaard 7, hoogstens 16.",
+           "Geef bij --verwachting en --kansen het aantal dagen, vandaag (UT) meegeteld, en bij "
+           "--toets hoeveel dagen vooruit; standaard 7, hoogstens 16 (bij --kansen 10).",
            Completion::kNumber),
     Flag("toets", 0,
          "Toets de verwachting: zet voor elke dag van --van t/m --tot (standaard de 30 dagen "
@@ -76,11 +82,12 @@ constexpr std::array kOptions{
          "en naast de dagwaarde van de dag voor de run (gisteren), en schrijf per station, versie "
          "en vooruit hoe vaak ze gelijk waren. Gegevens van Open-Meteo (CC BY 4.0) en het KNMI."),
     Flag("per-dag", 0,
-         "Schrijf bij --toets de dagen zelf, met de drie dagwaarden, in plaats van de cijfers."),
+         "Schrijf bij --toets de dagen zelf, met de drie dagwaarden (bij --kansen: de kansen en de "
+         "waargenomen dagwaarde), in plaats van de cijfers."),
     Flag("vernieuw", 0,
-         "Haal bij --ophalen, --verwachting of --toets alles opnieuw op, ook wat al bewaard is."),
+         "Haal bij --ophalen, --verwachting, --kansen of --toets alles opnieuw op, ook wat al bewaard is."),
     Flag("akkoord", 0,
-         "Doe bij --ophalen, --verwachting of --toets ook meer dan 500 verzoeken aan het KNMI of "
+         "Doe bij --ophalen, --verwachting, --kansen of --toets ook meer dan 500 verzoeken aan het KNMI of "
          "Open-Meteo; zonder deze optie noemt het programma dan het aantal en stopt het. De "
          "verzoeken blijven binnen de grenzen van de gratis dienst (Open-Meteo: 600 per minuut, "
          "5000 per uur, 10000 per dag), dus zo'n run kan lang duren."),
@@ -97,7 +104,7 @@ constexpr HelpPage kHelpPage{
     "zoals het venster Dagwaarde die zou tonen, en schrijft de dagen als CSV.\n",
     "Uurgegevens van het KNMI (.txt of .zip), of - voor standaardinvoer; meer bestanden (bv. de "
     "bestanden per tien jaar van één station) worden als één reeks gelezen. Niet bij --ophalen, "
-    "--verwachting en --toets.",
+    "--verwachting, --kansen en --toets.",
 };
 
 }  // namespace

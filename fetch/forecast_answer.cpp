@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "answer_frame.h"
 #include "http_client.h"
 
 namespace fetch {
@@ -76,31 +77,30 @@ std::string Key(std::string_view variable, std::string_view model) {
 // below .5 in binary.
 std::int32_t Round(double value) { return static_cast<std::int32_t>(std::floor(value + 0.5 + 1e-9)); }
 
+}  // namespace
+
 bool Needed(const ForecastVariable& variable, std::span<const Column> columns) {
   return std::any_of(variable.columns.begin(), variable.columns.end(), [&](Column column) {
     return std::find(columns.begin(), columns.end(), column) != columns.end();
   });
 }
 
-std::string DayText(sys_days day) { return records::ShownDate(day); }
 
 // "2026-12-15T01:00", as the answer writes its times.
 std::string TimeText(std::chrono::sys_time<hours> time) {
   const sys_days day = std::chrono::floor<days>(time);
   char text[8];
   std::snprintf(text, sizeof text, "T%02d:00", static_cast<int>((time - day).count()));
-  return DayText(day) + text;
+  return records::ShownDate(day) + text;
 }
 
 [[noreturn]] void Wrong(const std::string& what) {
   throw FetchError("het antwoord van Open-Meteo is niet wat gevraagd is: " + what, false);
 }
 
-}  // namespace
-
 std::span<const ForecastVariable> ForecastVariables() { return kVariables; }
 
-std::string ForecastQuery(const ForecastRequest& request) {
+std::string HourlyQuery(const ForecastRequest& request, std::string_view models) {
   std::string variables;
   for (const ForecastVariable& variable : kVariables) {
     if (!Needed(variable, request.columns)) continue;
@@ -112,9 +112,12 @@ std::string ForecastQuery(const ForecastRequest& request) {
                 request.longitude);
   const auto start = std::chrono::sys_time<hours>{request.first} + hours{1};
   const auto end = std::chrono::sys_time<hours>{request.first + days{request.days}};
-  return std::string(place) + "&hourly=" + variables +
-         "&models=knmi_seamless,best_match&wind_speed_unit=ms&timezone=GMT&start_hour=" +
-         TimeText(start) + "&end_hour=" + TimeText(end);
+  return std::string(place) + "&hourly=" + variables + "&models=" + std::string(models) +
+         "&wind_speed_unit=ms&timezone=GMT&start_hour=" + TimeText(start) + "&end_hour=" + TimeText(end);
+}
+
+std::string ForecastQuery(const ForecastRequest& request) {
+  return HourlyQuery(request, "knmi_seamless,best_match");
 }
 
 std::optional<std::int32_t> ConvertedValue(Column column, double value) {
@@ -187,9 +190,10 @@ nlohmann::json ParseWithOverflows(std::string_view body, std::map<bool, std::str
 
 }  // namespace
 
-ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request) {
-  std::map<bool, std::string> overflowTexts;  // by sign: the service's text of a number too large
-  const nlohmann::json answer = ParseWithOverflows(body, overflowTexts);
+AnswerFrame ReadAnswerFrame(std::string_view body, const ForecastRequest& request) {
+  AnswerFrame frame;
+  frame.answer = ParseWithOverflows(body, frame.overflowTexts);
+  const nlohmann::json& answer = frame.answer;
   if (answer.is_discarded() || !answer.is_object()) {
     const auto first = body.find_first_not_of(" \t\r\n");
     Wrong(first != std::string_view::npos && body[first] == '<' ? "een webpagina in plaats van JSON"
@@ -212,7 +216,7 @@ ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request
   if (times == hourly->end() || !times->is_array()) Wrong("geen tijden");
   // The times must run hour by hour and hold every hour asked; an answer
   // may hold more (a service that ignores start_hour and end_hour).
-  const std::size_t count = static_cast<std::size_t>(request.days) * 24;
+  frame.count = static_cast<std::size_t>(request.days) * 24;
   const auto start = std::chrono::sys_time<hours>{request.first} + hours{1};
   std::optional<std::chrono::sys_time<hours>> previous;
   std::optional<std::size_t> first;
@@ -226,12 +230,57 @@ ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request
     if (*time == start) first = i;
     previous = time;
   }
-  if (!first || *first + count > times->size()) {
-    const auto last = start + hours{static_cast<long>(count) - 1};
+  if (!first || *first + frame.count > times->size()) {
+    const auto last = start + hours{static_cast<long>(frame.count) - 1};
     Wrong("de uren " + TimeText(start) + " t/m " + TimeText(last) + " zitten er niet alle in");
   }
-  const std::size_t skipped = *first;
+  frame.skipped = *first;
+  frame.timeCount = times->size();
+  for (const auto& [key, into] : {std::pair{"latitude", &frame.latitude},
+                                  std::pair{"longitude", &frame.longitude}}) {
+    const auto degrees = answer.find(key);
+    if (degrees != answer.end() && degrees->is_number()) *into = degrees->get<double>();
+  }
+  return frame;
+}
 
+const nlohmann::json& AnswerFrame::Hourly() const { return answer.at("hourly"); }
+
+const nlohmann::json* AnswerFrame::Values(const std::string& key, const ForecastVariable& variable) const {
+  const nlohmann::json& hourly = Hourly();
+  const auto values = hourly.find(key);
+  if (values == hourly.end()) return nullptr;
+  if (!values->is_array() || values->size() != timeCount) {
+    Wrong(key + " heeft niet " + std::to_string(timeCount) + " waarden, zoals de tijden");
+  }
+  const nlohmann::json& units = answer.at("hourly_units");
+  const auto unit = units.find(key);
+  if (unit == units.end() || *unit != variable.unit) Wrong(key + " is niet in " + std::string(variable.unit));
+  return &*values;
+}
+
+bool AnswerFrame::Take(const nlohmann::json& values, std::size_t i, const ForecastVariable& variable,
+                       const std::string& key, std::span<const Column> columns, ForecastHours& into) const {
+  const nlohmann::json& value = values[skipped + i];
+  if (value.is_null()) return false;
+  if (!value.is_number()) Wrong(key + " heeft een waarde die geen getal is");
+  for (Column column : variable.columns) {
+    if (std::find(columns.begin(), columns.end(), column) == columns.end()) continue;
+    const double number = value.get<double>();
+    if (const auto converted = ConvertedValue(column, number)) {
+      into.hours[i][column] = *converted;
+    } else {
+      const auto overflow = overflowTexts.find(number < 0);
+      const bool overflowed = std::fabs(number) == kOverflow && overflow != overflowTexts.end();
+      into.impossible[{i, column}] =
+          key + '=' + (overflowed ? overflow->second : value.dump()) + ' ' + std::string(variable.unit);
+    }
+  }
+  return true;
+}
+
+ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request) {
+  const AnswerFrame frame = ReadAnswerFrame(body, request);
   // Every key is the time or a variable asked, of one of the two models.
   std::set<std::string> expectedKeys{"time"};
   for (const ForecastVariable& variable : kVariables) {
@@ -240,79 +289,43 @@ ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request
       expectedKeys.insert(Key(variable.name, model));
     }
   }
-  for (const auto& [key, values] : hourly->items()) {
+  for (const auto& [key, values] : frame.Hourly().items()) {
     if (expectedKeys.count(key) == 0) Wrong("onbekende variabele " + key);
   }
 
   ForecastHours result;
-  for (const auto& [key, into] : {std::pair{"latitude", &result.latitude},
-                                  std::pair{"longitude", &result.longitude}}) {
-    const auto degrees = answer.find(key);
-    if (degrees != answer.end() && degrees->is_number()) *into = degrees->get<double>();
-  }
-  result.hours.assign(count, {});
+  result.latitude = frame.latitude;
+  result.longitude = frame.longitude;
+  result.hours.assign(frame.count, {});
   result.fromDefaultModel.resize(kVariables.size());
   for (std::size_t v = 0; v < kVariables.size(); ++v) {
     const ForecastVariable& variable = kVariables[v];
     if (!Needed(variable, request.columns)) continue;
-    std::vector<const nlohmann::json*> arrays;
+    std::vector<std::pair<const nlohmann::json*, std::string>> arrays;
     for (std::string_view model : kModels) {
-      const std::string key = Key(variable.name, model);
-      const auto values = hourly->find(key);
-      if (values == hourly->end()) Wrong("variabele " + key + " ontbreekt");
-      if (!values->is_array() || values->size() != times->size()) {
-        Wrong(key + " heeft niet " + std::to_string(times->size()) + " waarden, zoals de tijden");
-      }
-      const auto unit = units->find(key);
-      if (unit == units->end() || *unit != variable.unit) {
-        Wrong(key + " is niet in " + std::string(variable.unit));
-      }
-      arrays.push_back(&*values);
+      std::string key = Key(variable.name, model);
+      const nlohmann::json* values = frame.Values(key, variable);
+      if (values == nullptr) Wrong("variabele " + key + " ontbreekt");
+      arrays.emplace_back(values, std::move(key));
     }
-    for (std::size_t i = 0; i < count; ++i) {
-      const nlohmann::json* value = nullptr;
-      std::size_t model = 0;
-      for (std::size_t m = 0; m < arrays.size() && value == nullptr; ++m) {
-        const nlohmann::json& candidate = (*arrays[m])[skipped + i];
-        if (!candidate.is_null() && !candidate.is_number()) {
-          Wrong(Key(variable.name, kModels[m]) + " heeft een waarde die geen getal is");
+    for (std::size_t i = 0; i < frame.count; ++i) {
+      for (std::size_t m = 0; m < arrays.size(); ++m) {
+        if (!frame.Take(*arrays[m].first, i, variable, arrays[m].second, request.columns, result)) continue;
+        if (m > 0) {
+          auto& dayList = result.fromDefaultModel[v];
+          const sys_days day = request.first + days{static_cast<long>(i / 24)};
+          if (dayList.empty() || dayList.back() != day) dayList.push_back(day);
         }
-        if (candidate.is_number()) {
-          value = &candidate;
-          model = m;
-          if (m > 0) {
-            auto& dayList = result.fromDefaultModel[v];
-            const sys_days day = request.first + days{static_cast<long>(i / 24)};
-            if (dayList.empty() || dayList.back() != day) dayList.push_back(day);
-          }
-        }
-      }
-      if (value == nullptr) continue;
-      for (Column column : variable.columns) {
-        if (std::find(request.columns.begin(), request.columns.end(), column) == request.columns.end()) {
-          continue;
-        }
-        const auto converted = ConvertedValue(column, value->get<double>());
-        if (converted) {
-          result.hours[i][column] = *converted;
-        } else {
-          const double number = value->get<double>();
-          const auto overflow = overflowTexts.find(number < 0);
-          const bool overflowed = std::fabs(number) == kOverflow && overflow != overflowTexts.end();
-          result.impossible[{i, column}] = Key(variable.name, kModels[model]) + '=' +
-                                           (overflowed ? overflow->second : value->dump()) + ' ' +
-                                           std::string(variable.unit);
-        }
+        break;
       }
     }
   }
   return result;
 }
 
-std::string ForecastRecordHeader(std::span<const ForecastPlace> places,
-                                 std::span<const Column> columns) {
-  std::string text =
-      "# BRON: Open-Meteo (CC BY 4.0), weermodel KNMI HARMONIE-AROME en ECMWF (knmi_seamless)\n";
+std::string ForecastRecordHeader(std::span<const ForecastPlace> places, std::span<const Column> columns,
+                                 std::string_view source) {
+  std::string text = "# BRON: " + std::string(source) + "\n";
   char line[160];
   for (const ForecastPlace& place : places) {
     std::snprintf(line, sizeof line, "# %d:  %.3f  %.3f  0.00  %s\n", place.number, place.longitude,
@@ -362,8 +375,8 @@ std::string DefaultModelNote(const ForecastHours& hours) {
     for (std::size_t i = 0; i < dayList.size();) {
       std::size_t j = i;
       while (j + 1 < dayList.size() && dayList[j + 1] == dayList[j] + days{1}) ++j;
-      note.append(i == 0 ? " " : " en ").append(DayText(dayList[i]));
-      if (j > i) note.append(" t/m ").append(DayText(dayList[j]));
+      note.append(i == 0 ? " " : " en ").append(records::ShownDate(dayList[i]));
+      if (j > i) note.append(" t/m ").append(records::ShownDate(dayList[j]));
       i = j + 1;
     }
   }

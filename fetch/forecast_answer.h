@@ -116,8 +116,9 @@ struct ForecastPlace {
   double latitude = 0;
   double longitude = 0;
 };
-[[nodiscard]] std::string ForecastRecordHeader(std::span<const ForecastPlace> places,
-                                               std::span<const records::Column> columns);
+[[nodiscard]] std::string ForecastRecordHeader(
+    std::span<const ForecastPlace> places, std::span<const records::Column> columns,
+    std::string_view source = "Open-Meteo (CC BY 4.0), weermodel KNMI HARMONIE-AROME en ECMWF (knmi_seamless)");
 // The lines of `dayCount` days from day `firstDay` of the request on (all,
 // by default).
 [[nodiscard]] std::string ForecastRecordLines(const ForecastHours& hours,

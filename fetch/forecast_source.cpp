@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "clock.h"
 #include "own_file.h"
 
 namespace fetch {
@@ -68,9 +69,23 @@ bool ForecastSource::MayHold(const std::string& query, const std::string& name) 
 SourceAnswer ForecastSource::Ask(const std::string& query, const ForecastRequest& request,
                                  const std::string& described, bool refusalAllowed,
                                  std::string name) {
+  SourceAnswer result;
+  const auto read = [&](std::string_view body) {
+    result.hours = ReadForecast(body, request);
+    return GridPoint{result.hours->latitude, result.hours->longitude};
+  };
+  result.refusal = AskWith(query, read, request.latitude, request.longitude, described,
+                           refusalAllowed, std::move(name));
+  if (!result.refusal.empty()) result.hours.reset();
+  return result;
+}
+
+std::string ForecastSource::AskWith(const std::string& query, const ReadBody& read, double latitude,
+                                    double longitude, const std::string& described,
+                                    bool refusalAllowed, std::string name) {
   const std::string path = EntryPath(query, name);
-  if (!options_.refresh && !options_.cache.path.empty()) {
-    if (auto cached = Cached(path, request)) return {std::move(cached), {}};
+  if (!options_.refresh && !options_.cache.path.empty() && Cached(path, read, latitude, longitude)) {
+    return {};
   }
   try {
     const HttpAnswer answer = AskPatiently(
@@ -81,13 +96,13 @@ SourceAnswer ForecastSource::Ask(const std::string& query, const ForecastRequest
         [](long status) { return status == 200 || status == 400; }, "Open-Meteo",
         options_.patience);
     try {
-      ForecastHours hours = ReadForecast(answer.body, request);
+      read(answer.body);
       if (answer.status == 200) {
         Keep(path, answer.body);
-        return {std::move(hours), {}};
+        return {};
       }
     } catch (const ServiceRefusal& refusal) {
-      if (refusalAllowed) return {std::nullopt, refusal.Reason()};
+      if (refusalAllowed) return refusal.Reason();
       throw;
     } catch (const FetchError& error) {
       if (answer.status == 200) throw;
@@ -100,30 +115,30 @@ SourceAnswer ForecastSource::Ask(const std::string& query, const ForecastRequest
 
 // A cached answer that still serves, reads as asked and is for the place
 // asked; anything else is asked again.
-std::optional<ForecastHours> ForecastSource::Cached(const std::string& path,
-                                                    const ForecastRequest& request) {
+bool ForecastSource::Cached(const std::string& path, const ReadBody& read, double latitude,
+                            double longitude) {
   struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
-  if (S_ISREG(status.st_mode) && Expired(path)) return std::nullopt;
+  if (::lstat(path.c_str(), &status) != 0) return false;
+  if (S_ISREG(status.st_mode) && Expired(path)) return false;
   const records::OwnFileRead file = records::ReadOwnFile(path, kMaxCacheBytes);
-  if (file.outcome == records::OwnFileRead::Outcome::kAbsent) return std::nullopt;
+  if (file.outcome == records::OwnFileRead::Outcome::kAbsent) return false;
   if (file.outcome == records::OwnFileRead::Outcome::kRefused) {
     Notice(path + ": " + file.why + "; opnieuw gevraagd");
-    return std::nullopt;
+    return false;
   }
   try {
-    ForecastHours hours = ReadForecast(file.bytes, request);
+    const GridPoint grid = read(file.bytes);
     const auto far = [](std::optional<double> answered, double asked) {
       return answered && std::fabs(*answered - asked) > kGridDegrees;
     };
-    if (far(hours.latitude, request.latitude) || far(hours.longitude, request.longitude)) {
+    if (far(grid.latitude, latitude) || far(grid.longitude, longitude)) {
       Notice(path + ": een antwoord voor een andere plaats; opnieuw gevraagd");
-      return std::nullopt;
+      return false;
     }
-    return hours;
+    return true;
   } catch (const FetchError&) {
     Notice(path + ": onvolledig of beschadigd; opnieuw gevraagd");
-    return std::nullopt;
+    return false;
   }
 }
 
@@ -142,6 +157,8 @@ void ForecastSource::Keep(const std::string& path, const std::string& body) {
     records::MakeOwnFolders(options_.cache.anchor, Folder());
     RemoveExpired();
     records::ReplaceOwnFile(path, body);
+    // The entry's age is counted by the run's clock.
+    records::StampFile(path.c_str(), options_.now);
   } catch (const std::exception& error) {
     cacheUnwritable_ = true;
     Notice(std::string("kan de cache niet bijwerken (") + error.what() + "); deze keer zonder cache");

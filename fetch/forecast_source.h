@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <string>
 
 #include "forecast_answer.h"
@@ -77,6 +78,12 @@ struct ServiceUse {
 [[nodiscard]] SourceOptions SourceOptionsFor(const ServiceUse& use, std::string subfolder,
                                              std::optional<std::chrono::hours> kept);
 
+// The grid point an answer says it is for.
+struct GridPoint {
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+};
+
 // The hours of an answer, or the reason the service gave for refusing.
 struct SourceAnswer {
   std::optional<ForecastHours> hours;
@@ -95,6 +102,15 @@ class ForecastSource {
   SourceAnswer Ask(const std::string& query, const ForecastRequest& request,
                    const std::string& described, bool refusalAllowed, std::string name = {});
 
+  // Reads and checks an answer's body, keeping what it needs, and returns
+  // the grid point it is for, where it says so. Throws FetchError.
+  using ReadBody = std::function<GridPoint(std::string_view body)>;
+  // Ask() for any answer: `read` reads the body, cached or fresh. Returns
+  // the service's reason for refusing, or empty.
+  std::string AskWith(const std::string& query, const ReadBody& read, double latitude,
+                      double longitude, const std::string& described, bool refusalAllowed,
+                      std::string name = {});
+
   // Whether the cache may hold an answer to `query` (entry `name`): a
   // regular file there that still serves. For counting requests before
   // asking; the entry is read and checked only by Ask().
@@ -105,7 +121,7 @@ class ForecastSource {
   void ForgetOlderShape(std::string prefix) { olderShape_ = std::move(prefix); }
 
  private:
-  std::optional<ForecastHours> Cached(const std::string& path, const ForecastRequest& request);
+  bool Cached(const std::string& path, const ReadBody& read, double latitude, double longitude);
   [[nodiscard]] bool Expired(const std::string& path) const;
   void Keep(const std::string& path, const std::string& body);
   void RemoveExpired() const;

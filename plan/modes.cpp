@@ -12,16 +12,18 @@ constexpr unsigned Bit(Mode mode) { return 1U << static_cast<unsigned>(mode); }
 constexpr unsigned kFiles = Bit(Mode::kFiles);
 constexpr unsigned kFetch = Bit(Mode::kFetch);
 constexpr unsigned kForecast = Bit(Mode::kForecast);
+constexpr unsigned kOdds = Bit(Mode::kOdds);
 constexpr unsigned kCheck = Bit(Mode::kCheck);
-constexpr unsigned kFetching = kFetch | kForecast | kCheck;
+constexpr unsigned kFetching = kFetch | kForecast | kOdds | kCheck;
 
 // The modes, by the option that asks for them, the first given winning.
 struct ModeRow {
   std::string_view option;
   Mode mode;
 };
-constexpr std::array kModes{ModeRow{"toets", Mode::kCheck}, ModeRow{"verwachting", Mode::kForecast},
-                            ModeRow{"ophalen", Mode::kFetch}};
+// --toets --kansen checks the odds.
+constexpr std::array kModes{ModeRow{"toets", Mode::kCheck}, ModeRow{"kansen", Mode::kOdds},
+                            ModeRow{"verwachting", Mode::kForecast}, ModeRow{"ophalen", Mode::kFetch}};
 
 // "FILES" stands for the files named on the command line.
 constexpr std::string_view kFilesOption = "FILES";
@@ -40,6 +42,10 @@ constexpr std::array kRefusals{
     Refusal{Mode::kCheck, "overzicht", "--toets gaat niet samen met --overzicht"},
     Refusal{Mode::kCheck, "streng", "--toets gaat niet samen met --streng"},
     Refusal{Mode::kCheck, kFilesOption, "--toets leest geen bestanden; laat '%s' weg"},
+    Refusal{Mode::kOdds, "ophalen", "--kansen gaat niet samen met --ophalen"},
+    Refusal{Mode::kOdds, "verwachting", "--kansen gaat niet samen met --verwachting"},
+    Refusal{Mode::kOdds, "overzicht", "--kansen gaat niet samen met --overzicht"},
+    Refusal{Mode::kOdds, kFilesOption, "--kansen leest geen bestanden; laat '%s' weg"},
     Refusal{Mode::kForecast, "ophalen",
             "--verwachting leest geen bestanden en haalt geen uurgegevens op (--ophalen)"},
     Refusal{Mode::kForecast, kFilesOption,
@@ -57,12 +63,16 @@ struct OptionRow {
 };
 constexpr std::array kOptions{
     OptionRow{"per-dag", kCheck, "--per-dag hoort bij --toets"},
-    OptionRow{"plaats", kForecast, "--plaats en --dagen horen bij --verwachting of --toets"},
-    OptionRow{"dagen", kForecast | kCheck, "--plaats en --dagen horen bij --verwachting of --toets"},
+    OptionRow{"plaats", kForecast | kOdds,
+              "--plaats en --dagen horen bij --verwachting, --kansen of --toets"},
+    OptionRow{"dagen", kForecast | kOdds | kCheck,
+              "--plaats en --dagen horen bij --verwachting, --kansen of --toets"},
     OptionRow{kFilesOption, kFiles,
-              "geef één of meer invoerbestanden (of -), of --ophalen, --verwachting of --toets"},
-    OptionRow{"vernieuw", kFetching, "--vernieuw hoort bij --ophalen, --verwachting of --toets"},
-    OptionRow{"akkoord", kFetching, "--akkoord hoort bij --ophalen, --verwachting of --toets"},
+              "geef één of meer invoerbestanden (of -), of --ophalen, --verwachting, --kansen of "
+              "--toets"},
+    OptionRow{"vernieuw", kFetching,
+              "--vernieuw hoort bij --ophalen, --verwachting, --kansen of --toets"},
+    OptionRow{"akkoord", kFetching, "--akkoord hoort bij --ophalen, --verwachting, --kansen of --toets"},
 };
 
 std::string Filled(std::string_view message, const std::string& file) {

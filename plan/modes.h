@@ -1,6 +1,7 @@
 // Which options belong to which mode of dagwaarde-reeks, as data: a run
 // reads files, fetches KNMI's hourly data (--ophalen), scores the forecast
-// (--verwachting) or checks past forecasts (--toets). Adding a mode is a
+// (--verwachting), gives the odds of an ensemble (--kansen) or checks past
+// forecasts or odds (--toets). Adding a mode is a
 // row of the mode table and a column in the option table.
 #pragma once
 
@@ -8,7 +9,7 @@
 
 #include "command_line.h"
 
-enum class Mode { kFiles, kFetch, kForecast, kCheck };
+enum class Mode { kFiles, kFetch, kForecast, kOdds, kCheck };
 
 // The mode the command line asks for, its options checked against the
 // tables; throws UsageProblem with the table's words for the first option

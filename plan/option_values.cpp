@@ -16,7 +16,6 @@ namespace {
 using scoring::TScoreVariant;
 using std::chrono::sys_days;
 
-constexpr int kMaxForecastDays = 16;  // what Open-Meteo's forecast offers
 
 std::string Lowercase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -210,15 +209,15 @@ void CheckOutputsAgainstInputs(const std::vector<const records::OutputFile*>& ou
 
 
 
-int ForecastDays(const cli::ParsedCommandLine& arguments, int standard) {
+int ForecastDays(const cli::ParsedCommandLine& arguments, int standard, int most) {
   const auto text = arguments.Value("dagen");
   if (!text) return standard;
   const bool digits = !text->empty() && text->size() <= 3 &&
                       std::all_of(text->begin(), text->end(),
                                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
   const int days = digits ? std::stoi(*text) : 0;
-  if (days < 1 || days > kMaxForecastDays) {
-    UsageError("--dagen is 1 t/m " + std::to_string(kMaxForecastDays) + ", niet '" + *text + "'");
+  if (days < 1 || days > most) {
+    UsageError("--dagen is 1 t/m " + std::to_string(most) + ", niet '" + *text + "'");
   }
   return days;
 }
@@ -226,7 +225,8 @@ int ForecastDays(const cli::ParsedCommandLine& arguments, int standard) {
 // The places of --verwachting, and its days: today (UT) and the next, of
 // which --van and --tot pick.
 std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
-                                       records::SeriesOptions& options, sys_days today, int& days) {
+                                       records::SeriesOptions& options, sys_days today, int& days,
+                                       const std::string& option, int most) {
   std::vector<PlaceAsked> places;
   for (int station : options.filter.stations) {
     const std::optional<records::StationInfo> known = records::KnmiStation(station);
@@ -237,7 +237,7 @@ std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
   for (std::size_t i = 0; i < asked.size(); ++i) {
     places.push_back(ParsePlace(asked[i], static_cast<int>(i) + 1));
   }
-  if (places.empty()) UsageError("--verwachting heeft --station of --plaats nodig");
+  if (places.empty()) UsageError(option + " heeft --station of --plaats nodig");
   std::sort(places.begin(), places.end(),
             [](const PlaceAsked& a, const PlaceAsked& b) { return a.number < b.number; });
   for (std::size_t i = 1; i < places.size(); ++i) {
@@ -246,11 +246,12 @@ std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
                  " en een --plaats hebben hetzelfde nummer; vraag ze apart");
     }
   }
-  days = ForecastDays(arguments, 7);
+  days = ForecastDays(arguments, 7, most);
   const sys_days last = today + std::chrono::days{days - 1};
   for (const auto& [given, name] : {std::pair{options.filter.from, "--van"}, std::pair{options.filter.to, "--tot"}}) {
     if (given && (*given < today || *given > last)) {
-      UsageError(std::string(name) + " ligt buiten de dagen van de verwachting (" + ShownDate(today) +
+      UsageError(std::string(name) + " ligt buiten de dagen van " +
+                 (option == "--kansen" ? "de kansen" : "de verwachting") + " (" + ShownDate(today) +
                  " t/m " + ShownDate(last) + ")");
     }
   }

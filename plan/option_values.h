@@ -56,15 +56,21 @@ struct PlaceAsked {
   bool numbered = true;
 };
 
-// --dagen: 1 t/m 16, `standard` when not given.
-[[nodiscard]] int ForecastDays(const cli::ParsedCommandLine& arguments, int standard);
+// --dagen: 1 t/m `most`, `standard` when not given.
+[[nodiscard]] int ForecastDays(const cli::ParsedCommandLine& arguments, int standard, int most);
 
-// The places of --verwachting, and its days: `today` (UT) and the next, of
-// which --van and --tot pick; sets the options' period, stations and
-// whole span, and `days` to the days to ask.
+// The most days of the forecast, and of the odds.
+inline constexpr int kMaxForecastDays = 16;
+inline constexpr int kMaxOddsDays = 10;
+
+// The places of --verwachting or --kansen (`option`), and its days:
+// `today` (UT) and the next, at most `most`, of which --van and --tot pick;
+// sets the options' period, stations and whole span, and `days` to the
+// days to ask.
 [[nodiscard]] std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
                                                      records::SeriesOptions& options,
-                                                     std::chrono::sys_days today, int& days);
+                                                     std::chrono::sys_days today, int& days,
+                                                     const std::string& option, int most);
 
 // "alle", however written.
 [[nodiscard]] bool IsAll(const std::string& text);

@@ -64,7 +64,7 @@ void PlanCheck(const cli::ParsedCommandLine& arguments, RunPlan& plan, sys_days 
     plan.places.push_back({station, known->name, known->latitude, known->longitude});
   }
   CheckWindow& check = plan.check;
-  check.leads = ForecastDays(arguments, 7);
+  check.leads = ForecastDays(arguments, 7, plan.odds ? kMaxOddsDays : kMaxForecastDays);
   const sys_days yesterday = today - days{1};
   check.to = filter.to.value_or(yesterday);
   if (check.to > yesterday) {
@@ -116,6 +116,8 @@ RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_cl
   plan.refresh = arguments.Has("vernieuw");
   plan.confirmed = arguments.Has("akkoord");
   plan.spreadsheet = arguments.Has("rekenblad");
+  plan.odds = arguments.Has("kansen");
+  plan.now = std::chrono::floor<std::chrono::minutes>(now);
   records::SeriesOptions& options = plan.options;
   options.variants = Variants(arguments.Value("versie").value_or("nmb"));
   options.filter.from = DateOption(arguments, "van");
@@ -133,11 +135,18 @@ RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_cl
     plan.product = ProductKind::kOverview;
   }
   if (plan.source == Mode::kForecast) {
-    plan.places = ForecastPlaces(arguments, options, today, plan.forecastDays);
+    plan.places = ForecastPlaces(arguments, options, today, plan.forecastDays, "--verwachting",
+                                 kMaxForecastDays);
+  }
+  if (plan.source == Mode::kOdds) {
+    plan.places = ForecastPlaces(arguments, options, today, plan.forecastDays, "--kansen", kMaxOddsDays);
+    plan.product = ProductKind::kOdds;
   }
   if (plan.source == Mode::kCheck) {
     PlanCheck(arguments, plan, today);
-    plan.product = arguments.Has("per-dag") ? ProductKind::kCheckDays : ProductKind::kCheckSummary;
+    const bool perDay = arguments.Has("per-dag");
+    plan.product = plan.odds ? (perDay ? ProductKind::kOddsCheckDays : ProductKind::kOddsCheckSummary)
+                             : (perDay ? ProductKind::kCheckDays : ProductKind::kCheckSummary);
   }
   PlanOutputs(arguments, plan);
   return plan;

@@ -18,7 +18,15 @@
 #include "overview.h"
 #include "series.h"
 
-enum class ProductKind { kDayRows, kOverview, kCheckSummary, kCheckDays };
+enum class ProductKind {
+  kDayRows,
+  kOverview,
+  kCheckSummary,
+  kCheckDays,
+  kOdds,             // --kansen: the odds per day
+  kOddsCheckSummary, // --toets --kansen
+  kOddsCheckDays,    // --toets --kansen --per-dag
+};
 
 // The window and leads of --toets.
 struct CheckWindow {
@@ -36,8 +44,10 @@ struct RunPlan {
   records::SeriesOptions options;
   std::vector<std::string> files;    // kFiles: paths, "-" for standard input
   bool allStations = false;          // --station alle
-  std::vector<PlaceAsked> places;    // kForecast and kCheck, in number order
-  int forecastDays = 0;              // kForecast: days asked, from today
+  std::vector<PlaceAsked> places;    // kForecast, kOdds and kCheck, in number order
+  int forecastDays = 0;              // kForecast and kOdds: days asked, from today
+  bool odds = false;                 // --kansen: kOdds, or kCheck of the odds
+  std::chrono::sys_time<std::chrono::minutes> now;  // the present: the hour odds are made
   CheckWindow check;                 // kCheck
   bool refresh = false;              // --vernieuw
   // What the run says before it starts: how an option was taken.

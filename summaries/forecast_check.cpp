@@ -3,18 +3,13 @@
 #include <cstdlib>
 
 #include "csv_writer.h"
+#include "odds.h"
 
 namespace records {
 namespace {
 
 using std::chrono::days;
 using std::chrono::sys_days;
-
-// `count` of `of` as a percentage with one decimal, halves up: "62.5".
-std::string Percentage(int count, int of) {
-  const long long tenths = (2LL * count * 1000 + of) / (2LL * of);
-  return std::to_string(tenths / 10) + '.' + std::to_string(tenths % 10);
-}
 
 // sum / count with two decimals, halves away from zero: "-0.25".
 std::string Mean(long long sum, int count) {

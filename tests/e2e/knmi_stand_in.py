@@ -37,9 +37,16 @@ class HourlyRecord:
     def answer(self, stations, start, end, variables, every_station=False, years_back=0):
         """The service's text for these stations, hours and variables; with
         `years_back`, hours past the record's end are the real ones that many
-        years before."""
+        years before. Hours before the record's start are those of a year of
+        the record (2021 to 2024)."""
         if start[:8] <= max(date for _, date in self.lines):
             years_back = 0
+        if end[:8] < min(date for _, date in self.lines):
+            # Years before the record (a request holds one year at most):
+            # the real hours of a year of the record with as many days.
+            year = int(start[:4])
+            leap = year % 4 == 0 and (year % 100 != 0 or year % 400 == 0)
+            years_back = year - (2024 if leap else 2021 + year % 3)
         shift = lambda stamp, years: f"{int(stamp[:4]) + years:04d}" + stamp[4:]
         start, end = shift(start, -years_back), shift(end, -years_back)
         columns = [name for name in self.names[3:] if name in variables]

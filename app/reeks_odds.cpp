@@ -1,0 +1,120 @@
+#include "reeks_odds.h"
+
+#include "knmi_stations.h"
+#include "odds_log.h"
+#include "reeks_helpers.h"
+#include "thin_result.h"
+
+namespace {
+
+using std::chrono::days;
+
+// The station number the ensemble's record gives member m of the place
+// numbered n, as dagwaarde-ophalen numbers them: n x kMemberCode + m.
+constexpr int kMemberCode = 100;
+constexpr int kMostMembers = 100;
+
+// "De Bilt (260), lid 3" for every member a place may have, for messages.
+std::vector<PlaceAsked> MemberNames(const std::vector<PlaceAsked>& places) {
+  std::vector<PlaceAsked> members;
+  for (const PlaceAsked& place : places) {
+    const std::string name = place.numbered ? place.name + " (" + std::to_string(place.number) + ")" : place.name;
+    for (int member = 0; member < kMostMembers; ++member) {
+      members.push_back({place.number * kMemberCode + member, name + ", lid " + std::to_string(member),
+                         place.latitude, place.longitude, /*numbered=*/false});
+    }
+  }
+  return members;
+}
+
+std::string FlawLine(const records::SeriesResult& result) {
+  return std::to_string(result.flawCount) +
+         (result.flawCount == 1 ? " ongeldige waarde" : " ongeldige waarden") +
+         " niet gebruikt, de eerste: " + result.firstFlaws.front();
+}
+
+// Fetches the stations' days from `from` to `to` and scores them into
+// `sink` with `origin`.
+records::SeriesResult Observe(const RunPlan& plan, std::chrono::sys_days from, std::chrono::sys_days to,
+                              const DayOrigin& origin, const ScoredDaySink& sink, const FetchFlags& flags,
+                              Terminal& terminal) {
+  records::SeriesOptions observed = plan.options;
+  observed.filter.from = from;
+  observed.filter.to = to;
+  observed.wholeSpan = true;
+  observed.inputName = "uurgegevens van het KNMI";
+  StartFetching(observed.filter, plan.options.variants, flags);
+  const records::SeriesResult seen = ScoreFetched([&] {
+    return records::ScoreSeries(
+        {"-"}, observed, [&](const records::DayScore& row) { sink(row, origin); },
+        [&terminal](std::optional<double> share) { terminal.Progress(share); });
+  });
+  terminal.ClearProgress();
+  return seen;
+}
+
+}  // namespace
+
+EnsembleDays ScoreEnsemble(const RunPlan& plan, const ScoredDaySink& sink, Terminal& terminal) {
+  records::SeriesOptions options = plan.options;
+  // Every member in the record; each has every hour of the days asked.
+  options.filter.stations.clear();
+  options.wholeSpan = false;
+  options.inputName = "ensemble van Open-Meteo";
+  options.describeFlaw = ForecastFlawText(MemberNames(plan.places));
+  StartEnsemble(plan.places, plan.forecastDays, options.variants,
+                {plan.refresh, terminal.Shown(), plan.confirmed, false});
+  const records::SeriesResult result = ScoreFetched([&] {
+    return records::ScoreSeries(
+        {"-"}, options,
+        [&sink](const records::DayScore& row) {
+          records::DayScore place = row;
+          place.station = row.station / kMemberCode;
+          sink(place, DayOrigin::Member(row.station % kMemberCode));
+        },
+        [&terminal](std::optional<double> share) { terminal.Progress(share); });
+  });
+  terminal.ClearProgress();
+  EnsembleDays ensemble;
+  for (int code : result.stationsFound) ++ensemble.members[code / kMemberCode];
+  // The fetcher gives every place asked, or fails.
+  for (const PlaceAsked& place : plan.places) {
+    if (ensemble.members.count(place.number) == 0) {
+      throw HelperFailed("dagwaarde-ophalen gaf niet de gevraagde kansen: " + place.name + " ontbreekt");
+    }
+  }
+  if (result.flawCount > 0) ensemble.afterwords.push_back(FlawLine(result));
+  return ensemble;
+}
+
+CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const OddsSink& odds,
+                      Terminal& terminal) {
+  CheckedDays checked;
+  const records::OddsLogFolder folder = records::DefaultOddsLogFolder();
+  const auto notice = [&terminal](const std::string& text) { terminal.Say(text); };
+  for (const PlaceAsked& place : plan.places) {
+    for (const records::LoggedOdds& logged : records::ReadOddsLog(folder, records::OddsLogName(place.number), notice)) {
+      if (logged.odds.station == place.number) odds(logged);
+    }
+  }
+  FetchFlags flags{plan.refresh, terminal.Shown(), plan.confirmed, false};
+  // The climate: whole years, which the fetcher keeps for good.
+  const records::SeriesResult climate =
+      Observe(plan, std::chrono::sys_days{records::kClimateFirst / std::chrono::January / 1},
+              std::chrono::sys_days{records::kClimateLast / std::chrono::December / 31},
+              DayOrigin::Climate(), sink, flags, terminal);
+  flags.cacheSaid = true;  // the first fetcher said it
+  // What was observed: the window and the leads' days before it, for
+  // "gisteren".
+  const CheckWindow& window = plan.check;
+  const records::SeriesResult seen =
+      Observe(plan, window.from - days{window.leads}, window.to, DayOrigin{}, sink, flags, terminal);
+  for (const auto& [station, empty] : seen.emptyDays) {
+    checked.missing.push_back(records::StationText(station, seen.stations) + ": geen waarnemingen op " +
+                              empty.Text());
+  }
+  for (const records::SeriesResult* result : {&climate, &seen}) {
+    if (result->flawCount > 0) checked.missing.push_back(FlawLine(*result));
+  }
+  return checked;
+}

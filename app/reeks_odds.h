@@ -1,0 +1,32 @@
+// dagwaarde-reeks --kansen, as sources: the members of the UK Met Office's
+// ensemble, fetched by the helper and each scored as a file is; and with
+// --toets, the log of the odds beside the days observed since and the
+// station's climate, fetched from KNMI as --ophalen fetches them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "reeks_check.h"
+#include "reeks_sources.h"
+#include "run_plan.h"
+#include "terminal.h"
+
+struct EnsembleDays {
+  std::map<int, int> members;  // per place: the members of its answer
+  // The unusable values, to be said.
+  std::vector<std::string> afterwords;
+};
+
+// Fetches the ensemble at the plan's places and scores each member's days
+// into `sink`, the place's number as the station and the member as the
+// origin. Throws HelperFailed when the helper failed.
+[[nodiscard]] EnsembleDays ScoreEnsemble(const RunPlan& plan, const ScoredDaySink& sink,
+                                         Terminal& terminal);
+
+// Reads the log's odds of the plan's stations into `odds`, then fetches and
+// scores the climate's years (a climate day) and the days observed in and
+// just before the window into `sink`.
+[[nodiscard]] CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const OddsSink& odds,
+                                    Terminal& terminal);

@@ -1,0 +1,111 @@
+#include "odds.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include "csv_writer.h"
+
+namespace records {
+
+std::string Percentage(int count, int of) {
+  const long long tenths = (2LL * count * 1000 + of) / (2LL * of);
+  return std::to_string(tenths / 10) + '.' + std::to_string(tenths % 10);
+}
+
+std::string ThreeDecimals(double value) {
+  // The margin keeps a decimal half (0.0125 x 1000) from falling below .5
+  // in binary.
+  const long long thousandths = std::llround(std::floor(value * 1000 + 0.5 + 1e-9));
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%03lld", thousandths / 1000, thousandths % 1000);
+  return text;
+}
+
+std::optional<int> WholeGrade(std::string_view score) {
+  if (score.size() == 1 && score[0] >= '1' && score[0] <= '9') return score[0] - '0';
+  if (score == "10") return 10;
+  return std::nullopt;
+}
+
+void GradeCounts::Add(std::string_view score) {
+  ++members;
+  if (const auto grade = WholeGrade(score)) ++of[static_cast<std::size_t>(*grade - 1)];
+}
+
+int GradeCounts::Scored() const { return std::accumulate(of.begin(), of.end(), 0); }
+
+std::optional<int> GradeCounts::Lowest() const {
+  for (int g = 1; g <= 10; ++g) {
+    if (of[static_cast<std::size_t>(g - 1)] > 0) return g;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> GradeCounts::Highest() const {
+  for (int g = 10; g >= 1; --g) {
+    if (of[static_cast<std::size_t>(g - 1)] > 0) return g;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> GradeCounts::Median() const {
+  const int scored = Scored();
+  int atMost = 0;
+  for (int g = 1; g <= 10 && scored > 0; ++g) {
+    atMost += of[static_cast<std::size_t>(g - 1)];
+    if (2 * atMost >= scored) return g;
+  }
+  return std::nullopt;
+}
+
+double GradeCounts::ShareAtMost(int k) const {
+  const int scored = Scored();
+  int atMost = 0;
+  for (int g = 1; g <= k; ++g) atMost += of[static_cast<std::size_t>(g - 1)];
+  return static_cast<double>(atMost) / scored;
+}
+
+double GradeCounts::ShareAtLeast(int k) const { return k <= 1 ? 1.0 : 1.0 - ShareAtMost(k - 1); }
+
+std::string OddsCsv(const DayOdds& odds) {
+  const GradeCounts& grades = odds.grades;
+  const int scored = grades.Scored();
+  std::string line = std::to_string(odds.station) + ',' + ShownDate(odds.date) + ',' +
+                     std::string(VariantCode(odds.variant)) + ',' + std::to_string(grades.members) +
+                     ',' + std::to_string(scored);
+  for (const std::optional<int> grade : {grades.Lowest(), grades.Median(), grades.Highest()}) {
+    line += ',' + (grade ? std::to_string(*grade) : std::string());
+  }
+  for (const int count : grades.of) line += ',' + (scored > 0 ? Percentage(count, scored) : std::string());
+  return line + '\n';
+}
+
+Cumulative CumulativeOf(const GradeCounts& grades) {
+  Cumulative shares{};
+  for (int k = 1; k <= 10; ++k) shares[static_cast<std::size_t>(k - 1)] = grades.ShareAtMost(k);
+  return shares;
+}
+
+Cumulative CumulativeOf(int grade) {
+  Cumulative shares{};
+  for (int k = 1; k <= 10; ++k) shares[static_cast<std::size_t>(k - 1)] = grade <= k ? 1.0 : 0.0;
+  return shares;
+}
+
+double RankedProbabilityScore(const Cumulative& forecast, int observed) {
+  double sum = 0;
+  for (int k = 1; k <= 9; ++k) {
+    const double difference = forecast[static_cast<std::size_t>(k - 1)] - (observed <= k ? 1.0 : 0.0);
+    sum += difference * difference;
+  }
+  return sum / 9;
+}
+
+double BrierSevenOrMore(const Cumulative& forecast, int observed) {
+  const double chance = 1.0 - forecast[5];  // 1 - F_6
+  const double difference = chance - (observed >= 7 ? 1.0 : 0.0);
+  return difference * difference;
+}
+
+}  // namespace records

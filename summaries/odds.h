@@ -1,0 +1,80 @@
+// The grade as odds: how the members of an ensemble graded a day, and how
+// good such odds were against the grade observed. The figures are plain
+// counts and exact shares; rounding happens only where a figure is
+// written.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "variant.h"
+
+namespace records {
+
+// `count` of `of` as a percentage with one decimal, halves up: "62.5".
+[[nodiscard]] std::string Percentage(int count, int of);
+
+// A value with three decimals, halves up: "0.125" (for scores of 0 and
+// more).
+[[nodiscard]] std::string ThreeDecimals(double value);
+
+// A day row's score as a whole grade 1 to 10; none for "?" or no score.
+[[nodiscard]] std::optional<int> WholeGrade(std::string_view score);
+
+// How the members graded one day in one variant.
+struct GradeCounts {
+  int members = 0;              // leden: every member of the answer
+  std::array<int, 10> of{};     // of[g - 1]: the members with grade g
+
+  // Counts a member with its day row's score.
+  void Add(std::string_view score);
+  // gescoord: the members with a whole grade.
+  [[nodiscard]] int Scored() const;
+  [[nodiscard]] std::optional<int> Lowest() const;
+  [[nodiscard]] std::optional<int> Highest() const;
+  // The smallest grade g for which at least half of the graded members have
+  // g or less.
+  [[nodiscard]] std::optional<int> Median() const;
+  // The exact share of graded members with grade k or less (k 1 to 10).
+  [[nodiscard]] double ShareAtMost(int k) const;
+  // The exact share with grade k or more.
+  [[nodiscard]] double ShareAtLeast(int k) const;
+};
+
+// The odds of one day at one station in one variant.
+struct DayOdds {
+  int station = 0;
+  std::chrono::sys_days date;
+  scoring::TScoreVariant variant = scoring::TScoreVariant::svNMB;
+  GradeCounts grades;
+};
+
+inline constexpr std::string_view kOddsHeader =
+    "station,datum,versie,leden,gescoord,laagste,mediaan,hoogste,kans_1,kans_2,kans_3,kans_4,"
+    "kans_5,kans_6,kans_7,kans_8,kans_9,kans_10";
+
+// The CSV line of a day's odds, with its newline; the grades and shares
+// empty when no member was graded.
+[[nodiscard]] std::string OddsCsv(const DayOdds& odds);
+
+// The cumulative shares a forecast gives: at[k - 1] is the chance of grade
+// k or less.
+using Cumulative = std::array<double, 10>;
+
+[[nodiscard]] Cumulative CumulativeOf(const GradeCounts& grades);
+// All weight on one grade.
+[[nodiscard]] Cumulative CumulativeOf(int grade);
+
+// The ranked probability score of a forecast for the grade observed:
+// (1/9) x the sum over k = 1 to 9 of (F_k - O_k)^2, O_k 1 when the grade is
+// k or less. 0 is a sure forecast that came true, 1 a sure one that was as
+// wrong as can be.
+[[nodiscard]] double RankedProbabilityScore(const Cumulative& forecast, int observed);
+
+// The Brier score of the chance of 7 or more: (p - o)^2.
+[[nodiscard]] double BrierSevenOrMore(const Cumulative& forecast, int observed);
+
+}  // namespace records

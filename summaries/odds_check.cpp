@@ -1,0 +1,193 @@
+#include "odds_check.h"
+
+#include <array>
+#include <cstdio>
+
+#include "csv_writer.h"
+
+namespace records {
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+
+unsigned MonthOf(sys_days date) { return static_cast<unsigned>(std::chrono::year_month_day{date}.month()); }
+
+}  // namespace
+
+std::string_view OddsSourceName(OddsSource source) {
+  constexpr std::array<std::string_view, 3> kNames{"kansen", "klimaat", "gisteren"};
+  return kNames[static_cast<std::size_t>(source)];
+}
+
+std::string MadeText(std::chrono::sys_time<std::chrono::minutes> made) {
+  const sys_days day = std::chrono::floor<days>(made);
+  const auto minutes = (made - day).count();
+  char time[8];
+  std::snprintf(time, sizeof time, " %02d:%02d", static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+  return ShownDate(day) + time;
+}
+
+std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseMade(std::string_view text) {
+  int year = 0;
+  unsigned month = 0;
+  unsigned day = 0;
+  int hour = 0;
+  int minute = 0;
+  int used = 0;
+  const std::string copy(text);
+  if (copy.size() != 16 ||
+      std::sscanf(copy.c_str(), "%4d-%2u-%2u %2d:%2d%n", &year, &month, &day, &hour, &minute, &used) != 5 ||
+      used != 16 || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+    return std::nullopt;
+  }
+  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
+                                         std::chrono::day{day}};
+  if (!date.ok()) return std::nullopt;
+  return sys_days{date} + std::chrono::hours{hour} + std::chrono::minutes{minute};
+}
+
+OddsCheck::OddsCheck(std::vector<int> stations, std::vector<scoring::TScoreVariant> variants,
+                     sys_days from, sys_days to, int leads)
+    : stations_(std::move(stations)), variants_(std::move(variants)), from_(from), to_(to), leads_(leads) {}
+
+void OddsCheck::AddOdds(const LoggedOdds& logged) {
+  const DayOdds& odds = logged.odds;
+  const auto lead = (odds.date - std::chrono::floor<days>(logged.made)).count();
+  if (odds.date < from_ || odds.date > to_ || lead < 0 || lead >= leads_) return;
+  const auto key = std::tuple{odds.station, odds.variant, odds.date, static_cast<int>(lead)};
+  const auto found = odds_.find(key);
+  if (found == odds_.end() || found->second.made <= logged.made) odds_.insert_or_assign(key, logged);
+}
+
+void OddsCheck::AddObserved(const DayScore& row) { observed_[{row.station, row.variant, row.date}] = row.score; }
+
+void OddsCheck::AddClimate(const DayScore& row) {
+  const std::chrono::year year = std::chrono::year_month_day{row.date}.year();
+  if (year < kClimateFirst || year > kClimateLast) return;
+  climate_[{row.station, row.variant, MonthOf(row.date)}].Add(row.score);
+}
+
+const LoggedOdds* OddsCheck::OddsFor(int station, scoring::TScoreVariant variant, sys_days date,
+                                     int lead) const {
+  const auto found = odds_.find({station, variant, date, lead});
+  return found == odds_.end() ? nullptr : &found->second;
+}
+
+std::optional<int> OddsCheck::Observed(int station, scoring::TScoreVariant variant, sys_days date) const {
+  const auto found = observed_.find({station, variant, date});
+  return found == observed_.end() ? std::nullopt : WholeGrade(found->second);
+}
+
+std::vector<OddsSummary> OddsCheck::Summary() const {
+  std::vector<OddsSummary> rows;
+  for (int station : stations_) {
+    for (const scoring::TScoreVariant variant : variants_) {
+      for (int lead = 0; lead < leads_; ++lead) {
+        std::array<OddsSummary, 3> sums{};
+        std::array<double, 3> rps{};
+        std::array<double, 3> brier{};
+        for (sys_days date = from_; date <= to_; date += days{1}) {
+          const LoggedOdds* logged = OddsFor(station, variant, date, lead);
+          const std::optional<int> observed = Observed(station, variant, date);
+          const std::optional<int> yesterday = Observed(station, variant, date - days{lead + 1});
+          const auto climate = climate_.find({station, variant, MonthOf(date)});
+          if (logged == nullptr || logged->odds.grades.Scored() == 0 || !observed || !yesterday ||
+              climate == climate_.end() || climate->second.Scored() == 0) {
+            continue;
+          }
+          const std::array<Cumulative, 3> forecasts{CumulativeOf(logged->odds.grades),
+                                                    CumulativeOf(climate->second),
+                                                    CumulativeOf(*yesterday)};
+          for (std::size_t s = 0; s < 3; ++s) {
+            ++sums[s].days;
+            rps[s] += RankedProbabilityScore(forecasts[s], *observed);
+            brier[s] += BrierSevenOrMore(forecasts[s], *observed);
+          }
+        }
+        for (std::size_t s = 0; s < 3; ++s) {
+          OddsSummary row = sums[s];
+          row.station = station;
+          row.variant = variant;
+          row.lead = lead;
+          row.source = static_cast<OddsSource>(s);
+          if (row.days > 0) {
+            row.rps = rps[s] / row.days;
+            row.brier = brier[s] / row.days;
+          }
+          rows.push_back(row);
+        }
+      }
+    }
+  }
+  return rows;
+}
+
+std::vector<OddsCheckDay> OddsCheck::Days() const {
+  std::vector<OddsCheckDay> rows;
+  for (int station : stations_) {
+    for (const scoring::TScoreVariant variant : variants_) {
+      for (sys_days date = from_; date <= to_; date += days{1}) {
+        for (int lead = 0; lead < leads_; ++lead) {
+          const LoggedOdds* logged = OddsFor(station, variant, date, lead);
+          if (logged == nullptr) continue;
+          const auto observed = observed_.find({station, variant, date});
+          rows.push_back({station, variant, date, lead, logged->made, logged->odds.grades,
+                          observed == observed_.end() ? std::string() : observed->second});
+        }
+      }
+    }
+  }
+  return rows;
+}
+
+std::vector<std::tuple<int, scoring::TScoreVariant, int, DayRuns>> OddsCheck::DaysWithoutOdds() const {
+  std::vector<std::tuple<int, scoring::TScoreVariant, int, DayRuns>> missing;
+  for (int station : stations_) {
+    for (const scoring::TScoreVariant variant : variants_) {
+      for (int lead = 0; lead < leads_; ++lead) {
+        DayRuns runs;
+        for (sys_days date = from_; date <= to_; date += days{1}) {
+          if (OddsFor(station, variant, date, lead) == nullptr) runs.Add(date);
+        }
+        if (runs.count > 0) missing.emplace_back(station, variant, lead, runs);
+      }
+    }
+  }
+  return missing;
+}
+
+std::vector<std::pair<int, scoring::TScoreVariant>> OddsCheck::WithoutClimate() const {
+  std::vector<std::pair<int, scoring::TScoreVariant>> without;
+  for (int station : stations_) {
+    for (const scoring::TScoreVariant variant : variants_) {
+      bool any = false;
+      for (sys_days date = from_; date <= to_ && !any; date += days{1}) {
+        const auto climate = climate_.find({station, variant, MonthOf(date)});
+        any = climate != climate_.end() && climate->second.Scored() > 0;
+      }
+      if (!any) without.emplace_back(station, variant);
+    }
+  }
+  return without;
+}
+
+std::string OddsCheck::Csv(const OddsSummary& row) {
+  return std::to_string(row.station) + ',' + std::string(VariantCode(row.variant)) + ',' +
+         std::to_string(row.lead) + ',' + std::string(OddsSourceName(row.source)) + ',' +
+         std::to_string(row.days) + ',' + (row.rps ? ThreeDecimals(*row.rps) : std::string()) + ',' +
+         (row.brier ? ThreeDecimals(*row.brier) : std::string()) + '\n';
+}
+
+std::string OddsCheck::Csv(const OddsCheckDay& day) {
+  const int scored = day.grades.Scored();
+  const std::optional<int> median = day.grades.Median();
+  int sevenOrMore = 0;
+  for (int g = 7; g <= 10; ++g) sevenOrMore += day.grades.of[static_cast<std::size_t>(g - 1)];
+  return std::to_string(day.station) + ',' + std::string(VariantCode(day.variant)) + ',' +
+         ShownDate(day.date) + ',' + std::to_string(day.lead) + ',' + MadeText(day.made) + ',' +
+         std::to_string(scored) + ',' + (median ? std::to_string(*median) : std::string()) + ',' +
+         (scored > 0 ? Percentage(sevenOrMore, scored) : std::string()) + ',' + day.observed + '\n';
+}
+
+}  // namespace records

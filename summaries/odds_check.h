@@ -1,0 +1,111 @@
+// How good the odds were: for each day of a window and each lead, the odds
+// last made that many days before the day, scored against the grade
+// observed, beside two references anyone could have given: the station's
+// climate (its grades in the day's calendar month, 1991 t/m 2020) and
+// "gisteren" (all weight on the grade of the last day known when the odds
+// were made). All three are scored on the same days.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "day_runs.h"
+#include "odds.h"
+#include "series.h"
+
+namespace records {
+
+// Odds as the log keeps them: made at `made` (UT), for `date`.
+struct LoggedOdds {
+  std::chrono::sys_time<std::chrono::minutes> made;
+  DayOdds odds;
+};
+
+// The years of the climate reference.
+inline constexpr std::chrono::year kClimateFirst{1991};
+inline constexpr std::chrono::year kClimateLast{2020};
+
+enum class OddsSource { kOdds, kClimate, kYesterday };
+// "kansen", "klimaat", "gisteren".
+[[nodiscard]] std::string_view OddsSourceName(OddsSource source);
+
+struct OddsSummary {
+  int station = 0;
+  scoring::TScoreVariant variant = scoring::TScoreVariant::svNMB;
+  int lead = 0;
+  OddsSource source = OddsSource::kOdds;
+  int days = 0;
+  std::optional<double> rps;    // means; none when days is 0
+  std::optional<double> brier;
+};
+
+// A day with odds in the log, beside what was observed.
+struct OddsCheckDay {
+  int station = 0;
+  scoring::TScoreVariant variant = scoring::TScoreVariant::svNMB;
+  std::chrono::sys_days date;
+  int lead = 0;
+  std::chrono::sys_time<std::chrono::minutes> made;
+  GradeCounts grades;
+  std::string observed;  // the observed day's score: "7", "?" or empty
+};
+
+class OddsCheck {
+ public:
+  static constexpr std::string_view kSummaryHeader = "station,versie,vooruit,bron,dagen,rps,brier_7";
+  static constexpr std::string_view kDaysHeader =
+      "station,versie,datum,vooruit,gemaakt,gescoord,mediaan,kans_7_of_hoger,waargenomen";
+
+  OddsCheck(std::vector<int> stations, std::vector<scoring::TScoreVariant> variants,
+            std::chrono::sys_days from, std::chrono::sys_days to, int leads);
+
+  void AddOdds(const LoggedOdds& logged);
+  // A day observed in or just before the window.
+  void AddObserved(const DayScore& row);
+  // A day of the climate's years; others are passed over.
+  void AddClimate(const DayScore& row);
+
+  // Per station, variant, lead and source (kansen, klimaat, gisteren).
+  [[nodiscard]] std::vector<OddsSummary> Summary() const;
+  // Per station, variant, day and lead with odds in the log.
+  [[nodiscard]] std::vector<OddsCheckDay> Days() const;
+  // Per station, variant and lead, the days of the window without odds.
+  [[nodiscard]] std::vector<std::tuple<int, scoring::TScoreVariant, int, DayRuns>> DaysWithoutOdds()
+      const;
+
+  // The stations and variants without a climate on any day of the window.
+  [[nodiscard]] std::vector<std::pair<int, scoring::TScoreVariant>> WithoutClimate() const;
+
+  [[nodiscard]] static std::string Csv(const OddsSummary& row);
+  [[nodiscard]] static std::string Csv(const OddsCheckDay& day);
+
+ private:
+  using Key = std::tuple<int, scoring::TScoreVariant, std::chrono::sys_days>;
+  [[nodiscard]] const LoggedOdds* OddsFor(int station, scoring::TScoreVariant variant,
+                                          std::chrono::sys_days date, int lead) const;
+  [[nodiscard]] std::optional<int> Observed(int station, scoring::TScoreVariant variant,
+                                            std::chrono::sys_days date) const;
+
+  std::vector<int> stations_;
+  std::vector<scoring::TScoreVariant> variants_;
+  std::chrono::sys_days from_;
+  std::chrono::sys_days to_;
+  int leads_;
+  // Per station, variant, day and lead: the last odds made on the lead's day.
+  std::map<std::tuple<int, scoring::TScoreVariant, std::chrono::sys_days, int>, LoggedOdds> odds_;
+  std::map<Key, std::string> observed_;
+  // Per station, variant and month (1 to 12): the grades of the climate.
+  std::map<std::tuple<int, scoring::TScoreVariant, unsigned>, GradeCounts> climate_;
+};
+
+// "2026-12-16 02:00", as the log and the CSV write the hour odds were made.
+[[nodiscard]] std::string MadeText(std::chrono::sys_time<std::chrono::minutes> made);
+// Reads MadeText's form; none for anything else.
+[[nodiscard]] std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseMade(std::string_view text);
+
+}  // namespace records
