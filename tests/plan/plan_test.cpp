@@ -40,6 +40,18 @@ TEST(Plan, refuses_what_does_not_go_together) {
        "--verwachting leest geen bestanden en haalt geen uurgegevens op (--ophalen)"},
       {{"--verwachting", "--station", "260", kFile},
        "--verwachting leest geen bestanden en haalt geen uurgegevens op (--ophalen)"},
+      {{"--kansen", "--station", "260", kFile}, "--kansen leest geen bestanden; laat 'uurgeg_260_2021-2030.zip' weg"},
+      {{"--kansen", "--station", "260", "--ophalen"}, "--kansen gaat niet samen met --ophalen"},
+      {{"--kansen", "--station", "260", "--verwachting"}, "--kansen gaat niet samen met --verwachting"},
+      {{"--kansen", "--station", "260", "--overzicht", "maand"}, "--kansen gaat niet samen met --overzicht"},
+      {{"--kansen", "--station", "260", "--per-dag"}, "--per-dag hoort bij --toets"},
+      {{"--kansen", "--station", "260", "--dagen", "11"}, "--dagen is 1 t/m 10, niet '11'"},
+      {{"--toets", "--kansen", "--station", "260", "--dagen", "11"}, "--dagen is 1 t/m 10, niet '11'"},
+      {{"--toets", "--kansen", "--station", "260", "--plaats", "52.1,5.2"}, "--toets gaat niet samen met --plaats"},
+      {{"--kansen"}, "--kansen heeft --station of --plaats nodig"},
+      {{"--kansen", "--station", "260", "--tot", "2026-12-22"},
+       "--tot ligt buiten de dagen van de kansen (2026-12-15 t/m 2026-12-21)"},
+      {{"--verwachting", "--station", "260", "--dagen", "17"}, "--dagen is 1 t/m 16, niet '17'"},
       {{kFile, "--plaats", "52.1,5.2"}, "--plaats en --dagen horen bij --verwachting, --kansen of --toets"},
       {{kFile, "--dagen", "3"}, "--plaats en --dagen horen bij --verwachting, --kansen of --toets"},
       {{"--ophalen", "--station", "260", "--dagen", "3"},
@@ -126,6 +138,22 @@ TEST(Plan, holds_everything_the_run_needs) {
   EXPECT_EQ(check.check.leads, 4);
   EXPECT_TRUE(check.refresh);
   EXPECT_EQ(Plan({"--toets", "--station", "260"}).product, ProductKind::kCheckSummary);
+
+  const RunPlan odds = Plan({"--kansen", "--station", "260", "--plaats", "52.37,4.90", "--dagen", "10"});
+  EXPECT_EQ(odds.source, Mode::kOdds);
+  EXPECT_EQ(odds.product, ProductKind::kOdds);
+  ASSERT_EQ(odds.places.size(), 2U);
+  EXPECT_EQ(odds.forecastDays, 10);
+  EXPECT_EQ(odds.options.filter.to, kYesterday + days{10});
+  EXPECT_EQ(odds.now, floor<minutes>(kNow));
+
+  const RunPlan oddsCheck = Plan({"--toets", "--kansen", "--station", "260"});
+  EXPECT_EQ(oddsCheck.source, Mode::kCheck);
+  EXPECT_TRUE(oddsCheck.odds);
+  EXPECT_EQ(oddsCheck.product, ProductKind::kOddsCheckSummary);
+  EXPECT_EQ(oddsCheck.check.leads, 7);
+  EXPECT_EQ(oddsCheck.check.from, kYesterday - days{29});
+  EXPECT_EQ(Plan({"--toets", "--kansen", "--station", "260", "--per-dag"}).product, ProductKind::kOddsCheckDays);
 }
 
 // Names, dates, variants and places as people type them.

@@ -1,0 +1,141 @@
+#include "odds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "odds_check.h"
+
+namespace records {
+namespace {
+
+using namespace std::chrono;
+using scoring::TScoreVariant;
+
+constexpr sys_days kDay{2026y / June / 10};
+
+GradeCounts Counts(const std::vector<std::string>& scores) {
+  GradeCounts counts;
+  for (const std::string& score : scores) counts.Add(score);
+  return counts;
+}
+
+// A day's row: members count whatever they gave, only whole grades are
+// graded; the median is the smallest grade that half the graded reach.
+TEST(Odds, rows_count_members_and_grades_and_round_shares_halves_up) {
+  const struct {
+    std::vector<std::string> scores;
+    std::string row;
+  } cases[] = {
+      // 8 graded of 10: 1/8 = 12.5 exactly; median: 4 of 8 have 6 or less.
+      {{"5", "6", "6", "6", "7", "7", "8", "8", "?", ""},
+       "260,2026-06-10,nmb,10,8,5,6,8,0.0,0.0,0.0,0.0,12.5,37.5,25.0,25.0,0.0,0.0"},
+      // 1/16 = 6.25 % -> 6.3; 15/16 = 93.75 % -> 93.8 (halves up).
+      {{"10", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9"},
+       "260,2026-06-10,nmb,16,16,9,9,10,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,93.8,6.3"},
+      // An odd count: the median is the middle grade.
+      {{"1", "3", "10"}, "260,2026-06-10,nmb,3,3,1,3,10,33.3,0.0,33.3,0.0,0.0,0.0,0.0,0.0,0.0,33.3"},
+      // No member graded: leden only, the rest empty.
+      {{"?", "?", ""}, "260,2026-06-10,nmb,3,0,,,,,,,,,,,,,"},
+  };
+  for (const auto& c : cases) {
+    const DayOdds odds{260, kDay, TScoreVariant::svNMB, Counts(c.scores)};
+    EXPECT_EQ(OddsCsv(odds), c.row + "\n");
+  }
+}
+
+// The scores, worked by hand. Grades of members 5, 7, 7, 9 and 7
+// observed: F = 0,0,0,0,.25,.25,.75,.75,1; O = 0 up to 6, then 1: the
+// differences squared .0625 twice and .0625 twice more (k 7, 8), sum .25,
+// rps .25 / 9. The chance of 7 or more is .75: Brier (.75 - 1)^2 = .0625.
+TEST(Odds, scores_follow_their_definitions) {
+  const Cumulative forecast = CumulativeOf(Counts({"5", "7", "7", "9"}));
+  EXPECT_DOUBLE_EQ(RankedProbabilityScore(forecast, 7), 0.25 / 9);
+  EXPECT_DOUBLE_EQ(BrierSevenOrMore(forecast, 7), 0.0625);
+  EXPECT_DOUBLE_EQ(BrierSevenOrMore(forecast, 6), 0.5625);
+  // A sure forecast: 0 when right, 1 when as wrong as can be.
+  EXPECT_DOUBLE_EQ(RankedProbabilityScore(CumulativeOf(4), 4), 0);
+  EXPECT_DOUBLE_EQ(RankedProbabilityScore(CumulativeOf(1), 10), 1);
+  EXPECT_DOUBLE_EQ(BrierSevenOrMore(CumulativeOf(7), 6), 1);
+}
+
+TEST(Odds, three_decimals_round_halves_up) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{0.0125, "0.013"}, {0.0124999, "0.012"}, {0.1005, "0.101"}, {1.0 / 3, "0.333"},
+               {0, "0.000"},      {1, "1.000"},         {0.9995, "1.000"}};
+  for (const auto& c : cases) EXPECT_EQ(ThreeDecimals(c.value), c.text) << c.value;
+}
+
+DayScore Row(sys_days date, std::string score) {
+  DayScore row;
+  row.station = 260;
+  row.date = date;
+  row.score = std::move(score);
+  return row;
+}
+
+LoggedOdds Logged(sys_days made, int hour, sys_days date, const std::vector<std::string>& scores) {
+  return {floor<minutes>(made + hours{hour}), {260, date, TScoreVariant::svNMB, Counts(scores)}};
+}
+
+// Day D at lead L takes the last odds made on D - L; gisteren is D - L - 1
+// observed; every source is scored on the same days only.
+TEST(OddsCheck, pairs_the_last_odds_of_the_lead_day_with_the_day_and_the_day_before) {
+  OddsCheck check({260}, {TScoreVariant::svNMB}, kDay, kDay + days{1}, 2);
+  // Climate of June: half 4, half 8.
+  for (int year = 1991; year <= 2020; ++year) {
+    check.AddClimate(Row(sys_days{year_month_day{year_month_day{kDay}.month() / day{1} / year}}, "4"));
+    check.AddClimate(Row(sys_days{year_month_day{year_month_day{kDay}.month() / day{2} / year}}, "8"));
+  }
+  check.AddClimate(Row(sys_days{2021y / June / 3}, "1"));  // not a climate year
+  for (int back = -1; back <= 2; ++back) check.AddObserved(Row(kDay - days{back}, "7"));
+  check.AddObserved(Row(kDay, "6"));
+  // For day 1 at lead 0: two runs that day, the later counts.
+  check.AddOdds(Logged(kDay, 6, kDay, {"1"}));
+  check.AddOdds(Logged(kDay, 18, kDay, {"6", "6"}));
+  // For day 1 at lead 1, made the day before; day 2 at lead 1 has odds but
+  // none graded.
+  check.AddOdds(Logged(kDay - days{1}, 6, kDay, {"5", "7"}));
+  check.AddOdds(Logged(kDay, 6, kDay + days{1}, {"?"}));
+  // Made before the lead's day (lead 2): not a lead asked.
+  check.AddOdds(Logged(kDay - days{2}, 6, kDay, {"9"}));
+
+  std::vector<std::string> lines;
+  for (const OddsSummary& row : check.Summary()) lines.push_back(OddsCheck::Csv(row));
+  // Lead 0: day 1 only (day 2 has no odds). kansen sure and right: 0;
+  // klimaat F = .5 from 4 to 7, observed 6: (.5^2 x 2 + .5^2 x 2 ...) =
+  // k 4, 5: (.5 - 0)^2, k 6, 7: (.5 - 1)^2: 1 / 9 = 0.111; p(7+) = .5,
+  // o 0: .25. gisteren: 7 the day before, observed 6: k 6 wrong: 1/9; p 1: 1.
+  // Lead 1: day 1 (made the day before); day 2's odds have no grade.
+  // kansen F(5..6) = .5, observed 6: k 5 (.5)^2, k 6 (.5 - 1)^2: .5 / 9;
+  // p(7+) .5: .25.
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "260,nmb,0,kansen,1,0.000,0.000\n", "260,nmb,0,klimaat,1,0.111,0.250\n",
+                       "260,nmb,0,gisteren,1,0.111,1.000\n", "260,nmb,1,kansen,1,0.056,0.250\n",
+                       "260,nmb,1,klimaat,1,0.111,0.250\n", "260,nmb,1,gisteren,1,0.111,1.000\n"}));
+  std::vector<std::string> days;
+  for (const OddsCheckDay& row : check.Days()) days.push_back(OddsCheck::Csv(row));
+  EXPECT_EQ(days, (std::vector<std::string>{"260,nmb,2026-06-10,0,2026-06-10 18:00,2,6,0.0,6\n",
+                                            "260,nmb,2026-06-10,1,2026-06-09 06:00,2,5,50.0,6\n",
+                                            "260,nmb,2026-06-11,1,2026-06-10 06:00,0,,,7\n"}));
+  ASSERT_EQ(check.DaysWithoutOdds().size(), 1U);
+  EXPECT_EQ(std::get<3>(check.DaysWithoutOdds().front()).Text(), "1 dag (2026-06-11)");
+  EXPECT_TRUE(check.WithoutClimate().empty());
+}
+
+TEST(OddsCheck, leaves_the_figures_empty_without_a_climate) {
+  OddsCheck check({260}, {TScoreVariant::svNMB}, kDay, kDay, 1);
+  check.AddObserved(Row(kDay, "6"));
+  check.AddObserved(Row(kDay - days{1}, "6"));
+  check.AddOdds(Logged(kDay, 6, kDay, {"6"}));
+  for (const OddsSummary& row : check.Summary()) {
+    EXPECT_EQ(OddsCheck::Csv(row), "260,nmb,0," + std::string(OddsSourceName(row.source)) + ",0,,\n");
+  }
+  EXPECT_EQ(check.WithoutClimate().size(), 1U);
+}
+
+}  // namespace
+}  // namespace records
