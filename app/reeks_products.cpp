@@ -149,8 +149,8 @@ class Odds : public Product {
       for (const auto& [key, day] : days_) {
         if (day.station == place.number) odds.push_back(day);
       }
-      const std::string name = place.numbered ? records::OddsLogName(place.number)
-                                              : records::OddsLogName(place.latitude, place.longitude);
+      const std::string name = place.listed ? records::OddsLogName(place.number)
+                                            : records::OddsLogName(place.latitude, place.longitude);
       records::AddToOddsLog(folder, name, records::OddsLogLines(odds, plan_.now));
     }
   }

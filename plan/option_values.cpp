@@ -73,7 +73,7 @@ PlaceAsked ParsePlace(const std::string& text, int number) {
                               "? (eerst de breedte, dan de lengte)"
                         : ""));
   }
-  return {number, "plaats " + text, latitude, longitude};
+  return {number, "plaats " + text, latitude, longitude, true, false};
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ struct PlaceAsked {
   // Whether messages name it with its number, "De Bilt (260)"; a name
   // that holds its own says it already.
   bool numbered = true;
+  // A station of KNMI's list; else a --plaats, known by its degrees.
+  bool listed = true;
 };
 
 // --dagen: 1 t/m `most`, `standard` when not given.

@@ -1,0 +1,385 @@
+"""End-to-end tests of dagwaarde-reeks --kansen and --toets --kansen against a
+local stand-in for Open-Meteo's Ensemble API (ensemble_stand_in.py: members
+made of real KNMI hours, moving apart as the lead grows) and the KNMI
+stand-in serving the same days, with the present set by DAGWAARDE_NU: the
+rows against figures computed here from the members scored as files, the
+request, the cache, the log over a fortnight, the check against a
+recomputation from the log and the observed days, bad answers, the
+pictures' texts and usage errors.
+
+Usage: reeks_kansen_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
+"""
+import collections
+import csv
+import datetime
+import decimal
+import fractions
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.dom.minidom
+
+import ensemble_stand_in
+import knmi_stand_in
+from reeks_verwachting_test import CONVERSION
+
+PROGRAM = None
+DATA = None
+# The present of most runs; the stand-ins give 2026 the real hours of 2024.
+NOW = datetime.datetime(2026, 6, 10, 6, 30)
+VARIANTS = ("nmb", "wol", "zon")
+
+
+def nu(moment):
+    return moment.strftime("%Y-%m-%dT%H:%MZ")
+
+
+def rows_of(done):
+    return list(csv.DictReader(io.StringIO(done.stdout.decode())))
+
+
+def grade(text):
+    return int(text) if text.isdigit() and 1 <= int(text) <= 10 else None
+
+
+def half_up(value, places):
+    """An exact fraction with `places` decimals, halves up."""
+    exact = decimal.Decimal(value.numerator) / decimal.Decimal(value.denominator)
+    return str(exact.quantize(decimal.Decimal(1).scaleb(-places), rounding=decimal.ROUND_HALF_UP))
+
+
+def percentage(count, of):
+    return half_up(fractions.Fraction(100 * count, of), 1)
+
+
+def median(grades):
+    """The smallest grade that at least half of the graded reach or stay below."""
+    for g in range(1, 11):
+        if 2 * sum(1 for x in grades if x <= g) >= len(grades):
+            return g
+    return None
+
+
+def rps(shares_at_most, observed):
+    return sum((shares_at_most[k] - (1 if observed <= k else 0)) ** 2 for k in range(1, 10)) / 9
+
+
+def brier(shares_at_most, observed):
+    return ((1 - shares_at_most[6]) - (1 if observed >= 7 else 0)) ** 2
+
+
+def at_most(counts):
+    """Exact shares of grade k or less, from {grade: count}."""
+    total = sum(counts.values())
+    return {k: fractions.Fraction(sum(c for g, c in counts.items() if g <= k), total)
+            for k in range(1, 11)}
+
+
+class Kansen(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        record = os.path.join(DATA, "uurgeg_260_2021-2030.zip")
+        cls.ensemble = ensemble_stand_in.StandIn(record)
+        cls.knmi = knmi_stand_in.StandIn(record)
+        cls.knmi.years_back = 2
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ensemble.close()
+        cls.knmi.close()
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="dagwaarde-kansen-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.ensemble.mode = "data"
+        self.ensemble.members = ensemble_stand_in.MEMBERS
+        self.ensemble.requests.clear()
+        self.knmi.requests.clear()
+        self.log = os.path.join(self.folder, "gegevens", "dagwaarde", "kansen", "station-260.csv")
+        self.environment = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.folder, "cache"),
+                                XDG_DATA_HOME=os.path.join(self.folder, "gegevens"),
+                                DAGWAARDE_KANSEN_URL=self.ensemble.url,
+                                DAGWAARDE_KNMI_URL=self.knmi.url, DAGWAARDE_KNMI_PAUSE="0",
+                                DAGWAARDE_KNMI_TIMEOUT="5", DAGWAARDE_NU=nu(NOW))
+
+    def run_program(self, *args, now=NOW):
+        return subprocess.run([PROGRAM, *args], capture_output=True, timeout=300,
+                              env=dict(self.environment, DAGWAARDE_NU=nu(now)))
+
+    def odds(self, *args, now=NOW):
+        done = self.run_program("--kansen", *args, now=now)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        return done
+
+    def log_text(self):
+        with open(self.log) as log:
+            return log.read()
+
+    def members_as_knmi_file(self, first, days):
+        """The stand-in's members for `days` days from `first`, each a station
+        numbered 1 + its member at De Bilt, by the documented conversion."""
+        columns = ["N", "FH", "DR", "RH", "M", "SQ"]
+        # De Bilt's coordinates: the sun's hours depend on them.
+        lines = ["# %d:  5.180  52.100  0.00  lid %d" % (member + 1, member)
+                 for member in range(self.ensemble.members)]
+        lines.append("# STN,YYYYMMDD,HH," + ",".join(columns))
+        for member in range(self.ensemble.members):
+            for lead in range(days):
+                day = first + datetime.timedelta(days=lead)
+                for hour in range(24):
+                    fields = []
+                    for column in columns:
+                        variable, rule = CONVERSION[column]
+                        value = self.ensemble.value(day, hour, lead, member, variable)
+                        fields.append("" if value is None else str(rule(value)))
+                    lines.append("%d,%s,%d,%s" % (member + 1, day.strftime("%Y%m%d"), hour + 1,
+                                                  ",".join(fields)))
+        path = os.path.join(self.folder, "leden.txt")
+        with open(path, "w") as out:
+            out.write("\n".join(lines) + "\n")
+        return path
+
+    def test_each_row_is_the_members_scored_as_files(self):
+        done = self.odds("--station", "260", "--versie", "alle", "--dagen", "4")
+        scored = subprocess.run([PROGRAM, "--versie", "alle",
+                                 self.members_as_knmi_file(NOW.date(), 4)],
+                                capture_output=True, timeout=60)
+        self.assertEqual(scored.returncode, 0, scored.stderr.decode())
+        members = collections.defaultdict(list)  # (date, variant): scores
+        for row in rows_of(scored):
+            members[(row["datum"], row["versie"])].append(row["dagwaarde"])
+        expected = ["station,datum,versie,leden,gescoord,laagste,mediaan,hoogste," +
+                    ",".join("kans_%d" % g for g in range(1, 11))]
+        for (date, variant), scores in members.items():
+            grades = [grade(s) for s in scores if grade(s)]
+            counts = collections.Counter(grades)
+            figures = [min(grades), median(grades), max(grades)] if grades else ["", "", ""]
+            shares = [percentage(counts[g], len(grades)) if grades else "" for g in range(1, 11)]
+            expected.append(",".join(str(x) for x in
+                                     ["260", date, variant, len(scores), len(grades), *figures,
+                                      *shares]))
+        self.assertEqual(done.stdout.decode().splitlines(), expected)
+        self.assertEqual(len(expected), 1 + 4 * 3)
+        # The members agree today and spread later: more than one grade.
+        last = rows_of(done)[-1]
+        self.assertNotEqual(last["laagste"], last["hoogste"])
+
+    def test_the_request_follows_the_documentation_and_is_kept_an_hour(self):
+        first = self.odds("--station", "de bilt", "--versie", "zon", "--dagen", "2").stdout
+        [request] = self.ensemble.requests
+        self.assertEqual(request["path"], "/v1/ensemble")
+        self.assertEqual(request["query"], {
+            "latitude": "52.1000", "longitude": "5.1800",
+            "hourly": "wind_speed_10m,precipitation,visibility,sunshine_duration",
+            "models": "ukmo_global_ensemble_20km", "wind_speed_unit": "ms", "timezone": "GMT",
+            "start_hour": "2026-06-10T01:00", "end_hour": "2026-06-12T00:00"})
+        self.assertTrue(request["headers"]["User-Agent"].startswith("dagwaarde-reeks/"))
+        for minutes, asked in ((0, 1), (59, 1), (60, 2)):
+            with self.subTest(minutes=minutes):
+                done = self.odds("--station", "260", "--versie", "zon", "--dagen", "2",
+                                 now=NOW + datetime.timedelta(minutes=minutes))
+                self.assertEqual(done.stdout, first)
+                self.assertEqual(len(self.ensemble.requests), asked)
+        self.odds("--station", "260", "--versie", "zon", "--dagen", "2", "--vernieuw",
+                  now=NOW + datetime.timedelta(minutes=60))
+        self.assertEqual(len(self.ensemble.requests), 3)
+
+    def test_a_place_is_logged_by_its_degrees(self):
+        done = self.odds("--plaats", "51.44,3.60", "--dagen", "1")
+        self.assertEqual(rows_of(done)[0]["station"], "1")
+        place_log = os.path.join(os.path.dirname(self.log), "plaats-51.4400-3.6000.csv")
+        with open(place_log) as log:
+            self.assertEqual(len(log.read().splitlines()), 2)
+
+    def test_a_fortnight_of_odds_checked_against_the_days_observed(self):
+        # Every morning of a fortnight; the afternoon run of the 7th fails
+        # and adds nothing.
+        for day in range(1, 15):
+            self.odds("--station", "260", "--versie", "alle", "-o", os.devnull,
+                      now=datetime.datetime(2026, 6, day, 6, 0))
+            if day == 7:
+                before = self.log_text()
+                self.ensemble.mode = "status500"
+                failed = self.run_program("--kansen", "--station", "260", "--versie", "alle",
+                                          now=datetime.datetime(2026, 6, 7, 18, 0))
+                self.ensemble.mode = "data"
+                self.assertEqual(failed.returncode, 1)
+                self.assertEqual(self.log_text(), before)
+        log = list(csv.DictReader(io.StringIO(self.log_text())))
+        self.assertEqual(len(log), 14 * 7 * 3)
+
+        check_now = datetime.datetime(2026, 6, 15, 8, 0)
+        args = ("--toets", "--kansen", "--station", "260", "--versie", "alle")
+        summary = self.run_program(*args, now=check_now)
+        self.assertEqual(summary.returncode, 0, summary.stderr.decode())
+        per_day = self.run_program(*args, "--per-dag", now=check_now)
+        self.assertEqual(per_day.returncode, 0, per_day.stderr.decode())
+
+        # What was observed, fetched as --ophalen fetches it.
+        seen = self.run_program("--ophalen", "--station", "260", "--versie", "alle",
+                                "--van", "2026-05-08", "--tot", "2026-06-14", now=check_now)
+        observed = {(r["datum"], r["versie"]): grade(r["dagwaarde"]) for r in rows_of(seen)}
+        # The climate of June: the stand-in answers a year of 1991 t/m 2020
+        # with a year of its record with as many days.
+        climate_source = subprocess.run(
+            [PROGRAM, "--versie", "alle", "--van", "2021-06-01", "--tot", "2024-06-30",
+             os.path.join(DATA, "uurgeg_260_2021-2030.zip")], capture_output=True, timeout=60)
+        june = collections.defaultdict(collections.Counter)
+        for row in rows_of(climate_source):
+            if row["datum"][5:7] == "06" and grade(row["dagwaarde"]):
+                june[(int(row["datum"][:4]), row["versie"])][grade(row["dagwaarde"])] += 1
+        climate = {v: collections.Counter() for v in VARIANTS}
+        for year in range(1991, 2021):
+            leap = year % 4 == 0 and (year % 100 != 0 or year % 400 == 0)
+            for v in VARIANTS:
+                climate[v].update(june[(2024 if leap else 2021 + year % 3, v)])
+
+        # The odds last made on D - L, for every day D and lead L.
+        last = {}
+        for row in log:
+            made = datetime.datetime.strptime(row["gemaakt"], "%Y-%m-%d %H:%M")
+            date = datetime.date.fromisoformat(row["datum"])
+            lead = (date - made.date()).days
+            counts = {g: int(row["aantal_%d" % g]) for g in range(1, 11)}
+            last[(row["datum"], row["versie"], lead)] = (row["gemaakt"], counts)
+
+        expected = ["station,versie,vooruit,bron,dagen,rps,brier_7"]
+        window = [datetime.date(2026, 5, 16) + datetime.timedelta(days=i) for i in range(30)]
+        for v in VARIANTS:
+            for lead in range(7):
+                sums = {name: [0, 0, 0] for name in ("kansen", "klimaat", "gisteren")}
+                for day in window:
+                    odds = last.get((day.isoformat(), v, lead))
+                    seen_grade = observed.get((day.isoformat(), v))
+                    before = observed.get(((day - datetime.timedelta(days=lead + 1)).isoformat(), v))
+                    if not odds or not sum(odds[1].values()) or not seen_grade or not before:
+                        continue
+                    sources = {"kansen": at_most(odds[1]), "klimaat": at_most(climate[v]),
+                               "gisteren": at_most({before: 1})}
+                    for name, shares in sources.items():
+                        sums[name][0] += 1
+                        sums[name][1] += rps(shares, seen_grade)
+                        sums[name][2] += brier(shares, seen_grade)
+                for name, (days, total_rps, total_brier) in sums.items():
+                    figures = ([half_up(fractions.Fraction(total_rps) / days, 3),
+                                half_up(fractions.Fraction(total_brier) / days, 3)]
+                               if days else ["", ""])
+                    expected.append(",".join(["260", v, str(lead), name, str(days), *figures]))
+        self.assertEqual(summary.stdout.decode().splitlines(), expected)
+        counted = [int(line.split(",")[4]) for line in expected[1:]]
+        self.assertEqual(counted[:3], [14, 14, 14])  # lead 0: the fortnight
+
+        # The days themselves: every day and lead with odds in the log.
+        days = rows_of(per_day)
+        self.assertEqual(len(days), sum(1 for key in last
+                                        if datetime.date(2026, 5, 16) <= datetime.date.fromisoformat(key[0]) <= datetime.date(2026, 6, 14)
+                                        and key[2] < 7))
+        for row in days:
+            made, counts = last[(row["datum"], row["versie"], int(row["vooruit"]))]
+            graded = sum(counts.values())
+            self.assertEqual(row["gemaakt"], made)
+            self.assertEqual(row["gescoord"], str(graded))
+            self.assertEqual(row["kans_7_of_hoger"],
+                             percentage(sum(counts[g] for g in range(7, 11)), graded) if graded else "")
+            self.assertEqual(grade(row["waargenomen"]), observed[(row["datum"], row["versie"])])
+        said = summary.stderr.decode()
+        self.assertIn("dagwaarde-reeks: De Bilt (260), 0 dagen vooruit: geen kansen in het logboek op "
+                      "16 dagen (2026-05-16 t/m 2026-05-31)\n", said)
+        self.assertIn("het logboek heeft alleen de kansen die dagwaarde-reeks --kansen op deze "
+                      "computer maakte", said)
+        # The climate's thirty years are asked once and kept for good.
+        asked = len(self.knmi.requests)
+        again = self.run_program(*args, now=check_now)
+        self.assertEqual(again.stdout, summary.stdout)
+        self.assertLessEqual(len(self.knmi.requests) - asked, 1)
+
+        # The picture of the check: the rps per lead of the three sources.
+        picture = os.path.join(self.folder, "toets.svg")
+        drawn = self.run_program(*args, "--plaatje", picture, "-o", os.devnull, now=check_now)
+        self.assertEqual(drawn.returncode, 0, drawn.stderr.decode())
+        texts = self.svg_texts(picture)
+        self.assertIn("Hoe goed waren de kansen, station 260 De Bilt, alle versies, "
+                      "16 mei 2026 t/m 14 jun 2026", texts)
+        self.assertIn("klimaat: de dagwaarden van die maand in 1991 t/m 2020", texts)
+        self.assertIn("gisteren: alles op de dagwaarde van de dag ervoor", texts)
+        self.assertIn("rps: 0 is zeker en goed; lager is beter", texts)
+
+    def svg_texts(self, path):
+        document = xml.dom.minidom.parse(path)
+        return [node.firstChild.data.strip() for node in document.getElementsByTagName("text")
+                if node.firstChild is not None]
+
+    def test_the_picture_names_what_when_and_from_whom(self):
+        picture = os.path.join(self.folder, "kansen.svg")
+        done = self.odds("--station", "260", "--dagen", "3", "--plaatje", picture)
+        self.assertTrue(done.stdout.decode().startswith("station,datum,versie,leden"))
+        texts = self.svg_texts(picture)
+        self.assertIn("Kans op elke dagwaarde, station 260 De Bilt, NMB-versie, 10 jun 2026 t/m "
+                      "12 jun 2026", texts)
+        self.assertIn("Bron: kansen gemaakt 2026-06-10 06:30 UT, Open-Meteo (CC BY 4.0), ensemble "
+                      "van de UK Met Office (MOGREPS-G), 18 leden", texts)
+        self.assertIn("geen lid gaf een dagwaarde", texts)
+        self.assertIn("wo 10 jun", texts)
+        self.assertTrue(any(text.startswith("7+: ") for text in texts))
+
+    def test_every_bad_answer_is_an_error_and_adds_nothing(self):
+        output = os.path.join(self.folder, "uit.csv")
+        cases = {
+            "error400": "Open-Meteo weigert de vraag; Open-Meteo zegt: \"Cannot initialize "
+                        "EnsembleMultiDomains from invalid String value ukmo_global_ensemble_20km\"",
+            "status500": "Open-Meteo antwoordde met HTTP-status 500",
+            "html": "een webpagina in plaats van JSON",
+        }
+        for mode, message in cases.items():
+            with self.subTest(mode=mode):
+                self.ensemble.mode = mode
+                with open(output, "w") as earlier:
+                    earlier.write("eerder\n")
+                done = self.run_program("--kansen", "--station", "260", "-o", output)
+                self.assertEqual(done.returncode, 1)
+                said = done.stderr.decode()
+                self.assertIn("ensemble voor De Bilt (52.100, 5.180), 2026-06-10 t/m 2026-06-16", said)
+                self.assertIn(message, said)
+                with open(output) as kept:
+                    self.assertEqual(kept.read(), "eerder\n")
+                self.assertFalse(os.path.exists(self.log))
+
+    def test_a_member_lacking_a_variable_is_a_member_without_that_field(self):
+        self.ensemble.mode = "member_missing_variable"  # member 5 has no visibility
+        rows = rows_of(self.odds("--station", "260", "--versie", "alle", "--dagen", "2"))
+        self.assertTrue(all(row["leden"] == "18" for row in rows))
+        # The variants that read fog (M) graded one member less.
+        less = {row["versie"] for row in rows if row["gescoord"] == "17"}
+        self.assertTrue(less, rows)
+        self.assertTrue(all(row["gescoord"] in ("17", "18") for row in rows))
+
+    def test_usage_errors(self):
+        file = os.path.join(DATA, "uurgeg_340_20210210.txt")
+        for args, message in ((("--kansen", "--station", "260", file),
+                               "--kansen leest geen bestanden; laat '%s' weg" % file),
+                              (("--kansen", "--station", "260", "--ophalen"),
+                               "--kansen gaat niet samen met --ophalen"),
+                              (("--kansen", "--station", "260", "--verwachting"),
+                               "--kansen gaat niet samen met --verwachting"),
+                              (("--kansen", "--station", "260", "--dagen", "11"),
+                               "--dagen is 1 t/m 10, niet '11'"),
+                              (("--toets", "--kansen", "--station", "260", "--dagen", "11"),
+                               "--dagen is 1 t/m 10, niet '11'")):
+            with self.subTest(args=args):
+                done = self.run_program(*args)
+                self.assertEqual(done.returncode, 2, done.stderr.decode())
+                self.assertIn(message, done.stderr.decode())
+        bad_clock = subprocess.run([PROGRAM, "--kansen", "--station", "260"], capture_output=True,
+                                   timeout=60, env=dict(self.environment, DAGWAARDE_NU="morgen"))
+        self.assertEqual(bad_clock.returncode, 2)
+        self.assertIn("DAGWAARDE_NU is geen tijd als JJJJ-MM-DDTHH:MMZ", bad_clock.stderr.decode())
+        self.assertEqual(self.ensemble.requests, [])
+
+
+if __name__ == "__main__":
+    PROGRAM, DATA = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
