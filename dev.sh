@@ -7,6 +7,7 @@
 #                    tests, the libraries again under ASan and UBSan, and
 #                    bounded fuzzing runs
 #   ./dev.sh bench [ROUNDS]   build and run the benchmarks (scoring speed,
+#                    the check's and the odds' against scoring a file,
 #                    start-up time and memory, dagwaarde-reeks against wc -l),
 #                    printing their ratios
 #   ./dev.sh fuzz [SECONDS]   fuzz each target for longer (default 600 s)
@@ -85,6 +86,7 @@ run_tests() {
   # Short benchmark runs, so that they keep building and running.
   build/release/bench/scoring_bench --benchmark_repetitions=1 --benchmark_min_time=0.05
   build/release/bench/check_bench --benchmark_repetitions=1 --benchmark_min_time=0.05
+  build/release/bench/odds_bench --benchmark_repetitions=1 --benchmark_min_time=0.05
   python3_system bench/startup_bench.py build/release/app/dagwaarde \
     build/release/bench/baseline_window 2
   python3_system bench/series_bench.py build/release/app/dagwaarde-reeks 2 5
@@ -111,6 +113,7 @@ case "${1:-}" in
     build_release
     build/release/bench/scoring_bench
     build/release/bench/check_bench
+    build/release/bench/odds_bench
     python3_system bench/startup_bench.py build/release/app/dagwaarde \
       build/release/bench/baseline_window "${2:-20}"
     python3_system bench/series_bench.py build/release/app/dagwaarde-reeks "${2:-15}"

@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the reader of Open-Meteo's forecast answers, as
-// if the service (or anything between it and us) had sent them. Checks what
-// must always hold:
+// Feeds arbitrary bytes to the readers of Open-Meteo's forecast and
+// ensemble answers, as if the service (or anything between it and us) had
+// sent them. Checks what must always hold, for the forecast and for each
+// member of the ensemble:
 // - nothing crashes and nothing undefined happens (ASan, UBSan);
 // - an answer that is no use ends in a FetchError and nothing else;
 // - an accepted answer is the hours of the days asked, in order: as many
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ensemble_answer.h"
 #include "forecast_answer.h"
 #include "http_client.h"
 
@@ -28,19 +30,11 @@ namespace {
   std::abort();
 }
 
-}  // namespace
+using namespace std::chrono;
+const fetch::ForecastRequest kRequest{52.1, 5.18, sys_days{2026y / December / 15}, 2,
+                                      {records::N, records::FH, records::M}};
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace std::chrono;
-  static const fetch::ForecastRequest kRequest{52.1, 5.18, sys_days{2026y / December / 15}, 2,
-                                               {records::N, records::FH, records::M}};
-  const std::string_view body(reinterpret_cast<const char*>(data), size);
-  fetch::ForecastHours hours;
-  try {
-    hours = fetch::ReadForecast(body, kRequest);
-  } catch (const fetch::FetchError&) {
-    return 0;
-  }
+void CheckHours(const fetch::ForecastHours& hours, int number) {
   if (hours.hours.size() != 48) Violated("not the hours of the days asked");
   for (const records::HourValues& hour : hours.hours) {
     if (hour[records::DR] || hour[records::RH] || hour[records::SQ]) {
@@ -57,11 +51,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Violated("an impossible value that is not one field");
     }
   }
-  const std::string lines = fetch::ForecastRecordLines(hours, kRequest, 260);
-  if (!lines.starts_with("260,20261215,1,") || lines.find("260,20261216,24,") == std::string::npos ||
+  const std::string lines = fetch::ForecastRecordLines(hours, kRequest, number);
+  const std::string first = std::to_string(number) + ",20261215,1,";
+  const std::string last = std::to_string(number) + ",20261216,24,";
+  if (!lines.starts_with(first) || lines.find(last) == std::string::npos ||
       std::count(lines.begin(), lines.end(), '\n') != 48) {
     Violated("the record's lines are not the days asked, in order");
   }
-  (void)fetch::DefaultModelNote(hours);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view body(reinterpret_cast<const char*>(data), size);
+  try {
+    const fetch::ForecastHours hours = fetch::ReadForecast(body, kRequest);
+    CheckHours(hours, 260);
+    (void)fetch::DefaultModelNote(hours);
+  } catch (const fetch::FetchError&) {
+  }
+  try {
+    const fetch::EnsembleHours ensemble = fetch::ReadEnsemble(body, kRequest);
+    if (ensemble.members.empty() || ensemble.members.size() > fetch::kMaxMembers) {
+      Violated("no members, or more than can be numbered");
+    }
+    for (const auto& [member, hours] : ensemble.members) {
+      if (member < 0 || member >= fetch::kMaxMembers) Violated("a member outside 0 to 99");
+      CheckHours(hours, 260 * fetch::kMemberCode + member);
+    }
+  } catch (const fetch::FetchError&) {
+  }
   return 0;
 }

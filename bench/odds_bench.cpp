@@ -1,0 +1,172 @@
+// Speed of --kansen's scoring against scoring the same number of days from
+// a file, measured in the same run: the record of one ensemble answer (18
+// members, 10 days, every variable) scored in every variant and counted into
+// odds, against scoring a record of one station with as many days (180).
+// A second line adds reading the answer's JSON into that record, the
+// fetcher's share, to show what the whole way costs. Both in short
+// alternating batches, so that both see the same machine; prints the ratio
+// of the totals.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ensemble_answer.h"
+#include "odds.h"
+#include "ratio_reporter.h"
+#include "series.h"
+
+namespace {
+
+using namespace std::chrono;
+using scoring::TScoreVariant;
+
+constexpr int kMembers = 18;
+constexpr int kDays = 10;
+constexpr sys_days kToday{2026y / December / 15};
+const std::vector<records::Column> kColumns{records::N, records::FH, records::DR, records::RH, records::M,
+                                            records::SQ};
+const fetch::ForecastRequest kRequest{52.1, 5.18, kToday, kDays, kColumns};
+
+// A made-up answer in the documented shape, the members' values apart.
+std::string Answer() {
+  nlohmann::json answer = {{"latitude", 52.08}, {"longitude", 5.2}, {"utc_offset_seconds", 0},
+                           {"timezone", "GMT"}};
+  answer["hourly_units"]["time"] = "iso8601";
+  for (int i = 0; i < kDays * 24; ++i) {
+    const auto time = sys_time<hours>{kToday} + hours{1 + i};
+    const auto day = floor<days>(time);
+    const year_month_day ymd{day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:00", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>((time - day).count()));
+    answer["hourly"]["time"].push_back(text);
+  }
+  const std::map<std::string, std::pair<std::string, double (*)(int, int)>> variables{
+      {"cloud_cover", {"%", [](int m, int i) { return 12.5 * ((m + i) % 9); }}},
+      {"wind_speed_10m", {"m/s", [](int m, int i) { return 1.0 + (m * 3 + i) % 12; }}},
+      {"precipitation", {"mm", [](int m, int i) { return (m + i) % 5 == 0 ? 0.6 : 0.0; }}},
+      {"visibility", {"m", [](int m, int i) { return (m + i) % 13 == 0 ? 700.0 : 24000.0; }}},
+      {"sunshine_duration", {"s", [](int m, int i) { return i % 24 > 7 && i % 24 < 17 ? 360.0 * ((m + i) % 11) : 0.0; }}},
+  };
+  for (int m = 0; m < kMembers; ++m) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "_member%02d", m);
+    for (const auto& [name, unitAndValue] : variables) {
+      const std::string key = name + (m == 0 ? "" : suffix);
+      for (int i = 0; i < kDays * 24; ++i) answer["hourly"][key].push_back(unitAndValue.second(m, i));
+      answer["hourly_units"][key] = unitAndValue.first;
+    }
+  }
+  return answer.dump();
+}
+
+std::string Temporary(const std::string& text) {
+  char path[] = "/tmp/dagwaarde-odds-bench-XXXXXX";
+  const int fd = ::mkstemp(path);
+  std::FILE* out = ::fdopen(fd, "w");
+  std::fputs(text.c_str(), out);
+  std::fclose(out);
+  return path;
+}
+
+// The fetcher's record of the answer: each member a station of its own.
+std::string MembersRecord(const std::string& answer) {
+  const fetch::EnsembleHours ensemble = fetch::ReadEnsemble(answer, kRequest);
+  std::vector<fetch::ForecastPlace> members;
+  std::string lines;
+  for (const auto& [member, hours] : ensemble.members) {
+    const int code = 260 * fetch::kMemberCode + member;
+    members.push_back({code, "De Bilt, lid " + std::to_string(member), 52.1, 5.18});
+    lines += fetch::ForecastRecordLines(hours, kRequest, code);
+  }
+  return fetch::ForecastRecordHeader(members, kColumns) + lines;
+}
+
+// One station with as many days as the members have together.
+std::string StationRecord() {
+  std::string text = "# 260:  5.180  52.100  1.90  De Bilt\n# STN,YYYYMMDD,HH,N,FH,DR,RH,M,SQ\n";
+  char line[96];
+  for (int d = 0; d < kMembers * kDays; ++d) {
+    const year_month_day ymd{kToday - days{kMembers * kDays} + days{d}};
+    for (int hour = 1; hour <= 24; ++hour) {
+      const int i = d * 24 + hour;
+      std::snprintf(line, sizeof line, "260,%04d%02u%02u,%d,%d,%d,%d,%d,%d,%d\n", static_cast<int>(ymd.year()),
+                    static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), hour, (d + i) % 9,
+                    10 + (d * 3 + i) % 120, (d + i) % 5 == 0 ? 10 : 0, (d + i) % 5 == 0 ? 6 : 0,
+                    (d + i) % 13 == 0 ? 1 : 0, hour > 7 && hour < 17 ? (d + i) % 11 : 0);
+      text += line;
+    }
+  }
+  return text;
+}
+
+records::SeriesOptions AllVariants() {
+  records::SeriesOptions options;
+  options.variants = {TScoreVariant::svNMB, TScoreVariant::svWOL, TScoreVariant::svZon};
+  return options;
+}
+
+// The members scored and counted into odds, as dagwaarde-reeks does.
+std::size_t ScoreMembers(const std::string& record) {
+  std::map<std::tuple<int, sys_days, TScoreVariant>, records::GradeCounts> odds;
+  records::ScoreSeries({record}, AllVariants(), [&odds](const records::DayScore& row) {
+    odds[{row.station / fetch::kMemberCode, row.date, row.variant}].Add(row.score);
+  });
+  return odds.size();
+}
+
+std::size_t ScoreStation(const std::string& record) {
+  std::size_t scored = 0;
+  records::ScoreSeries({record}, AllVariants(), [&scored](const records::DayScore&) { ++scored; });
+  return scored;
+}
+
+void Measure(benchmark::State& state, bool withAnswer) {
+  static const std::string answer = Answer();
+  static const std::string members = Temporary(MembersRecord(answer));
+  static const std::string station = Temporary(StationRecord());
+  steady_clock::duration candidate{};
+  steady_clock::duration baseline{};
+  for (auto _ : state) {
+    auto start = steady_clock::now();
+    if (withAnswer) {
+      const std::string record = Temporary(MembersRecord(answer));
+      benchmark::DoNotOptimize(ScoreMembers(record));
+      ::unlink(record.c_str());
+    } else {
+      benchmark::DoNotOptimize(ScoreMembers(members));
+    }
+    candidate += steady_clock::now() - start;
+    start = steady_clock::now();
+    benchmark::DoNotOptimize(ScoreStation(station));
+    baseline += steady_clock::now() - start;
+  }
+  state.counters["ratio"] = duration<double>(candidate) / duration<double>(baseline);
+  state.counters["odds_ms"] = duration<double, std::milli>(candidate).count() / static_cast<double>(state.iterations());
+  state.counters["file_ms"] = duration<double, std::milli>(baseline).count() / static_cast<double>(state.iterations());
+}
+
+void BM_MembersAgainstFile(benchmark::State& state) { Measure(state, false); }
+void BM_AnswerAgainstFile(benchmark::State& state) { Measure(state, true); }
+BENCHMARK(BM_MembersAgainstFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnswerAgainstFile)->Unit(benchmark::kMillisecond);
+
+// The second benchmark has no goal: reading JSON is the fetcher's work,
+// once per place and answer; its ratio shows in the table above.
+constexpr std::array<bench::Goal, 1> kGoals = {{
+    {"BM_MembersAgainstFile", "--kansen, 18 members x 10 days scored / the same days from a file", 1.2},
+}};
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::RunAndReport(argc, argv, kGoals); }
