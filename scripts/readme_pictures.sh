@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Draws the README's pictures into docs/ with dagwaarde-reeks: the calendar,
 # a month and the three overviews from KNMI's own hourly record of De Bilt
-# (tests/data), and a forecast week from the local stand-in for Open-Meteo
-# (tests/e2e/open_meteo_stand_in.py), which answers with real De Bilt hours.
+# (tests/data), a forecast week from the local stand-in for Open-Meteo
+# (tests/e2e/open_meteo_stand_in.py), which answers with real De Bilt hours,
+# and a week of odds from the stand-in for its Ensemble API
+# (tests/e2e/ensemble_stand_in.py) on 12 June 2026 (real hours of June 2024).
 # Needs a build (./dev.sh test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +28,20 @@ try:
                    check=True, stdout=subprocess.DEVNULL,
                    env=dict(os.environ, XDG_CACHE_HOME=cache,
                             DAGWAARDE_VERWACHTING_URL=stand_in.url))
+finally:
+    stand_in.close()
+PYTHON
+/usr/bin/python3 - "$reeks" "$record" "$cache" <<'PYTHON'
+import os, subprocess, sys
+sys.path.insert(0, "tests/e2e")
+import ensemble_stand_in
+reeks, record, cache = sys.argv[1:]
+stand_in = ensemble_stand_in.StandIn(record)
+try:
+    subprocess.run([reeks, "--kansen", "--station", "260", "--plaatje", "docs/kansen.png"],
+                   check=True, stdout=subprocess.DEVNULL,
+                   env=dict(os.environ, XDG_CACHE_HOME=cache, XDG_DATA_HOME=cache,
+                            DAGWAARDE_KANSEN_URL=stand_in.url, DAGWAARDE_NU="2026-06-12T06:00Z"))
 finally:
     stand_in.close()
 PYTHON

@@ -1,8 +1,9 @@
 """Runs every example of the README that starts with "$ " as written, from
 the project's root, and compares what it prints (standard output and
 standard error, in order) with the lines shown under it. Fetching goes to
-the local stand-ins for KNMI's service and Open-Meteo's Single Runs API,
-which answer from KNMI's own De Bilt file, as the README says.
+the local stand-ins for KNMI's service and Open-Meteo's Single Runs and
+Ensemble APIs, which answer from KNMI's own De Bilt file, as the README
+says; the --kansen example was made on 12 June 2026.
 
 Usage: readme_examples_test.py PATH_TO_DAGWAARDE_REEKS PROJECT_ROOT
 """
@@ -14,6 +15,7 @@ import sys
 import tempfile
 import unittest
 
+import ensemble_stand_in
 import knmi_stand_in
 import single_runs_stand_in
 
@@ -56,16 +58,22 @@ class ReadmeExamples(unittest.TestCase):
         for server in (stand_in, runs):
             server.years_back = 2
         runs.archive_start = "2026-04-01"
+        ensemble = ensemble_stand_in.StandIn(os.path.join(ROOT, "tests", "data",
+                                                          "uurgeg_260_2021-2030.zip"))
+        self.addCleanup(ensemble.close)
         cache = tempfile.mkdtemp(prefix="dagwaarde-readme-")
         self.addCleanup(shutil.rmtree, cache)
         environment = dict(os.environ,
                            PATH=os.path.dirname(PROGRAM) + os.pathsep + os.environ["PATH"],
-                           XDG_CACHE_HOME=cache, DAGWAARDE_KNMI_URL=stand_in.url,
-                           DAGWAARDE_TOETS_URL=runs.url, DAGWAARDE_KNMI_PAUSE="0")
+                           XDG_CACHE_HOME=cache, XDG_DATA_HOME=cache,
+                           DAGWAARDE_KNMI_URL=stand_in.url, DAGWAARDE_TOETS_URL=runs.url,
+                           DAGWAARDE_KANSEN_URL=ensemble.url, DAGWAARDE_KNMI_PAUSE="0")
         for command, shown in found:
             with self.subTest(command=command):
+                # The odds are of the day the example was made.
+                now = {"DAGWAARDE_NU": "2026-06-12T06:00Z"} if "--kansen" in command else {}
                 done = subprocess.run(["bash", "-o", "pipefail", "-c", command + " 2>&1"],
-                                      cwd=ROOT, env=environment, capture_output=True,
+                                      cwd=ROOT, env=dict(environment, **now), capture_output=True,
                                       timeout=120)
                 printed = done.stdout.decode("utf-8").splitlines()
                 self.assertEqual(printed, shown)
