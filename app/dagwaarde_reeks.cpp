@@ -151,10 +151,11 @@ int Carry(RunPlan& plan) {
   for (const std::string& note : plan.notes) terminal.Say(note);
   const std::chrono::system_clock::time_point started = plan.now;
   try {
-    // With a picture, the CSV on standard output waits until the picture
-    // is made: a run that fails writes nothing.
+    // With a picture, or the odds' log to add to, the CSV on standard
+    // output waits until the picture is made and the log kept: a run that
+    // fails writes nothing.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> held(nullptr, &std::fclose);
-    if (!plan.csv && plan.picture) {
+    if (!plan.csv && (plan.picture || plan.product == ProductKind::kOdds)) {
       held.reset(records::UnnamedTemporaryFile());
       if (!held) throw std::runtime_error("kan geen tijdelijk bestand maken: " + records::SystemErrorText(errno));
     }

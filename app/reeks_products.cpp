@@ -151,7 +151,12 @@ class Odds : public Product {
       }
       const std::string name = place.listed ? records::OddsLogName(place.number)
                                             : records::OddsLogName(place.latitude, place.longitude);
-      records::AddToOddsLog(folder, name, records::OddsLogLines(odds, plan_.now));
+      try {
+        records::AddToOddsLog(folder, name, records::OddsLogLines(odds, plan_.now));
+      } catch (const std::exception& error) {
+        throw std::runtime_error(std::string("kan het logboek van de kansen niet bijwerken: ") + error.what() +
+                                 "; er is niets geschreven");
+      }
     }
   }
   // Days on which no member gave a grade, per place and variant.

@@ -187,6 +187,16 @@ class Kansen(unittest.TestCase):
         self.odds("--station", "260", "--versie", "zon", "--dagen", "2", "--vernieuw",
                   now=NOW + datetime.timedelta(minutes=60))
         self.assertEqual(len(self.ensemble.requests), 3)
+        # A damaged entry is asked again, and said.
+        [entry] = [os.path.join(root, name) for root, _, names in
+                   os.walk(os.path.join(self.folder, "cache", "dagwaarde", "kansen")) for name in names]
+        with open(entry, "w") as damaged:
+            damaged.write('{"latitude": 52.1, "hourly": {')
+        again = self.odds("--station", "260", "--versie", "zon", "--dagen", "2",
+                          now=NOW + datetime.timedelta(minutes=61))
+        self.assertEqual(again.stdout, first)
+        self.assertEqual(len(self.ensemble.requests), 4)
+        self.assertIn("onvolledig of beschadigd; opnieuw gevraagd", again.stderr.decode())
 
     def test_a_place_is_logged_by_its_degrees(self):
         done = self.odds("--plaats", "51.44,3.60", "--dagen", "1")
@@ -347,6 +357,22 @@ class Kansen(unittest.TestCase):
                 with open(output) as kept:
                     self.assertEqual(kept.read(), "eerder\n")
                 self.assertFalse(os.path.exists(self.log))
+
+    def test_a_log_that_cannot_be_kept_writes_nothing(self):
+        blocked = os.path.join(self.folder, "geen-map")
+        with open(blocked, "w") as file:
+            file.write("x")
+        self.environment["XDG_DATA_HOME"] = blocked
+        for output in ((), ("-o", os.path.join(self.folder, "uit.csv"))):
+            with self.subTest(output=output):
+                done = self.run_program("--kansen", "--station", "260", *output)
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual(done.stdout, b"")
+                self.assertEqual(done.stderr.decode(),
+                                 "dagwaarde-reeks: kan het logboek van de kansen niet bijwerken: %s: kan "
+                                 "de map niet maken: een deel van het pad is geen map; er is niets "
+                                 "geschreven\n" % blocked)
+                self.assertFalse(os.path.exists(os.path.join(self.folder, "uit.csv")))
 
     def test_a_member_lacking_a_variable_is_a_member_without_that_field(self):
         self.ensemble.mode = "member_missing_variable"  # member 5 has no visibility
