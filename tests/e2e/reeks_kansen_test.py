@@ -192,6 +192,9 @@ class Kansen(unittest.TestCase):
                    os.walk(os.path.join(self.folder, "cache", "dagwaarde", "kansen")) for name in names]
         with open(entry, "w") as damaged:
             damaged.write('{"latitude": 52.1, "hourly": {')
+        # Written by the run's clock, so that it still serves by age.
+        stamp = (NOW + datetime.timedelta(minutes=60)).replace(tzinfo=datetime.timezone.utc).timestamp()
+        os.utime(entry, (stamp, stamp))
         again = self.odds("--station", "260", "--versie", "zon", "--dagen", "2",
                           now=NOW + datetime.timedelta(minutes=61))
         self.assertEqual(again.stdout, first)
