@@ -3,32 +3,44 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace records {
 
+std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseTimeText(std::string_view text, char separator,
+                                                                         bool zulu) {
+  const std::size_t length = zulu ? 17 : 16;
+  const auto digits = [&](std::size_t at, std::size_t count) -> std::optional<int> {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+      value = value * 10 + (text[i] - '0');
+    }
+    return value;
+  };
+  if (text.size() != length || text[4] != '-' || text[7] != '-' || text[10] != separator || text[13] != ':' ||
+      (zulu && text[16] != 'Z')) {
+    return std::nullopt;
+  }
+  const auto year = digits(0, 4);
+  const auto month = digits(5, 2);
+  const auto day = digits(8, 2);
+  const auto hour = digits(11, 2);
+  const auto minute = digits(14, 2);
+  if (!year || !month || !day || !hour || !minute || *hour > 23 || *minute > 59) return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
+                                         std::chrono::day{static_cast<unsigned>(*day)}};
+  if (!date.ok()) return std::nullopt;
+  return std::chrono::sys_days{date} + std::chrono::hours{*hour} + std::chrono::minutes{*minute};
+}
+
 std::chrono::system_clock::time_point Now() {
   const char* text = std::getenv("DAGWAARDE_NU");
   if (text == nullptr) return std::chrono::system_clock::now();
-  int year = 0;
-  unsigned month = 0;
-  unsigned day = 0;
-  int hour = 0;
-  int minute = 0;
-  int used = 0;
-  const std::string value(text);
-  const bool read = value.size() == 17 &&
-                    std::sscanf(value.c_str(), "%4d-%2u-%2uT%2d:%2dZ%n", &year, &month, &day, &hour,
-                                &minute, &used) == 5 &&
-                    used == 17;
-  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
-                                         std::chrono::day{day}};
-  if (!read || !date.ok() || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
-    throw ClockProblem("DAGWAARDE_NU is geen tijd als JJJJ-MM-DDTHH:MMZ: '" + value + "'");
-  }
-  return std::chrono::sys_days{date} + std::chrono::hours{hour} + std::chrono::minutes{minute};
+  const auto now = ParseTimeText(text, 'T', true);
+  if (!now) throw ClockProblem("DAGWAARDE_NU is geen tijd als JJJJ-MM-DDTHH:MMZ: '" + std::string(text) + "'");
+  return *now;
 }
 
 bool StampFile(const char* path, std::chrono::system_clock::time_point when) {

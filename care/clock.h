@@ -5,7 +5,9 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace records {
 
@@ -17,6 +19,12 @@ class ClockProblem : public std::runtime_error {
 
 // The system's clock, or DAGWAARDE_NU when it is set. Throws ClockProblem.
 [[nodiscard]] std::chrono::system_clock::time_point Now();
+
+// "2026-06-10T06:30" as a time: the day, `separator` ('T' or ' '), the hour
+// and minute, and "Z" after them where `zulu`; none for anything else, a
+// day that does not exist included.
+[[nodiscard]] std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseTimeText(
+    std::string_view text, char separator, bool zulu);
 
 // Sets a file's time of change to `when` (the cache's hour by the same
 // clock); false when it cannot.

@@ -5,13 +5,6 @@
 namespace fetch {
 namespace {
 
-std::string Described(const ForecastPlace& place, const ForecastRequest& request) {
-  char where[64];
-  std::snprintf(where, sizeof where, "%.3f, %.3f", place.latitude, place.longitude);
-  return "ensemble voor " + place.name + " (" + where + "), " + records::ShownDate(request.first) +
-         " t/m " + records::ShownDate(request.first + std::chrono::days{request.days - 1});
-}
-
 ForecastRequest RequestFor(const ForecastOptions& options, const ForecastPlace& place) {
   return {place.latitude, place.longitude, options.today, options.days, options.columns};
 }
@@ -36,7 +29,7 @@ void FetchEnsemble(const ForecastOptions& options, const Get& get, std::FILE* ou
       return GridPoint{ensemble.latitude, ensemble.longitude};
     };
     (void)source.AskWith(EnsembleQuery(request), read, place.latitude, place.longitude,
-                         Described(place, request), false);
+                         RequestDescribed("ensemble", place.name, request), false);
     for (const auto& [member, hours] : ensemble.members) {
       const int code = place.number * kMemberCode + member;
       members.push_back({code, place.name + ", lid " + std::to_string(member), place.latitude, place.longitude});

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "answer_frame.h"
+#include "clock.h"
 #include "http_client.h"
 
 namespace fetch {
@@ -43,25 +44,12 @@ bool Possible(const ForecastVariable& variable, double value) {
   return std::isfinite(value) && value >= variable.low && value <= variable.high;
 }
 
-// "2026-12-15T01:00" as a time; nullopt for anything else.
+// "2026-12-15T01:00" as a time, on the hour; nullopt for anything else.
 std::optional<std::chrono::sys_time<hours>> ParseTime(const nlohmann::json& text) {
   if (!text.is_string()) return std::nullopt;
-  const std::string& value = text.get_ref<const std::string&>();
-  int y = 0;
-  unsigned m = 0;
-  unsigned d = 0;
-  int h = 0;
-  int minute = 0;
-  char end = 0;
-  if (value.size() != 16 ||
-      std::sscanf(value.c_str(), "%4d-%2u-%2uT%2d:%2d%c", &y, &m, &d, &h, &minute, &end) != 5 ||
-      minute != 0 || h < 0 || h > 23) {
-    return std::nullopt;
-  }
-  const std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{m},
-                                        std::chrono::day{d}};
-  if (!ymd.ok()) return std::nullopt;
-  return sys_days{ymd} + hours{h};
+  const auto time = records::ParseTimeText(text.get_ref<const std::string&>(), 'T', false);
+  if (!time || *time != std::chrono::floor<hours>(*time)) return std::nullopt;
+  return std::chrono::floor<hours>(*time);
 }
 
 constexpr std::string_view kModels[] = {"knmi_seamless", "best_match"};

@@ -5,16 +5,6 @@
 #include "forecast_source.h"
 
 namespace fetch {
-namespace {
-
-std::string Described(const ForecastPlace& place, const ForecastRequest& request) {
-  char where[64];
-  std::snprintf(where, sizeof where, "%.3f, %.3f", place.latitude, place.longitude);
-  return "verwachting voor " + place.name + " (" + where + "), " + records::ShownDate(request.first) +
-         " t/m " + records::ShownDate(request.first + std::chrono::days{request.days - 1});
-}
-
-}  // namespace
 
 void FetchForecast(const ForecastOptions& options, const Get& get, std::FILE* out) {
   ForecastSource source(SourceOptionsFor(options, "verwachting", kForecastKept), get);
@@ -30,7 +20,7 @@ void FetchForecast(const ForecastOptions& options, const Get& get, std::FILE* ou
     const ForecastRequest request{place.latitude, place.longitude, options.today, options.days,
                                   options.columns};
     const ForecastHours hours =
-        *source.Ask(ForecastQuery(request), request, Described(place, request), false).hours;
+        *source.Ask(ForecastQuery(request), request, RequestDescribed("verwachting", place.name, request), false).hours;
     const std::string note = DefaultModelNote(hours);
     if (!note.empty() && options.defaultModelUsed) options.defaultModelUsed();
     if (!note.empty() && options.notice) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "clock.h"
@@ -33,6 +34,13 @@ TooManyRequests::TooManyRequests(std::size_t requests, const std::string& servic
 
 void CheckRequestCount(std::size_t requests, bool confirmed, const std::string& service) {
   if (requests > kRequestsWithoutConfirmation && !confirmed) throw TooManyRequests(requests, service);
+}
+
+std::string RequestDescribed(const std::string& what, const std::string& place, const ForecastRequest& request) {
+  char where[64];
+  std::snprintf(where, sizeof where, "%.3f, %.3f", request.latitude, request.longitude);
+  return what + " voor " + place + " (" + where + "), " + records::ShownDate(request.first) + " t/m " +
+         records::ShownDate(request.first + std::chrono::days{request.days - 1});
 }
 
 SourceOptions SourceOptionsFor(const ServiceUse& use, std::string subfolder,

@@ -73,6 +73,11 @@ struct ServiceUse {
   std::function<void()> defaultModelUsed{};
 };
 
+// "verwachting voor De Bilt (52.100, 5.180), 2026-12-15 t/m 2026-12-21":
+// what a request of `what` at a place asks, for messages.
+[[nodiscard]] std::string RequestDescribed(const std::string& what, const std::string& place,
+                                           const ForecastRequest& request);
+
 // The source's options for a run: answers kept in `subfolder` for `kept`
 // (none: for good).
 [[nodiscard]] SourceOptions SourceOptionsFor(const ServiceUse& use, std::string subfolder,

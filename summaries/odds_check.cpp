@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "clock.h"
 #include "csv_writer.h"
 
 namespace records {
@@ -29,22 +30,7 @@ std::string MadeText(std::chrono::sys_time<std::chrono::minutes> made) {
 }
 
 std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseMade(std::string_view text) {
-  int year = 0;
-  unsigned month = 0;
-  unsigned day = 0;
-  int hour = 0;
-  int minute = 0;
-  int used = 0;
-  const std::string copy(text);
-  if (copy.size() != 16 ||
-      std::sscanf(copy.c_str(), "%4d-%2u-%2u %2d:%2d%n", &year, &month, &day, &hour, &minute, &used) != 5 ||
-      used != 16 || hour < 0 || hour > 23 || minute < 0 || minute > 59) {
-    return std::nullopt;
-  }
-  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
-                                         std::chrono::day{day}};
-  if (!date.ok()) return std::nullopt;
-  return sys_days{date} + std::chrono::hours{hour} + std::chrono::minutes{minute};
+  return ParseTimeText(text, ' ', false);
 }
 
 OddsCheck::OddsCheck(std::vector<int> stations, std::vector<scoring::TScoreVariant> variants,
