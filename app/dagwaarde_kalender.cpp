@@ -37,21 +37,21 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QGuiApplication>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
+#include <functional>
 #include <map>
+#include <string>
 
 #include "calendar_picture.h"
 #include "check_picture.h"
 #include "odds_picture.h"
+#include "parent_report.h"
 #include "period_bars.h"
 #include "picture_file.h"
 #include "printable.h"
-#include "parent_report.h"
 #include "signal_cleanup.h"
 
 namespace {
@@ -117,174 +117,175 @@ QList<QByteArray> InputLines(const char* header, qsizetype expected) {
   return lines;
 }
 
-// The bars of an overview's rows, per variant in the order they come.
-calendar::BarsData ReadBars(qsizetype expected) {
-  const QList<QByteArray> lines = InputLines("versie,periode,gemiddelde,precies,rang,van", expected);
-  calendar::BarsData data;
+// Hands each of the `expected` rows under `header` to `row` with its
+// fields and its line number; fewer or more rows, or none, end the program
+// (`none` says what is missing).
+void ForEachRow(const char* header, qsizetype expected, const QString& none,
+                const std::function<void(const QList<QByteArray>&, qsizetype)>& row) {
+  const QList<QByteArray> lines = InputLines(header, expected);
   qsizetype count = 0;
   for (qsizetype i = 1; i < lines.size(); ++i) {
     if (lines[i].isEmpty()) continue;
-    const QList<QByteArray> fields = lines[i].split(',');
-    const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
-    bool meanOk = true;
-    bool preciseOk = true;
-    bool rankOk = true;
-    const double mean = fields.value(2).isEmpty() ? 0 : fields.value(2).toDouble(&meanOk);
-    const double precise = fields.value(3).isEmpty() ? 0 : fields.value(3).toDouble(&preciseOk);
-    const int rank = fields.value(4).isEmpty() ? 0 : fields.value(4).toInt(&rankOk);
-    bool rankedOk = true;
-    const int ranked = fields.value(5).isEmpty() ? 0 : fields.value(5).toInt(&rankedOk);
-    if (fields.size() != 6 || !variant || !meanOk || !preciseOk || !rankOk || !rankedOk ||
-        mean < 0 || mean > 10 || precise < 0 || precise > 10 || rank < 0 || rank > ranked ||
-        fields.value(2).isEmpty() != fields.value(3).isEmpty()) {
-      Fail(QStringLiteral("onleesbare regel %1").arg(i + 1));
-    }
-    if (data.variants.empty() || data.variants.back().variant != *variant) {
-      data.variants.push_back({*variant, {}});
-    }
-    calendar::VariantBars& bars = data.variants.back();
-    bars.bars.push_back({QString::fromUtf8(fields.value(1)),
-                         fields.value(3).isEmpty() ? std::nullopt : std::optional(precise),
-                         fields.value(4).isEmpty() ? std::nullopt : std::optional(rank), ranked,
-                         QString::fromLatin1(fields.value(2)).replace(u'.', u','),
-                         QString::fromLatin1(fields.value(3)).replace(u'.', u',')});
+    row(lines[i].split(','), i + 1);
     ++count;
   }
-  if (count != expected) Fail(QStringLiteral("%1 rijen ontvangen, %2 verwacht").arg(count).arg(expected));
-  if (count == 0) Fail(QStringLiteral("geen periodes om te tekenen"));
+  if (count != expected)
+    Fail(QStringLiteral("%1 rijen ontvangen, %2 verwacht").arg(count).arg(expected));
+  if (count == 0) Fail(none);
+}
+
+[[noreturn]] void Unreadable(qsizetype line) {
+  Fail(QStringLiteral("onleesbare regel %1").arg(line));
+}
+
+// The bars of an overview's rows, per variant in the order they come.
+calendar::BarsData ReadBars(qsizetype expected) {
+  calendar::BarsData data;
+  ForEachRow(
+      "versie,periode,gemiddelde,precies,rang,van", expected,
+      QStringLiteral("geen periodes om te tekenen"),
+      [&](const QList<QByteArray>& fields, qsizetype line) {
+        const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
+        bool meanOk = true;
+        bool preciseOk = true;
+        bool rankOk = true;
+        const double mean = fields.value(2).isEmpty() ? 0 : fields.value(2).toDouble(&meanOk);
+        const double precise = fields.value(3).isEmpty() ? 0 : fields.value(3).toDouble(&preciseOk);
+        const int rank = fields.value(4).isEmpty() ? 0 : fields.value(4).toInt(&rankOk);
+        bool rankedOk = true;
+        const int ranked = fields.value(5).isEmpty() ? 0 : fields.value(5).toInt(&rankedOk);
+        if (fields.size() != 6 || !variant || !meanOk || !preciseOk || !rankOk || !rankedOk ||
+            mean < 0 || mean > 10 || precise < 0 || precise > 10 || rank < 0 || rank > ranked ||
+            fields.value(2).isEmpty() != fields.value(3).isEmpty()) {
+          Unreadable(line);
+        }
+        if (data.variants.empty() || data.variants.back().variant != *variant) {
+          data.variants.push_back({*variant, {}});
+        }
+        calendar::VariantBars& bars = data.variants.back();
+        bars.bars.push_back({QString::fromUtf8(fields.value(1)),
+                             fields.value(3).isEmpty() ? std::nullopt : std::optional(precise),
+                             fields.value(4).isEmpty() ? std::nullopt : std::optional(rank), ranked,
+                             QString::fromLatin1(fields.value(2)).replace(u'.', u','),
+                             QString::fromLatin1(fields.value(3)).replace(u'.', u',')});
+      });
   return data;
 }
 
 // The figures of --toets, per variant in the order they come.
 calendar::CheckData ReadCheck(qsizetype expected) {
-  const QList<QByteArray> lines = InputLines("versie,vooruit,bron,dagen,gelijk,binnen_1", expected);
   calendar::CheckData data;
-  qsizetype count = 0;
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    if (lines[i].isEmpty()) continue;
-    const QList<QByteArray> fields = lines[i].split(',');
-    const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
-    bool leadOk = false;
-    const int lead = fields.value(1).toInt(&leadOk);
-    bool daysOk = false;
-    const int days = fields.value(3).toInt(&daysOk);
-    const auto percentage = [](const QByteArray& text, bool& ok) -> std::optional<double> {
-      if (text.isEmpty()) return std::nullopt;
-      const double value = text.toDouble(&ok);
-      ok = ok && value >= 0 && value <= 100;
-      return value;
-    };
-    bool equalOk = true;
-    bool nearOk = true;
-    const auto equal = percentage(fields.value(4), equalOk);
-    const auto near = percentage(fields.value(5), nearOk);
-    const QByteArray source = fields.value(2);
-    if (fields.size() != 6 || !variant || !leadOk || lead < 0 || lead > 99 || !daysOk ||
-        (source != "verwachting" && source != "gisteren") || !equalOk || !nearOk) {
-      Fail(QStringLiteral("onleesbare regel %1").arg(i + 1));
-    }
-    if (data.variants.empty() || data.variants.back().variant != *variant) {
-      data.variants.push_back({*variant, {}});
-    }
-    data.variants.back().bars.push_back({lead, source == "gisteren", days, equal, near});
-    ++count;
-  }
-  if (count != expected) Fail(QStringLiteral("%1 rijen ontvangen, %2 verwacht").arg(count).arg(expected));
-  if (count == 0) Fail(QStringLiteral("geen cijfers om te tekenen"));
+  ForEachRow("versie,vooruit,bron,dagen,gelijk,binnen_1", expected,
+             QStringLiteral("geen cijfers om te tekenen"),
+             [&](const QList<QByteArray>& fields, qsizetype line) {
+               const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
+               bool leadOk = false;
+               const int lead = fields.value(1).toInt(&leadOk);
+               bool daysOk = false;
+               const int days = fields.value(3).toInt(&daysOk);
+               const auto percentage = [](const QByteArray& text,
+                                          bool& ok) -> std::optional<double> {
+                 if (text.isEmpty()) return std::nullopt;
+                 const double value = text.toDouble(&ok);
+                 ok = ok && value >= 0 && value <= 100;
+                 return value;
+               };
+               bool equalOk = true;
+               bool nearOk = true;
+               const auto equal = percentage(fields.value(4), equalOk);
+               const auto near = percentage(fields.value(5), nearOk);
+               const QByteArray source = fields.value(2);
+               if (fields.size() != 6 || !variant || !leadOk || lead < 0 || lead > 99 || !daysOk ||
+                   (source != "verwachting" && source != "gisteren") || !equalOk || !nearOk) {
+                 Unreadable(line);
+               }
+               if (data.variants.empty() || data.variants.back().variant != *variant) {
+                 data.variants.push_back({*variant, {}});
+               }
+               data.variants.back().bars.push_back({lead, source == "gisteren", days, equal, near});
+             });
   return data;
 }
 
 // The odds of one station's days, per variant in the order they come.
 calendar::OddsData ReadOdds(qsizetype expected) {
-  const QList<QByteArray> lines = InputLines(
+  calendar::OddsData data;
+  ForEachRow(
       "versie,datum,leden,aantal_1,aantal_2,aantal_3,aantal_4,aantal_5,aantal_6,aantal_7,aantal_8,"
       "aantal_9,aantal_10",
-      expected);
-  calendar::OddsData data;
-  qsizetype count = 0;
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    if (lines[i].isEmpty()) continue;
-    const QList<QByteArray> fields = lines[i].split(',');
-    const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
-    calendar::OddsDay day;
-    day.date = QDate::fromString(QString::fromLatin1(fields.value(1)), Qt::ISODate);
-    bool membersOk = false;
-    day.members = fields.value(2).toInt(&membersOk);
-    bool ok = fields.size() == 13 && variant && day.date.isValid() && membersOk;
-    int scored = 0;
-    for (std::size_t g = 0; g < 10 && ok; ++g) {
-      day.of[g] = fields.value(static_cast<qsizetype>(3 + g)).toInt(&ok);
-      ok = ok && day.of[g] >= 0;
-      scored += day.of[g];
-    }
-    if (!ok || day.members < 0 || scored > day.members) Fail(QStringLiteral("onleesbare regel %1").arg(i + 1));
-    // The days come by date, the variants of a day in the order asked.
-    auto odds = std::find_if(data.variants.begin(), data.variants.end(),
-                             [&](const calendar::VariantOdds& v) { return v.variant == *variant; });
-    if (odds == data.variants.end()) odds = data.variants.insert(data.variants.end(), {*variant, {}});
-    odds->days.push_back(day);
-    ++count;
-  }
-  if (count != expected) Fail(QStringLiteral("%1 rijen ontvangen, %2 verwacht").arg(count).arg(expected));
-  if (count == 0) Fail(QStringLiteral("geen dagen om te tekenen"));
+      expected, QStringLiteral("geen dagen om te tekenen"),
+      [&](const QList<QByteArray>& fields, qsizetype line) {
+        const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
+        calendar::OddsDay day;
+        day.date = QDate::fromString(QString::fromLatin1(fields.value(1)), Qt::ISODate);
+        bool membersOk = false;
+        day.members = fields.value(2).toInt(&membersOk);
+        bool ok = fields.size() == 13 && variant && day.date.isValid() && membersOk;
+        int scored = 0;
+        for (std::size_t g = 0; g < 10 && ok; ++g) {
+          day.of[g] = fields.value(static_cast<qsizetype>(3 + g)).toInt(&ok);
+          ok = ok && day.of[g] >= 0;
+          scored += day.of[g];
+        }
+        if (!ok || day.members < 0 || scored > day.members) Unreadable(line);
+        // The days come by date, the variants of a day in the order asked.
+        auto odds =
+            std::find_if(data.variants.begin(), data.variants.end(),
+                         [&](const calendar::VariantOdds& v) { return v.variant == *variant; });
+        if (odds == data.variants.end())
+          odds = data.variants.insert(data.variants.end(), {*variant, {}});
+        odds->days.push_back(day);
+      });
   return data;
 }
 
 // The figures of --toets --kansen, per variant in the order they come.
 calendar::OddsCheckData ReadOddsCheck(qsizetype expected) {
-  const QList<QByteArray> lines = InputLines("versie,vooruit,bron,dagen,rps", expected);
   calendar::OddsCheckData data;
-  qsizetype count = 0;
-  const std::map<QByteArray, calendar::ScoredSource> sources{{"kansen", calendar::ScoredSource::kOdds},
-                                                             {"klimaat", calendar::ScoredSource::kClimate},
-                                                             {"gisteren", calendar::ScoredSource::kYesterday}};
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    if (lines[i].isEmpty()) continue;
-    const QList<QByteArray> fields = lines[i].split(',');
-    const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
-    bool leadOk = false;
-    const int lead = fields.value(1).toInt(&leadOk);
-    const auto source = sources.find(fields.value(2));
-    bool daysOk = false;
-    const int days = fields.value(3).toInt(&daysOk);
-    bool rpsOk = true;
-    std::optional<double> rps;
-    if (!fields.value(4).isEmpty()) {
-      rps = fields.value(4).toDouble(&rpsOk);
-      rpsOk = rpsOk && *rps >= 0 && *rps <= 1;
-    }
-    if (fields.size() != 5 || !variant || !leadOk || lead < 0 || lead > 99 || source == sources.end() ||
-        !daysOk || !rpsOk) {
-      Fail(QStringLiteral("onleesbare regel %1").arg(i + 1));
-    }
-    if (data.variants.empty() || data.variants.back().variant != *variant) data.variants.push_back({*variant, {}});
-    data.variants.back().bars.push_back({lead, source->second, days, rps});
-    ++count;
-  }
-  if (count != expected) Fail(QStringLiteral("%1 rijen ontvangen, %2 verwacht").arg(count).arg(expected));
-  if (count == 0) Fail(QStringLiteral("geen cijfers om te tekenen"));
+  const std::map<QByteArray, calendar::ScoredSource> sources{
+      {"kansen", calendar::ScoredSource::kOdds},
+      {"klimaat", calendar::ScoredSource::kClimate},
+      {"gisteren", calendar::ScoredSource::kYesterday}};
+  ForEachRow("versie,vooruit,bron,dagen,rps", expected,
+             QStringLiteral("geen cijfers om te tekenen"),
+             [&](const QList<QByteArray>& fields, qsizetype line) {
+               const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
+               bool leadOk = false;
+               const int lead = fields.value(1).toInt(&leadOk);
+               const auto source = sources.find(fields.value(2));
+               bool daysOk = false;
+               const int days = fields.value(3).toInt(&daysOk);
+               bool rpsOk = true;
+               std::optional<double> rps;
+               if (!fields.value(4).isEmpty()) {
+                 rps = fields.value(4).toDouble(&rpsOk);
+                 rpsOk = rpsOk && *rps >= 0 && *rps <= 1;
+               }
+               if (fields.size() != 5 || !variant || !leadOk || lead < 0 || lead > 99 ||
+                   source == sources.end() || !daysOk || !rpsOk) {
+                 Unreadable(line);
+               }
+               if (data.variants.empty() || data.variants.back().variant != *variant)
+                 data.variants.push_back({*variant, {}});
+               data.variants.back().bars.push_back({lead, source->second, days, rps});
+             });
   return data;
 }
 
 std::vector<Row> ReadRows(qsizetype expected) {
-  const QList<QByteArray> lines = InputLines("station,datum,versie,dagwaarde", expected);
   std::vector<Row> rows;
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    if (lines[i].isEmpty()) continue;
-    const QList<QByteArray> fields = lines[i].split(',');
-    bool stationOk = false;
-    const int station = fields.value(0).toInt(&stationOk);
-    const QDate date = QDate::fromString(QString::fromLatin1(fields.value(1)), Qt::ISODate);
-    const auto variant = VariantOf(QString::fromLatin1(fields.value(2)));
-    const auto score = ScoreOf(QString::fromLatin1(fields.value(3)));
-    if (fields.size() != 4 || !stationOk || !date.isValid() || !variant || !score) {
-      Fail(QStringLiteral("onleesbare regel %1").arg(i + 1));
-    }
-    rows.push_back({station, date, *variant, *score});
-  }
-  if (static_cast<qsizetype>(rows.size()) != expected) {
-    Fail(QStringLiteral("%1 rijen ontvangen, %2 verwacht").arg(rows.size()).arg(expected));
-  }
+  ForEachRow("station,datum,versie,dagwaarde", expected, QStringLiteral("geen dagen om te tekenen"),
+             [&](const QList<QByteArray>& fields, qsizetype line) {
+               bool stationOk = false;
+               const int station = fields.value(0).toInt(&stationOk);
+               const QDate date =
+                   QDate::fromString(QString::fromLatin1(fields.value(1)), Qt::ISODate);
+               const auto variant = VariantOf(QString::fromLatin1(fields.value(2)));
+               const auto score = ScoreOf(QString::fromLatin1(fields.value(3)));
+               if (fields.size() != 4 || !stationOk || !date.isValid() || !variant || !score)
+                 Unreadable(line);
+               rows.push_back({station, date, *variant, *score});
+             });
   return rows;
 }
 
@@ -386,7 +387,8 @@ int main(int argc, char* argv[]) {
   const auto period = [&] {
     const QDate first = QDate::fromString(parser.value(from), Qt::ISODate);
     const QDate last = QDate::fromString(parser.value(to), Qt::ISODate);
-    if (!first.isValid() || !last.isValid()) Fail(QStringLiteral("gebruik: --van en --tot als JJJJ-MM-DD"));
+    if (!first.isValid() || !last.isValid())
+      Fail(QStringLiteral("gebruik: --van en --tot als JJJJ-MM-DD"));
     return calendar::DayText(first) + QStringLiteral(" t/m ") + calendar::DayText(last);
   };
   if (parser.isSet(check) && parser.isSet(odds)) {

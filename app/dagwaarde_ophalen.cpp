@@ -43,9 +43,9 @@
 #include "http_client.h"
 #include "knmi_fetch.h"
 #include "own_file.h"
-#include "runs_fetch.h"
-#include "printable.h"
 #include "parent_report.h"
+#include "printable.h"
+#include "runs_fetch.h"
 #include "signal_cleanup.h"
 
 namespace {
@@ -299,7 +299,8 @@ std::chrono::system_clock::time_point Present() {
 // members of the UK Met Office's ensemble.
 int Forecast(int argc, char* argv[], bool ensemble) {
   fetch::ForecastOptions options = ForecastArguments(argc, argv);
-  if (ensemble && options.days > fetch::kMaxEnsembleDays) Fail("dagwaarde-ophalen: te veel --dagen");
+  if (ensemble && options.days > fetch::kMaxEnsembleDays)
+    Fail("dagwaarde-ophalen: te veel --dagen");
   const auto now = Present();
   options.now = now;
   options.today = std::chrono::floor<std::chrono::days>(now);

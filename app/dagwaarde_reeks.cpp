@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -173,9 +173,12 @@ int Carry(RunPlan& plan) {
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
 
     const std::unique_ptr<Product> product = MakeProduct(plan, out, outName);
-    const SourceEnd source = MakeSource(plan, started)->Score(
-        [&product](const records::DayScore& row, const DayOrigin& origin) { product->Add(row, origin); },
-        [&product](const records::LoggedOdds& odds) { product->AddOdds(odds); }, terminal);
+    const SourceEnd source =
+        MakeSource(plan, started)
+            ->Score([&product](const records::DayScore& row,
+                               const DayOrigin& origin) { product->Add(row, origin); },
+                    [&product](const records::LoggedOdds& odds) { product->AddOdds(odds); },
+                    terminal);
     if (source.nothingFound) {
       for (const std::string& line : source.afterwords) terminal.Say(line);
       return kExitBadInput;

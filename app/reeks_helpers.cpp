@@ -215,8 +215,9 @@ void StartForecast(const std::vector<PlaceAsked>& places, int days,
 
 void StartEnsemble(const std::vector<PlaceAsked>& places, int days,
                    const std::vector<TScoreVariant>& variants, const FetchFlags& flags) {
-  StartFetcher(ForecastArguments({"--kansen", "--dagen", std::to_string(days)}, places, variants, flags),
-               "het ensemble bij Open-Meteo ophaalt");
+  StartFetcher(
+      ForecastArguments({"--kansen", "--dagen", std::to_string(days)}, places, variants, flags),
+      "het ensemble bij Open-Meteo ophaalt");
 }
 
 void StartRuns(const std::vector<PlaceAsked>& places, std::chrono::sys_days from,
@@ -254,7 +255,8 @@ void DrawCheck(const records::OutputFile& picture, const std::vector<records::Ch
 }
 
 std::string OddsPictureSource(std::chrono::system_clock::time_point made, int members) {
-  return "Bron: kansen gemaakt " + records::MadeText(std::chrono::floor<std::chrono::minutes>(made)) + " UT" +
+  return "Bron: kansen gemaakt " +
+         records::MadeText(std::chrono::floor<std::chrono::minutes>(made)) + " UT" +
          ", Open-Meteo (CC BY 4.0), ensemble van de UK Met Office (MOGREPS-G), " +
          std::to_string(members) + (members == 1 ? " lid" : " leden");
 }
@@ -262,17 +264,19 @@ std::string OddsPictureSource(std::chrono::system_clock::time_point made, int me
 void DrawOdds(const records::OutputFile& picture, const std::vector<records::DayOdds>& odds,
               const std::string& stationName, const std::string& source) {
   if (odds.empty()) throw std::runtime_error("geen dagen om te tekenen");
-  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
-                               {picture.TemporaryPath(), "--kansen", "--rijen", std::to_string(odds.size()),
-                                "--station", std::to_string(odds.front().station), "--naam", stationName,
-                                "--doel", picture.Path(), "--bron", source},
-                               STDIN_FILENO);
+  const int pipe =
+      StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
+                  {picture.TemporaryPath(), "--kansen", "--rijen", std::to_string(odds.size()),
+                   "--station", std::to_string(odds.front().station), "--naam", stationName,
+                   "--doel", picture.Path(), "--bron", source},
+                  STDIN_FILENO);
   {
     const HelperPipeGuard guard;
     std::FILE* to = ::fdopen(pipe, "w");
-    std::fputs("versie,datum,leden,aantal_1,aantal_2,aantal_3,aantal_4,aantal_5,aantal_6,aantal_7,"
-               "aantal_8,aantal_9,aantal_10\n",
-               to);
+    std::fputs(
+        "versie,datum,leden,aantal_1,aantal_2,aantal_3,aantal_4,aantal_5,aantal_6,aantal_7,"
+        "aantal_8,aantal_9,aantal_10\n",
+        to);
     for (const records::DayOdds& day : odds) {
       std::fprintf(to, "%s,%s,%d", std::string(records::VariantCode(day.variant)).c_str(),
                    records::ShownDate(day.date).c_str(), day.grades.members);
@@ -284,24 +288,25 @@ void DrawOdds(const records::OutputFile& picture, const std::vector<records::Day
   DrawerDone(picture);
 }
 
-void DrawOddsCheck(const records::OutputFile& picture, const std::vector<records::OddsSummary>& rows,
-                   const std::string& stationName, std::chrono::sys_days from, std::chrono::sys_days to,
+void DrawOddsCheck(const records::OutputFile& picture,
+                   const std::vector<records::OddsSummary>& rows, const std::string& stationName,
+                   std::chrono::sys_days from, std::chrono::sys_days to,
                    const std::string& source) {
   if (rows.empty()) throw std::runtime_error("geen cijfers om te tekenen");
-  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
-                               {picture.TemporaryPath(), "--toets", "--kansen", "--rijen",
-                                std::to_string(rows.size()), "--station",
-                                std::to_string(rows.front().station), "--naam", stationName,
-                                "--van", records::ShownDate(from), "--tot", records::ShownDate(to),
-                                "--doel", picture.Path(), "--bron", source},
-                               STDIN_FILENO);
+  const int pipe =
+      StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
+                  {picture.TemporaryPath(), "--toets", "--kansen", "--rijen",
+                   std::to_string(rows.size()), "--station", std::to_string(rows.front().station),
+                   "--naam", stationName, "--van", records::ShownDate(from), "--tot",
+                   records::ShownDate(to), "--doel", picture.Path(), "--bron", source},
+                  STDIN_FILENO);
   {
     const HelperPipeGuard guard;
     std::FILE* out = ::fdopen(pipe, "w");
     std::fputs("versie,vooruit,bron,dagen,rps\n", out);
     for (const records::OddsSummary& row : rows) {
-      std::fprintf(out, "%s,%d,%s,%d,%s\n", std::string(records::VariantCode(row.variant)).c_str(), row.lead,
-                   std::string(records::OddsSourceName(row.source)).c_str(), row.days,
+      std::fprintf(out, "%s,%d,%s,%d,%s\n", std::string(records::VariantCode(row.variant)).c_str(),
+                   row.lead, std::string(records::OddsSourceName(row.source)).c_str(), row.days,
                    row.rps ? records::ThreeDecimals(*row.rps).c_str() : "");
     }
     std::fclose(out);
@@ -314,7 +319,8 @@ void DrawOddsCheck(const records::OutputFile& picture, const std::vector<records
 void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVariant>& variants,
                    const FetchFlags& flags) {
   // Days after yesterday (UT) KNMI has no data of yet.
-  const auto yesterday = std::chrono::floor<std::chrono::days>(records::Now()) - std::chrono::days{1};
+  const auto yesterday =
+      std::chrono::floor<std::chrono::days>(records::Now()) - std::chrono::days{1};
   std::vector<std::string> arguments{"--van", records::DateText(*filter.from), "--tot",
                                      records::DateText(std::min(*filter.to, yesterday)),
                                      "--kolommen", ""};

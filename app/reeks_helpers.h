@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "output_file.h"
 #include "forecast_check.h"
 #include "odds_check.h"
-#include "overview.h"
 #include "option_values.h"
+#include "output_file.h"
+#include "overview.h"
 #include "series.h"
 
 // A helper that failed: what() is the line still to be shown, empty when
@@ -97,13 +97,14 @@ void DrawOdds(const records::OutputFile& picture, const std::vector<records::Day
 // Hands the figures of --toets --kansen to the drawing program: per
 // variant the rps by lead of the odds, the climate and "gisteren". Throws
 // std::runtime_error.
-void DrawOddsCheck(const records::OutputFile& picture, const std::vector<records::OddsSummary>& rows,
-                   const std::string& stationName, std::chrono::sys_days from, std::chrono::sys_days to,
-                   const std::string& source);
+void DrawOddsCheck(const records::OutputFile& picture,
+                   const std::vector<records::OddsSummary>& rows, const std::string& stationName,
+                   std::chrono::sys_days from, std::chrono::sys_days to, const std::string& source);
 
 // The source line of the odds' picture: the hour they were made,
 // Open-Meteo's licence, the model and its members.
-[[nodiscard]] std::string OddsPictureSource(std::chrono::system_clock::time_point made, int members);
+[[nodiscard]] std::string OddsPictureSource(std::chrono::system_clock::time_point made,
+                                            int members);
 
 // Starts the fetcher for the past runs of the forecast at the places, for
 // the days `from` to `to` at `leads` leads.

@@ -18,10 +18,12 @@ constexpr int kMostMembers = 100;
 std::vector<PlaceAsked> MemberNames(const std::vector<PlaceAsked>& places) {
   std::vector<PlaceAsked> members;
   for (const PlaceAsked& place : places) {
-    const std::string name = place.numbered ? place.name + " (" + std::to_string(place.number) + ")" : place.name;
+    const std::string name =
+        place.numbered ? place.name + " (" + std::to_string(place.number) + ")" : place.name;
     for (int member = 0; member < kMostMembers; ++member) {
-      members.push_back({place.number * kMemberCode + member, name + ", lid " + std::to_string(member),
-                         place.latitude, place.longitude, /*numbered=*/false});
+      members.push_back({place.number * kMemberCode + member,
+                         name + ", lid " + std::to_string(member), place.latitude, place.longitude,
+                         /*numbered=*/false});
     }
   }
   return members;
@@ -35,8 +37,9 @@ std::string FlawLine(const records::SeriesResult& result) {
 
 // Fetches the stations' days from `from` to `to` and scores them into
 // `sink` with `origin`.
-records::SeriesResult Observe(const RunPlan& plan, std::chrono::sys_days from, std::chrono::sys_days to,
-                              const DayOrigin& origin, const ScoredDaySink& sink, const FetchFlags& flags,
+records::SeriesResult Observe(const RunPlan& plan, std::chrono::sys_days from,
+                              std::chrono::sys_days to, const DayOrigin& origin,
+                              const ScoredDaySink& sink, const FetchFlags& flags,
                               Terminal& terminal) {
   records::SeriesOptions observed = plan.options;
   observed.filter.from = from;
@@ -80,7 +83,8 @@ EnsembleDays ScoreEnsemble(const RunPlan& plan, const ScoredDaySink& sink, Termi
   // The fetcher gives every place asked, or fails.
   for (const PlaceAsked& place : plan.places) {
     if (ensemble.members.count(place.number) == 0) {
-      throw HelperFailed("dagwaarde-ophalen gaf niet de gevraagde kansen: " + place.name + " ontbreekt");
+      throw HelperFailed("dagwaarde-ophalen gaf niet de gevraagde kansen: " + place.name +
+                         " ontbreekt");
     }
   }
   if (result.flawCount > 0) ensemble.afterwords.push_back(FlawLine(result));
@@ -93,7 +97,8 @@ CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const Odds
   const records::OddsLogFolder folder = records::DefaultOddsLogFolder();
   const auto notice = [&terminal](const std::string& text) { terminal.Say(text); };
   for (const PlaceAsked& place : plan.places) {
-    for (const records::LoggedOdds& logged : records::ReadOddsLog(folder, records::OddsLogName(place.number), notice)) {
+    for (const records::LoggedOdds& logged :
+         records::ReadOddsLog(folder, records::OddsLogName(place.number), notice)) {
       if (logged.odds.station == place.number) odds(logged);
     }
   }
@@ -107,11 +112,11 @@ CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const Odds
   // What was observed: the window and the leads' days before it, for
   // "gisteren".
   const CheckWindow& window = plan.check;
-  const records::SeriesResult seen =
-      Observe(plan, window.from - days{window.leads}, window.to, DayOrigin{}, sink, flags, terminal);
+  const records::SeriesResult seen = Observe(plan, window.from - days{window.leads}, window.to,
+                                             DayOrigin{}, sink, flags, terminal);
   for (const auto& [station, empty] : seen.emptyDays) {
-    checked.missing.push_back(records::StationText(station, seen.stations) + ": geen waarnemingen op " +
-                              empty.Text());
+    checked.missing.push_back(records::StationText(station, seen.stations) +
+                              ": geen waarnemingen op " + empty.Text());
   }
   for (const records::SeriesResult* result : {&climate, &seen}) {
     if (result->flawCount > 0) checked.missing.push_back(FlawLine(*result));

@@ -28,5 +28,5 @@ struct EnsembleDays {
 // Reads the log's odds of the plan's stations into `odds`, then fetches and
 // scores the climate's years (a climate day) and the days observed in and
 // just before the window into `sink`.
-[[nodiscard]] CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const OddsSink& odds,
-                                    Terminal& terminal);
+[[nodiscard]] CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink,
+                                    const OddsSink& odds, Terminal& terminal);

@@ -8,9 +8,9 @@
 #include "csv_writer.h"
 #include "forecast_check.h"
 #include "odds_log.h"
-#include "thin_result.h"
 #include "overview.h"
 #include "reeks_helpers.h"
+#include "thin_result.h"
 
 namespace {
 
@@ -116,7 +116,8 @@ std::string PlaceName(const RunPlan& plan, int number) {
 // The index of a variant in the order asked.
 std::size_t VariantIndex(const RunPlan& plan, scoring::TScoreVariant variant) {
   const auto& variants = plan.options.variants;
-  return static_cast<std::size_t>(std::find(variants.begin(), variants.end(), variant) - variants.begin());
+  return static_cast<std::size_t>(std::find(variants.begin(), variants.end(), variant) -
+                                  variants.begin());
 }
 
 // Per station, day and variant how the members graded it; the run's rows
@@ -154,8 +155,8 @@ class Odds : public Product {
       try {
         records::AddToOddsLog(folder, name, records::OddsLogLines(odds, plan_.now));
       } catch (const std::exception& error) {
-        throw std::runtime_error(std::string("kan het logboek van de kansen niet bijwerken: ") + error.what() +
-                                 "; er is niets geschreven");
+        throw std::runtime_error(std::string("kan het logboek van de kansen niet bijwerken: ") +
+                                 error.what() + "; er is niets geschreven");
       }
     }
   }
@@ -169,7 +170,8 @@ class Odds : public Product {
     for (const auto& [key, runs] : empty) {
       lines.push_back(PlaceName(plan_, key.first) + ": in de " +
                       records::VariantName(plan_.options.variants[key.second]) +
-                      " gaf geen enkel lid een dagwaarde op " + runs.Text() + "; daar blijven de kansen leeg");
+                      " gaf geen enkel lid een dagwaarde op " + runs.Text() +
+                      "; daar blijven de kansen leeg");
     }
     return lines;
   }
@@ -185,7 +187,9 @@ class Odds : public Product {
 class OddsCheck : public Product {
  public:
   OddsCheck(const RunPlan& plan, std::FILE* out)
-      : plan_(plan), check_(Stations(plan), plan.options.variants, plan.check.from, plan.check.to, plan.check.leads),
+      : plan_(plan),
+        check_(Stations(plan), plan.options.variants, plan.check.from, plan.check.to,
+               plan.check.leads),
         out_(out) {}
 
   void Add(const records::DayScore& row, const DayOrigin& origin) override {
@@ -200,10 +204,12 @@ class OddsCheck : public Product {
     summary_ = check_.Summary();
     if (plan_.product == ProductKind::kOddsCheckDays) {
       std::fprintf(out_, "%s\n", std::string(records::OddsCheck::kDaysHeader).c_str());
-      for (const records::OddsCheckDay& day : check_.Days()) std::fputs(records::OddsCheck::Csv(day).c_str(), out_);
+      for (const records::OddsCheckDay& day : check_.Days())
+        std::fputs(records::OddsCheck::Csv(day).c_str(), out_);
     } else {
       std::fprintf(out_, "%s\n", std::string(records::OddsCheck::kSummaryHeader).c_str());
-      for (const records::OddsSummary& row : summary_) std::fputs(records::OddsCheck::Csv(row).c_str(), out_);
+      for (const records::OddsSummary& row : summary_)
+        std::fputs(records::OddsCheck::Csv(row).c_str(), out_);
     }
   }
   void Draw(const records::OutputFile& picture, const SourceEnd& source) override {
@@ -215,7 +221,8 @@ class OddsCheck : public Product {
     std::vector<std::string> lines;
     // Per station and lead; the variants named only where their days differ
     // (a run logs every variant asked).
-    std::map<std::pair<int, int>, std::map<std::string, std::vector<scoring::TScoreVariant>>> missing;
+    std::map<std::pair<int, int>, std::map<std::string, std::vector<scoring::TScoreVariant>>>
+        missing;
     for (const auto& [station, variant, lead, runs] : check_.DaysWithoutOdds()) {
       missing[{station, lead}][runs.Text()].push_back(variant);
     }
@@ -224,23 +231,28 @@ class OddsCheck : public Product {
       for (const auto& [text, variants] : texts) {
         std::string line = PlaceName(plan_, station);
         if (variants.size() < plan_.options.variants.size()) {
-          for (const scoring::TScoreVariant variant : variants) line += ", " + records::VariantName(variant);
+          for (const scoring::TScoreVariant variant : variants)
+            line += ", " + records::VariantName(variant);
         }
         lines.push_back(line + ", " + std::to_string(lead) + (lead == 1 ? " dag" : " dagen") +
                         " vooruit: geen kansen in het logboek op " + text);
       }
     }
     for (const auto& [station, variant] : check_.WithoutClimate()) {
-      lines.push_back(PlaceName(plan_, station) + ", " + records::VariantName(variant) +
-                      ": geen dagwaarden in 1991 t/m 2020 in de maanden van --van t/m --tot, dus geen klimaat");
+      lines.push_back(
+          PlaceName(plan_, station) + ", " + records::VariantName(variant) +
+          ": geen dagwaarden in 1991 t/m 2020 in de maanden van --van t/m --tot, dus geen klimaat");
     }
     if (!check_.DaysWithoutOdds().empty()) {
-      lines.emplace_back("het logboek heeft alleen de kansen die dagwaarde-reeks --kansen op deze computer "
-                         "maakte, elke keer dat het liep");
+      lines.emplace_back(
+          "het logboek heeft alleen de kansen die dagwaarde-reeks --kansen op deze computer "
+          "maakte, elke keer dat het liep");
     }
-    if (std::none_of(summary_.begin(), summary_.end(), [](const records::OddsSummary& row) { return row.days > 0; })) {
-      lines.emplace_back("geen enkele dag met kansen, een waargenomen dagwaarde, die van de dag voor de "
-                         "kansen en een klimaat; de cijfers blijven leeg");
+    if (std::none_of(summary_.begin(), summary_.end(),
+                     [](const records::OddsSummary& row) { return row.days > 0; })) {
+      lines.emplace_back(
+          "geen enkele dag met kansen, een waargenomen dagwaarde, die van de dag voor de "
+          "kansen en een klimaat; de cijfers blijven leeg");
     }
     return lines;
   }

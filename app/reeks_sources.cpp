@@ -182,7 +182,8 @@ class OddsSource : public Source {
   SourceEnd Score(const ScoredDaySink& sink, const OddsSink&, Terminal& terminal) override {
     const EnsembleDays ensemble = ScoreEnsemble(plan_, sink, terminal);
     SourceEnd end;
-    end.pictureSource = OddsPictureSource(plan_.now, ensemble.members.at(plan_.places.front().number));
+    end.pictureSource =
+        OddsPictureSource(plan_.now, ensemble.members.at(plan_.places.front().number));
     end.afterwords = ensemble.afterwords;
     return end;
   }
@@ -200,8 +201,8 @@ class OddsCheckSource : public Source {
     const CheckedDays checked = CheckOdds(plan_, sink, odds, terminal);
     SourceEnd end;
     end.pictureSource =
-        "Bron: kansen uit het logboek van deze computer (ensemble van de UK Met Office via Open-Meteo, "
-        "CC BY 4.0); waarnemingen en klimaat 1991 t/m 2020 van het KNMI (CC0)";
+        "Bron: kansen uit het logboek van deze computer (ensemble van de UK Met Office "
+        "via Open-Meteo, CC BY 4.0); waarnemingen en klimaat 1991 t/m 2020 van het KNMI (CC0)";
     end.afterwords = checked.missing;
     return end;
   }

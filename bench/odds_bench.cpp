@@ -7,14 +7,13 @@
 // alternating batches, so that both see the same machine; prints the ratio
 // of the totals.
 #include <benchmark/benchmark.h>
-
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,14 +31,14 @@ using scoring::TScoreVariant;
 constexpr int kMembers = 18;
 constexpr int kDays = 10;
 constexpr sys_days kToday{2026y / December / 15};
-const std::vector<records::Column> kColumns{records::N, records::FH, records::DR, records::RH, records::M,
-                                            records::SQ};
+const std::vector<records::Column> kColumns{records::N,  records::FH, records::DR,
+                                            records::RH, records::M,  records::SQ};
 const fetch::ForecastRequest kRequest{52.1, 5.18, kToday, kDays, kColumns};
 
 // A made-up answer in the documented shape, the members' values apart.
 std::string Answer() {
-  nlohmann::json answer = {{"latitude", 52.08}, {"longitude", 5.2}, {"utc_offset_seconds", 0},
-                           {"timezone", "GMT"}};
+  nlohmann::json answer = {
+      {"latitude", 52.08}, {"longitude", 5.2}, {"utc_offset_seconds", 0}, {"timezone", "GMT"}};
   answer["hourly_units"]["time"] = "iso8601";
   for (int i = 0; i < kDays * 24; ++i) {
     const auto time = sys_time<hours>{kToday} + hours{1 + i};
@@ -56,14 +55,17 @@ std::string Answer() {
       {"wind_speed_10m", {"m/s", [](int m, int i) { return 1.0 + (m * 3 + i) % 12; }}},
       {"precipitation", {"mm", [](int m, int i) { return (m + i) % 5 == 0 ? 0.6 : 0.0; }}},
       {"visibility", {"m", [](int m, int i) { return (m + i) % 13 == 0 ? 700.0 : 24000.0; }}},
-      {"sunshine_duration", {"s", [](int m, int i) { return i % 24 > 7 && i % 24 < 17 ? 360.0 * ((m + i) % 11) : 0.0; }}},
+      {"sunshine_duration",
+       {"s",
+        [](int m, int i) { return i % 24 > 7 && i % 24 < 17 ? 360.0 * ((m + i) % 11) : 0.0; }}},
   };
   for (int m = 0; m < kMembers; ++m) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "_member%02d", m);
     for (const auto& [name, unitAndValue] : variables) {
       const std::string key = name + (m == 0 ? "" : suffix);
-      for (int i = 0; i < kDays * 24; ++i) answer["hourly"][key].push_back(unitAndValue.second(m, i));
+      for (int i = 0; i < kDays * 24; ++i)
+        answer["hourly"][key].push_back(unitAndValue.second(m, i));
       answer["hourly_units"][key] = unitAndValue.first;
     }
   }
@@ -100,10 +102,11 @@ std::string StationRecord() {
     const year_month_day ymd{kToday - days{kMembers * kDays} + days{d}};
     for (int hour = 1; hour <= 24; ++hour) {
       const int i = d * 24 + hour;
-      std::snprintf(line, sizeof line, "260,%04d%02u%02u,%d,%d,%d,%d,%d,%d,%d\n", static_cast<int>(ymd.year()),
-                    static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), hour, (d + i) % 9,
-                    10 + (d * 3 + i) % 120, (d + i) % 5 == 0 ? 10 : 0, (d + i) % 5 == 0 ? 6 : 0,
-                    (d + i) % 13 == 0 ? 1 : 0, hour > 7 && hour < 17 ? (d + i) % 11 : 0);
+      std::snprintf(line, sizeof line, "260,%04d%02u%02u,%d,%d,%d,%d,%d,%d,%d\n",
+                    static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                    static_cast<unsigned>(ymd.day()), hour, (d + i) % 9, 10 + (d * 3 + i) % 120,
+                    (d + i) % 5 == 0 ? 10 : 0, (d + i) % 5 == 0 ? 6 : 0, (d + i) % 13 == 0 ? 1 : 0,
+                    hour > 7 && hour < 17 ? (d + i) % 11 : 0);
       text += line;
     }
   }
@@ -152,8 +155,10 @@ void Measure(benchmark::State& state, bool withAnswer) {
     baseline += steady_clock::now() - start;
   }
   state.counters["ratio"] = duration<double>(candidate) / duration<double>(baseline);
-  state.counters["odds_ms"] = duration<double, std::milli>(candidate).count() / static_cast<double>(state.iterations());
-  state.counters["file_ms"] = duration<double, std::milli>(baseline).count() / static_cast<double>(state.iterations());
+  state.counters["odds_ms"] =
+      duration<double, std::milli>(candidate).count() / static_cast<double>(state.iterations());
+  state.counters["file_ms"] =
+      duration<double, std::milli>(baseline).count() / static_cast<double>(state.iterations());
 }
 
 void BM_MembersAgainstFile(benchmark::State& state) { Measure(state, false); }
@@ -164,7 +169,8 @@ BENCHMARK(BM_AnswerAgainstFile)->Unit(benchmark::kMillisecond);
 // The second benchmark has no goal: reading JSON is the fetcher's work,
 // once per place and answer; its ratio shows in the table above.
 constexpr std::array<bench::Goal, 1> kGoals = {{
-    {"BM_MembersAgainstFile", "--kansen, 18 members x 10 days scored / the same days from a file", 1.2},
+    {"BM_MembersAgainstFile", "--kansen, 18 members x 10 days scored / the same days from a file",
+     1.2},
 }};
 
 }  // namespace

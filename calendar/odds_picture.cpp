@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -27,9 +26,9 @@ const QColor kGrid{0xdd, 0xdd, 0xdd};
 const QColor kAxisText{0x60, 0x60, 0x60};
 const QColor kNoGrade{0xee, 0xee, 0xee};
 
-const std::array<QString, 7> kWeekdays{QStringLiteral("ma"), QStringLiteral("di"), QStringLiteral("wo"),
-                                       QStringLiteral("do"), QStringLiteral("vr"), QStringLiteral("za"),
-                                       QStringLiteral("zo")};
+const std::array<QString, 7> kWeekdays{
+    QStringLiteral("ma"), QStringLiteral("di"), QStringLiteral("wo"), QStringLiteral("do"),
+    QStringLiteral("vr"), QStringLiteral("za"), QStringLiteral("zo")};
 
 std::size_t MostDays(const OddsData& data) {
   std::size_t days = 1;
@@ -76,8 +75,8 @@ void DrawOddsPanel(QPainter& painter, int left, int top, const VariantOdds& vari
     painter.setPen(kGrid);
     painter.drawLine(plotLeft, yOf(percent / 100.0), plotLeft + width, yOf(percent / 100.0));
     painter.setPen(kAxisText);
-    painter.drawText(QRect(left, yOf(percent / 100.0) - 9, kAxis - 6, 18), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("%1 %").arg(percent));
+    painter.drawText(QRect(left, yOf(percent / 100.0) - 9, kAxis - 6, 18),
+                     Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1 %").arg(percent));
   }
   for (std::size_t d = 0; d < variant.days.size(); ++d) {
     const OddsDay& day = variant.days[d];
@@ -99,7 +98,8 @@ void DrawOddsPanel(QPainter& painter, int left, int top, const VariantOdds& vari
       if (median && g == *median) {
         painter.setPen(TextOn(fill));
         painter.setFont(PictureFont(16, true));
-        painter.drawText(QRect(x, topY, kColumn, bottom - topY), Qt::AlignCenter, QString::number(g));
+        painter.drawText(QRect(x, topY, kColumn, bottom - topY), Qt::AlignCenter,
+                         QString::number(g));
       }
     }
     painter.setPen(Qt::black);
@@ -107,22 +107,24 @@ void DrawOddsPanel(QPainter& painter, int left, int top, const VariantOdds& vari
     const int weekday = day.date.dayOfWeek();
     painter.drawText(QRect(x - kColumnGap / 2, plotTop + kPlotHeight + 3, kColumn + kColumnGap, 17),
                      Qt::AlignHCenter | Qt::AlignTop,
-                     kWeekdays[static_cast<std::size_t>(weekday - 1)] + u' ' + QString::number(day.date.day()) +
-                         u' ' + MonthName(day.date.month()));
+                     kWeekdays[static_cast<std::size_t>(weekday - 1)] + u' ' +
+                         QString::number(day.date.day()) + u' ' + MonthName(day.date.month()));
     // The chance of a good day (7 or more) at a glance.
     if (scored > 0) {
       const int good = std::accumulate(day.of.begin() + 6, day.of.end(), 0);
       painter.setFont(PictureFont(12, true));
-      painter.drawText(QRect(x - kColumnGap / 2, plotTop + kPlotHeight + 20, kColumn + kColumnGap, 17),
-                       Qt::AlignHCenter | Qt::AlignTop,
-                       QStringLiteral("7+: %1 %").arg(std::lround(100.0 * good / scored)));
+      painter.drawText(
+          QRect(x - kColumnGap / 2, plotTop + kPlotHeight + 20, kColumn + kColumnGap, 17),
+          Qt::AlignHCenter | Qt::AlignTop,
+          QStringLiteral("7+: %1 %").arg(std::lround(100.0 * good / scored)));
     }
     painter.setPen(kAxisText);
     painter.setFont(PictureFont(11));
-    painter.drawText(QRect(x - kColumnGap / 2, plotTop + kPlotHeight + 37, kColumn + kColumnGap, 17),
-                     Qt::AlignHCenter | Qt::AlignTop,
-                     scored == day.members ? QStringLiteral("%1 leden").arg(day.members)
-                                           : QStringLiteral("%1 van %2").arg(scored).arg(day.members));
+    painter.drawText(
+        QRect(x - kColumnGap / 2, plotTop + kPlotHeight + 37, kColumn + kColumnGap, 17),
+        Qt::AlignHCenter | Qt::AlignTop,
+        scored == day.members ? QStringLiteral("%1 leden").arg(day.members)
+                              : QStringLiteral("%1 van %2").arg(scored).arg(day.members));
   }
 }
 
@@ -131,16 +133,18 @@ void DrawOddsPanel(QPainter& painter, int left, int top, const VariantOdds& vari
 QString OddsTitle(const OddsData& data) {
   QString title = QStringLiteral("Kans op elke dagwaarde, station %1").arg(data.station);
   if (!data.stationName.isEmpty()) title += u' ' + data.stationName;
-  title += QStringLiteral(", ") + (data.variants.size() == 1 ? Caption(data.variants.front().variant)
-                                                            : QStringLiteral("alle versies"));
+  title +=
+      QStringLiteral(", ") + (data.variants.size() == 1 ? Caption(data.variants.front().variant)
+                                                        : QStringLiteral("alle versies"));
   return title + QStringLiteral(", ") + Period(data);
 }
 
 QSize OddsSize(const OddsData& data) {
   const int variants = std::max(1, static_cast<int>(data.variants.size()));
   const int plot = kAxis + static_cast<int>(MostDays(data)) * (kColumn + kColumnGap);
-  return {std::max({2 * kMargin + plot, 760, 2 * kMargin + HeadingWidth(OddsTitle(data), data.source)}),
-          kMargin + kHeadingHeight + kLegend + variants * OddsBlockHeight() + kMargin};
+  return {
+      std::max({2 * kMargin + plot, 760, 2 * kMargin + HeadingWidth(OddsTitle(data), data.source)}),
+      kMargin + kHeadingHeight + kLegend + variants * OddsBlockHeight() + kMargin};
 }
 
 void DrawOdds(QPainter& painter, const OddsData& data) {
@@ -162,11 +166,12 @@ void DrawOdds(QPainter& painter, const OddsData& data) {
   painter.fillRect(QRect(noGrade, legendTop + 2, 28, 16), kNoGrade);
   painter.setPen(Qt::black);
   painter.drawText(noGrade + 34, legendTop + 15, QStringLiteral("geen lid gaf een dagwaarde"));
-  painter.drawText(kMargin, legendTop + 38,
-                   QStringLiteral("Elke kolom: welk deel van de leden welke dagwaarde gaf, 1 onderaan."));
+  painter.drawText(
+      kMargin, legendTop + 38,
+      QStringLiteral("Elke kolom: welk deel van de leden welke dagwaarde gaf, 1 onderaan."));
   painter.drawText(kMargin, legendTop + 56,
-                   QStringLiteral("Het cijfer erin is de middelste dagwaarde (mediaan); 7+: de kans op 7 of "
-                                  "hoger."));
+                   QStringLiteral("Het cijfer erin is de middelste dagwaarde (mediaan); "
+                                  "7+: de kans op 7 of hoger."));
   for (std::size_t v = 0; v < data.variants.size(); ++v) {
     const int top = kMargin + kHeadingHeight + kLegend + static_cast<int>(v) * OddsBlockHeight();
     painter.setPen(Qt::black);
@@ -177,9 +182,10 @@ void DrawOdds(QPainter& painter, const OddsData& data) {
 }
 
 QString SaveOdds(const OddsData& data, const QString& path) {
-  return SavePicture(path, OddsSize(data), OddsTitle(data),
-                     QStringLiteral("De kans op elke dagwaarde per dag, naar de leden van het ensemble"),
-                     [&data](QPainter& painter) { DrawOdds(painter, data); });
+  return SavePicture(
+      path, OddsSize(data), OddsTitle(data),
+      QStringLiteral("De kans op elke dagwaarde per dag, naar de leden van het ensemble"),
+      [&data](QPainter& painter) { DrawOdds(painter, data); });
 }
 
 namespace {
@@ -192,9 +198,10 @@ constexpr int kLeadLabels = 40;
 
 const std::array<QColor, 3> kSourceColours{QColor(0x00, 0x72, 0xB2), QColor(0xE6, 0x9F, 0x00),
                                            QColor(0xAA, 0xAA, 0xAA)};
-const std::array<QString, 3> kSourceNames{QStringLiteral("kansen"),
-                                          QStringLiteral("klimaat: de dagwaarden van die maand in 1991 t/m 2020"),
-                                          QStringLiteral("gisteren: alles op de dagwaarde van de dag ervoor")};
+const std::array<QString, 3> kSourceNames{
+    QStringLiteral("kansen"),
+    QStringLiteral("klimaat: de dagwaarden van die maand in 1991 t/m 2020"),
+    QStringLiteral("gisteren: alles op de dagwaarde van de dag ervoor")};
 
 int CheckLeads(const OddsCheckData& data) {
   int leads = 1;
@@ -228,15 +235,17 @@ QString Decimal(double value, int decimals) {
 QString OddsCheckTitle(const OddsCheckData& data) {
   QString title = QStringLiteral("Hoe goed waren de kansen, station %1").arg(data.station);
   if (!data.stationName.isEmpty()) title += u' ' + data.stationName;
-  title += QStringLiteral(", ") + (data.variants.size() == 1 ? Caption(data.variants.front().variant)
-                                                            : QStringLiteral("alle versies"));
+  title +=
+      QStringLiteral(", ") + (data.variants.size() == 1 ? Caption(data.variants.front().variant)
+                                                        : QStringLiteral("alle versies"));
   return title + QStringLiteral(", ") + data.period;
 }
 
 QSize OddsCheckSize(const OddsCheckData& data) {
   const int variants = std::max(1, static_cast<int>(data.variants.size()));
   const int plot = kAxis + CheckLeads(data) * (3 * kBar + kLeadGap);
-  return {std::max({2 * kMargin + plot, 760, 2 * kMargin + HeadingWidth(OddsCheckTitle(data), data.source)}),
+  return {std::max({2 * kMargin + plot, 760,
+                    2 * kMargin + HeadingWidth(OddsCheckTitle(data), data.source)}),
           CheckBlocksTop() + variants * CheckBlockHeight() + kMargin};
 }
 
@@ -271,8 +280,8 @@ void DrawOddsCheck(QPainter& painter, const OddsCheckData& data) {
       painter.setPen(kGrid);
       painter.drawLine(plotLeft, yOf(value), plotLeft + leads * (3 * kBar + kLeadGap), yOf(value));
       painter.setPen(kAxisText);
-      painter.drawText(QRect(kMargin, yOf(value) - 9, kAxis - 6, 18), Qt::AlignRight | Qt::AlignVCenter,
-                       Decimal(value, 3));
+      painter.drawText(QRect(kMargin, yOf(value) - 9, kAxis - 6, 18),
+                       Qt::AlignRight | Qt::AlignVCenter, Decimal(value, 3));
     }
     for (const ScoreBar& bar : data.variants[v].bars) {
       const auto s = static_cast<std::size_t>(bar.source);
@@ -282,14 +291,15 @@ void DrawOddsCheck(QPainter& painter, const OddsCheckData& data) {
       painter.fillRect(QRect(x + 1, y, kBar - 2, plotTop + kScorePlot - y), kSourceColours[s]);
       painter.setPen(Qt::black);
       painter.setFont(PictureFont(10));
-      painter.drawText(QRect(x - 6, y - kValueRoom, kBar + 12, kValueRoom - 1), Qt::AlignHCenter | Qt::AlignBottom,
-                       Decimal(*bar.rps, 2));
+      painter.drawText(QRect(x - 6, y - kValueRoom, kBar + 12, kValueRoom - 1),
+                       Qt::AlignHCenter | Qt::AlignBottom, Decimal(*bar.rps, 2));
     }
     painter.setPen(Qt::black);
     painter.setFont(PictureFont(13));
     for (int lead = 0; lead < leads; ++lead) {
-      painter.drawText(QRect(plotLeft + lead * (3 * kBar + kLeadGap), plotTop + kScorePlot + 3, 3 * kBar, 17),
-                       Qt::AlignHCenter | Qt::AlignTop, QString::number(lead));
+      painter.drawText(
+          QRect(plotLeft + lead * (3 * kBar + kLeadGap), plotTop + kScorePlot + 3, 3 * kBar, 17),
+          Qt::AlignHCenter | Qt::AlignTop, QString::number(lead));
     }
     painter.drawText(QRect(plotLeft, plotTop + kScorePlot + 21, leads * (3 * kBar + kLeadGap), 17),
                      Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("dagen vooruit"));
@@ -297,9 +307,10 @@ void DrawOddsCheck(QPainter& painter, const OddsCheckData& data) {
 }
 
 QString SaveOddsCheck(const OddsCheckData& data, const QString& path) {
-  return SavePicture(path, OddsCheckSize(data), OddsCheckTitle(data),
-                     QStringLiteral("De rps van de kansen, het klimaat en gisteren, per dag vooruit"),
-                     [&data](QPainter& painter) { DrawOddsCheck(painter, data); });
+  return SavePicture(
+      path, OddsCheckSize(data), OddsCheckTitle(data),
+      QStringLiteral("De rps van de kansen, het klimaat en gisteren, per dag vooruit"),
+      [&data](QPainter& painter) { DrawOddsCheck(painter, data); });
 }
 
 }  // namespace calendar

@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QSize>
 #include <QString>
-
 #include <array>
 #include <optional>
 #include <vector>

@@ -8,7 +8,8 @@
 
 namespace records {
 
-std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseTimeText(std::string_view text, char separator,
+std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseTimeText(std::string_view text,
+                                                                         char separator,
                                                                          bool zulu) {
   const std::size_t length = zulu ? 17 : 16;
   const auto digits = [&](std::size_t at, std::size_t count) -> std::optional<int> {
@@ -19,8 +20,8 @@ std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseTimeText(std::st
     }
     return value;
   };
-  if (text.size() != length || text[4] != '-' || text[7] != '-' || text[10] != separator || text[13] != ':' ||
-      (zulu && text[16] != 'Z')) {
+  if (text.size() != length || text[4] != '-' || text[7] != '-' || text[10] != separator ||
+      text[13] != ':' || (zulu && text[16] != 'Z')) {
     return std::nullopt;
   }
   const auto year = digits(0, 4);
@@ -28,8 +29,11 @@ std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseTimeText(std::st
   const auto day = digits(8, 2);
   const auto hour = digits(11, 2);
   const auto minute = digits(14, 2);
-  if (!year || !month || !day || !hour || !minute || *hour > 23 || *minute > 59) return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
+  if (!year || !month || !day || !hour || !minute || *hour > 23 || *minute > 59) {
+    return std::nullopt;
+  }
+  const std::chrono::year_month_day date{std::chrono::year{*year},
+                                         std::chrono::month{static_cast<unsigned>(*month)},
                                          std::chrono::day{static_cast<unsigned>(*day)}};
   if (!date.ok()) return std::nullopt;
   return std::chrono::sys_days{date} + std::chrono::hours{*hour} + std::chrono::minutes{*minute};
@@ -39,7 +43,9 @@ std::chrono::system_clock::time_point Now() {
   const char* text = std::getenv("DAGWAARDE_NU");
   if (text == nullptr) return std::chrono::system_clock::now();
   const auto now = ParseTimeText(text, 'T', true);
-  if (!now) throw ClockProblem("DAGWAARDE_NU is geen tijd als JJJJ-MM-DDTHH:MMZ: '" + std::string(text) + "'");
+  if (!now) {
+    throw ClockProblem("DAGWAARDE_NU is geen tijd als JJJJ-MM-DDTHH:MMZ: '" + std::string(text) + "'");
+  }
   return *now;
 }
 

@@ -28,8 +28,8 @@ constexpr std::array kOptions{
            "Lees alleen dit station: een nummer (bv. 260), een naam uit --stations (bv. \"de "
            "bilt\"; hoofdletters, spaties, streepjes en accenten tellen niet mee, en een deel van "
            "de naam dat bij één station past is genoeg) of alle (elk station van de invoer; "
-           "bij --ophalen, --verwachting, --kansen en --toets elk station van de lijst); mag vaker worden "
-           "gegeven.",
+           "bij --ophalen, --verwachting, --kansen en --toets elk station van de lijst); mag "
+           "vaker worden gegeven.",
            Completion::kStations, true),
     Valued("uitvoer", 'o', "bestand",
            "Schrijf de CSV in dit bestand in plaats van op standaarduitvoer; het bestand wordt pas "
@@ -49,13 +49,13 @@ constexpr std::array kOptions{
            "naar het onafgeronde gemiddelde.",
            Completion::kWords, false, "jaar seizoen maand"),
     Flag("streng", 0,
-               "Stop bij de eerste ongeldige waarde (buiten haar bereik of onleesbaar) die een "
-               "dagwaarde nodig heeft, in plaats van alleen de velden die haar nodig hebben leeg "
-               "te laten."),
+         "Stop bij de eerste ongeldige waarde (buiten haar bereik of onleesbaar) die een "
+         "dagwaarde nodig heeft, in plaats van alleen de velden die haar nodig hebben leeg "
+         "te laten."),
     Flag("ophalen", 0,
-               "Haal de uurgegevens van --station zelf op bij het KNMI, van --van t/m --tot (allebei "
-               "standaard gisteren, UT), in plaats van ze uit bestanden te lezen. Wat niet meer "
-               "verandert, blijft bewaard in ~/.cache/dagwaarde."),
+         "Haal de uurgegevens van --station zelf op bij het KNMI, van --van t/m --tot (allebei "
+         "standaard gisteren, UT), in plaats van ze uit bestanden te lezen. Wat niet meer "
+         "verandert, blijft bewaard in ~/.cache/dagwaarde."),
     Flag("verwachting", 0,
          "Geef de komende dagen een dagwaarde, naar de verwachting van het weermodel van het KNMI "
          "(HARMONIE-AROME, daarna ECMWF) zoals Open-Meteo die geeft, voor --station of --plaats. "
@@ -67,9 +67,9 @@ constexpr std::array kOptions{
          "~/.local/share/dagwaarde/kansen. Met --toets: hoe goed die kansen waren. Gegevens van "
          "Open-Meteo (CC BY 4.0), gratis alleen voor niet-commercieel gebruik."),
     Valued("plaats", 0, "breedte,lengte",
-           "Geef bij --verwachting of --kansen een plaats in decimale graden (bv. 52.10,5.18) in plaats van "
-           "een station; mag vaker worden gegeven. In de CSV is het stationsnummer van een plaats "
-           "haar volgnummer: 1, 2, ...",
+           "Geef bij --verwachting of --kansen een plaats in decimale graden (bv. 52.10,5.18) in "
+           "plaats van een station; mag vaker worden gegeven. In de CSV is het stationsnummer "
+           "van een plaats haar volgnummer: 1, 2, ...",
            Completion::kNone, true),
     Valued("dagen", 0, "aantal",
            "Geef bij --verwachting en --kansen het aantal dagen, vandaag (UT) meegeteld, en bij "
@@ -85,16 +85,17 @@ constexpr std::array kOptions{
          "Schrijf bij --toets de dagen zelf, met de drie dagwaarden (bij --kansen: de kansen en de "
          "waargenomen dagwaarde), in plaats van de cijfers."),
     Flag("vernieuw", 0,
-         "Haal bij --ophalen, --verwachting, --kansen of --toets alles opnieuw op, ook wat al bewaard is."),
+         "Haal bij --ophalen, --verwachting, --kansen of --toets alles opnieuw op, ook wat al "
+         "bewaard is."),
     Flag("akkoord", 0,
-         "Doe bij --ophalen, --verwachting, --kansen of --toets ook meer dan 500 verzoeken aan het KNMI of "
-         "Open-Meteo; zonder deze optie noemt het programma dan het aantal en stopt het. De "
+         "Doe bij --ophalen, --verwachting, --kansen of --toets ook meer dan 500 verzoeken aan het "
+         "KNMI of Open-Meteo; zonder deze optie noemt het programma dan het aantal en stopt het. De "
          "verzoeken blijven binnen de grenzen van de gratis dienst (Open-Meteo: 600 per minuut, "
          "5000 per uur, 10000 per dag), dus zo'n run kan lang duren."),
     Flag("stations", 0,
-               "Toon de ingebouwde lijst van KNMI-stations als CSV (nummer, naam, breedte, "
-               "lengte, en per versie of het station daar een dagwaarde voor kan geven: ja, nee "
-               "of onbekend) en stop."),
+         "Toon de ingebouwde lijst van KNMI-stations als CSV (nummer, naam, breedte, "
+         "lengte, en per versie of het station daar een dagwaarde voor kan geven: ja, nee "
+         "of onbekend) en stop."),
 };
 
 constexpr HelpPage kHelpPage{

@@ -6,10 +6,9 @@
 // readers add which keys an answer must have. For the readers only.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,20 +21,22 @@ namespace fetch {
 struct AnswerFrame {
   nlohmann::json answer;
   std::map<bool, std::string> overflowTexts;  // by sign
-  std::size_t skipped = 0;    // times before the first hour asked
-  std::size_t count = 0;      // the hours asked
-  std::size_t timeCount = 0;  // the times in the answer
+  std::size_t skipped = 0;                    // times before the first hour asked
+  std::size_t count = 0;                      // the hours asked
+  std::size_t timeCount = 0;                  // the times in the answer
   std::optional<double> latitude;
   std::optional<double> longitude;
 
   [[nodiscard]] const nlohmann::json& Hourly() const;
   // The array of `key`, checked against the times and `variable`'s unit;
   // nullptr when the answer has no such key.
-  [[nodiscard]] const nlohmann::json* Values(const std::string& key, const ForecastVariable& variable) const;
+  [[nodiscard]] const nlohmann::json* Values(const std::string& key,
+                                             const ForecastVariable& variable) const;
   // Puts the value of hour `i` of `values` (the array of `key`) into
   // `into`'s columns among `columns`; false when it is null.
   bool Take(const nlohmann::json& values, std::size_t i, const ForecastVariable& variable,
-            const std::string& key, std::span<const records::Column> columns, ForecastHours& into) const;
+            const std::string& key, std::span<const records::Column> columns,
+            ForecastHours& into) const;
 };
 
 // Reads what every answer must be. Throws FetchError, or ServiceRefusal
@@ -43,7 +44,8 @@ struct AnswerFrame {
 [[nodiscard]] AnswerFrame ReadAnswerFrame(std::string_view body, const ForecastRequest& request);
 
 // Whether a variable feeds one of the columns.
-[[nodiscard]] bool Needed(const ForecastVariable& variable, std::span<const records::Column> columns);
+[[nodiscard]] bool Needed(const ForecastVariable& variable,
+                          std::span<const records::Column> columns);
 
 // The query of the variables the columns need, for `models`, in m/s, GMT,
 // over the hours of the days asked.

@@ -24,7 +24,9 @@ std::optional<int> MemberOf(std::string_view key, std::string_view variable) {
 
 }  // namespace
 
-std::string EnsembleQuery(const ForecastRequest& request) { return HourlyQuery(request, kEnsembleModel); }
+std::string EnsembleQuery(const ForecastRequest& request) {
+  return HourlyQuery(request, kEnsembleModel);
+}
 
 EnsembleHours ReadEnsemble(std::string_view body, const ForecastRequest& request) {
   const AnswerFrame frame = ReadAnswerFrame(body, request);

@@ -32,14 +32,17 @@ void FetchEnsemble(const ForecastOptions& options, const Get& get, std::FILE* ou
                          RequestDescribed("ensemble", place.name, request), false);
     for (const auto& [member, hours] : ensemble.members) {
       const int code = place.number * kMemberCode + member;
-      members.push_back({code, place.name + ", lid " + std::to_string(member), place.latitude, place.longitude});
+      members.push_back(
+          {code, place.name + ", lid " + std::to_string(member), place.latitude, place.longitude});
       lines += ForecastRecordLines(hours, request, code);
     }
   }
-  const std::string header = ForecastRecordHeader(
-      members, options.columns, "Open-Meteo (CC BY 4.0), ensemble UK Met Office MOGREPS-G (" +
-                                    std::string(kEnsembleModel) + ")");
-  if (std::fputs(header.c_str(), out) < 0 || std::fputs(lines.c_str(), out) < 0 || std::fflush(out) != 0) {
+  const std::string header =
+      ForecastRecordHeader(members, options.columns,
+                           "Open-Meteo (CC BY 4.0), ensemble UK Met Office MOGREPS-G (" +
+                               std::string(kEnsembleModel) + ")");
+  if (std::fputs(header.c_str(), out) < 0 || std::fputs(lines.c_str(), out) < 0 ||
+      std::fflush(out) != 0) {
     throw FetchError("kan de kansen niet doorgeven", false);
   }
 }

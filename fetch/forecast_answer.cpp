@@ -1,13 +1,12 @@
 #include "forecast_answer.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <optional>
 #include <cstdio>
+#include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "answer_frame.h"
@@ -101,7 +100,8 @@ std::string HourlyQuery(const ForecastRequest& request, std::string_view models)
   const auto start = std::chrono::sys_time<hours>{request.first} + hours{1};
   const auto end = std::chrono::sys_time<hours>{request.first + days{request.days}};
   return std::string(place) + "&hourly=" + variables + "&models=" + std::string(models) +
-         "&wind_speed_unit=ms&timezone=GMT&start_hour=" + TimeText(start) + "&end_hour=" + TimeText(end);
+         "&wind_speed_unit=ms&timezone=GMT&start_hour=" + TimeText(start) +
+         "&end_hour=" + TimeText(end);
 }
 
 std::string ForecastQuery(const ForecastRequest& request) {
@@ -224,8 +224,8 @@ AnswerFrame ReadAnswerFrame(std::string_view body, const ForecastRequest& reques
   }
   frame.skipped = *first;
   frame.timeCount = times->size();
-  for (const auto& [key, into] : {std::pair{"latitude", &frame.latitude},
-                                  std::pair{"longitude", &frame.longitude}}) {
+  for (const auto& [key, into] :
+       {std::pair{"latitude", &frame.latitude}, std::pair{"longitude", &frame.longitude}}) {
     const auto degrees = answer.find(key);
     if (degrees != answer.end() && degrees->is_number()) *into = degrees->get<double>();
   }
@@ -234,7 +234,8 @@ AnswerFrame ReadAnswerFrame(std::string_view body, const ForecastRequest& reques
 
 const nlohmann::json& AnswerFrame::Hourly() const { return answer.at("hourly"); }
 
-const nlohmann::json* AnswerFrame::Values(const std::string& key, const ForecastVariable& variable) const {
+const nlohmann::json* AnswerFrame::Values(const std::string& key,
+                                          const ForecastVariable& variable) const {
   const nlohmann::json& hourly = Hourly();
   const auto values = hourly.find(key);
   if (values == hourly.end()) return nullptr;
@@ -243,12 +244,14 @@ const nlohmann::json* AnswerFrame::Values(const std::string& key, const Forecast
   }
   const nlohmann::json& units = answer.at("hourly_units");
   const auto unit = units.find(key);
-  if (unit == units.end() || *unit != variable.unit) Wrong(key + " is niet in " + std::string(variable.unit));
+  if (unit == units.end() || *unit != variable.unit)
+    Wrong(key + " is niet in " + std::string(variable.unit));
   return &*values;
 }
 
-bool AnswerFrame::Take(const nlohmann::json& values, std::size_t i, const ForecastVariable& variable,
-                       const std::string& key, std::span<const Column> columns, ForecastHours& into) const {
+bool AnswerFrame::Take(const nlohmann::json& values, std::size_t i,
+                       const ForecastVariable& variable, const std::string& key,
+                       std::span<const Column> columns, ForecastHours& into) const {
   const nlohmann::json& value = values[skipped + i];
   if (value.is_null()) return false;
   if (!value.is_number()) Wrong(key + " heeft een waarde die geen getal is");
@@ -260,8 +263,8 @@ bool AnswerFrame::Take(const nlohmann::json& values, std::size_t i, const Foreca
     } else {
       const auto overflow = overflowTexts.find(number < 0);
       const bool overflowed = std::fabs(number) == kOverflow && overflow != overflowTexts.end();
-      into.impossible[{i, column}] =
-          key + '=' + (overflowed ? overflow->second : value.dump()) + ' ' + std::string(variable.unit);
+      into.impossible[{i, column}] = key + '=' + (overflowed ? overflow->second : value.dump()) +
+                                     ' ' + std::string(variable.unit);
     }
   }
   return true;
@@ -298,7 +301,8 @@ ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request
     }
     for (std::size_t i = 0; i < frame.count; ++i) {
       for (std::size_t m = 0; m < arrays.size(); ++m) {
-        if (!frame.Take(*arrays[m].first, i, variable, arrays[m].second, request.columns, result)) continue;
+        if (!frame.Take(*arrays[m].first, i, variable, arrays[m].second, request.columns, result))
+          continue;
         if (m > 0) {
           auto& dayList = result.fromDefaultModel[v];
           const sys_days day = request.first + days{static_cast<long>(i / 24)};
@@ -311,8 +315,8 @@ ForecastHours ReadForecast(std::string_view body, const ForecastRequest& request
   return result;
 }
 
-std::string ForecastRecordHeader(std::span<const ForecastPlace> places, std::span<const Column> columns,
-                                 std::string_view source) {
+std::string ForecastRecordHeader(std::span<const ForecastPlace> places,
+                                 std::span<const Column> columns, std::string_view source) {
   std::string text = "# BRON: " + std::string(source) + "\n";
   char line[160];
   for (const ForecastPlace& place : places) {

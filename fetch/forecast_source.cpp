@@ -36,11 +36,12 @@ void CheckRequestCount(std::size_t requests, bool confirmed, const std::string& 
   if (requests > kRequestsWithoutConfirmation && !confirmed) throw TooManyRequests(requests, service);
 }
 
-std::string RequestDescribed(const std::string& what, const std::string& place, const ForecastRequest& request) {
+std::string RequestDescribed(const std::string& what, const std::string& place,
+                             const ForecastRequest& request) {
   char where[64];
   std::snprintf(where, sizeof where, "%.3f, %.3f", request.latitude, request.longitude);
-  return what + " voor " + place + " (" + where + "), " + records::ShownDate(request.first) + " t/m " +
-         records::ShownDate(request.first + std::chrono::days{request.days - 1});
+  return what + " voor " + place + " (" + where + "), " + records::ShownDate(request.first) +
+         " t/m " + records::ShownDate(request.first + std::chrono::days{request.days - 1});
 }
 
 SourceOptions SourceOptionsFor(const ServiceUse& use, std::string subfolder,
@@ -92,7 +93,8 @@ std::string ForecastSource::AskWith(const std::string& query, const ReadBody& re
                                     double longitude, const std::string& described,
                                     bool refusalAllowed, std::string name) {
   const std::string path = EntryPath(query, name);
-  if (!options_.refresh && !options_.cache.path.empty() && Cached(path, read, latitude, longitude)) {
+  if (!options_.refresh && !options_.cache.path.empty() &&
+      Cached(path, read, latitude, longitude)) {
     return {};
   }
   try {

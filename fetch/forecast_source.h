@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "forecast_answer.h"
 #include "hourly_cache.h"

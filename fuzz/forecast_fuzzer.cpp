@@ -31,8 +31,8 @@ namespace {
 }
 
 using namespace std::chrono;
-const fetch::ForecastRequest kRequest{52.1, 5.18, sys_days{2026y / December / 15}, 2,
-                                      {records::N, records::FH, records::M}};
+const fetch::ForecastRequest kRequest{
+    52.1, 5.18, sys_days{2026y / December / 15}, 2, {records::N, records::FH, records::M}};
 
 void CheckHours(const fetch::ForecastHours& hours, int number) {
   if (hours.hours.size() != 48) Violated("not the hours of the days asked");

@@ -23,7 +23,8 @@ struct ModeRow {
 };
 // --toets --kansen checks the odds.
 constexpr std::array kModes{ModeRow{"toets", Mode::kCheck}, ModeRow{"kansen", Mode::kOdds},
-                            ModeRow{"verwachting", Mode::kForecast}, ModeRow{"ophalen", Mode::kFetch}};
+                            ModeRow{"verwachting", Mode::kForecast},
+                            ModeRow{"ophalen", Mode::kFetch}};
 
 // "FILES" stands for the files named on the command line.
 constexpr std::string_view kFilesOption = "FILES";
@@ -72,7 +73,8 @@ constexpr std::array kOptions{
               "--toets"},
     OptionRow{"vernieuw", kFetching,
               "--vernieuw hoort bij --ophalen, --verwachting, --kansen of --toets"},
-    OptionRow{"akkoord", kFetching, "--akkoord hoort bij --ophalen, --verwachting, --kansen of --toets"},
+    OptionRow{"akkoord", kFetching,
+              "--akkoord hoort bij --ophalen, --verwachting, --kansen of --toets"},
 };
 
 std::string Filled(std::string_view message, const std::string& file) {

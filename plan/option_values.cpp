@@ -207,8 +207,6 @@ void CheckOutputsAgainstInputs(const std::vector<const records::OutputFile*>& ou
   }
 }
 
-
-
 int ForecastDays(const cli::ParsedCommandLine& arguments, int standard, int most) {
   const auto text = arguments.Value("dagen");
   if (!text) return standard;
@@ -263,6 +261,5 @@ std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
   days = static_cast<int>((*options.filter.to - today).count()) + 1;
   return places;
 }
-
 
 bool IsAll(const std::string& text) { return Lowercase(text) == "alle"; }

@@ -139,14 +139,16 @@ RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_cl
                                  kMaxForecastDays);
   }
   if (plan.source == Mode::kOdds) {
-    plan.places = ForecastPlaces(arguments, options, today, plan.forecastDays, "--kansen", kMaxOddsDays);
+    plan.places =
+        ForecastPlaces(arguments, options, today, plan.forecastDays, "--kansen", kMaxOddsDays);
     plan.product = ProductKind::kOdds;
   }
   if (plan.source == Mode::kCheck) {
     PlanCheck(arguments, plan, today);
     const bool perDay = arguments.Has("per-dag");
-    plan.product = plan.odds ? (perDay ? ProductKind::kOddsCheckDays : ProductKind::kOddsCheckSummary)
-                             : (perDay ? ProductKind::kCheckDays : ProductKind::kCheckSummary);
+    plan.product = plan.odds
+                       ? (perDay ? ProductKind::kOddsCheckDays : ProductKind::kOddsCheckSummary)
+                       : (perDay ? ProductKind::kCheckDays : ProductKind::kCheckSummary);
   }
   PlanOutputs(arguments, plan);
   return plan;

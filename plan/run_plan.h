@@ -23,9 +23,9 @@ enum class ProductKind {
   kOverview,
   kCheckSummary,
   kCheckDays,
-  kOdds,             // --kansen: the odds per day
-  kOddsCheckSummary, // --toets --kansen
-  kOddsCheckDays,    // --toets --kansen --per-dag
+  kOdds,              // --kansen: the odds per day
+  kOddsCheckSummary,  // --toets --kansen
+  kOddsCheckDays,     // --toets --kansen --per-dag
 };
 
 // The window and leads of --toets.

@@ -77,7 +77,8 @@ std::string OddsCsv(const DayOdds& odds) {
   for (const std::optional<int> grade : {grades.Lowest(), grades.Median(), grades.Highest()}) {
     line += ',' + (grade ? std::to_string(*grade) : std::string());
   }
-  for (const int count : grades.of) line += ',' + (scored > 0 ? Percentage(count, scored) : std::string());
+  for (const int count : grades.of)
+    line += ',' + (scored > 0 ? Percentage(count, scored) : std::string());
   return line + '\n';
 }
 
@@ -96,7 +97,8 @@ Cumulative CumulativeOf(int grade) {
 double RankedProbabilityScore(const Cumulative& forecast, int observed) {
   double sum = 0;
   for (int k = 1; k <= 9; ++k) {
-    const double difference = forecast[static_cast<std::size_t>(k - 1)] - (observed <= k ? 1.0 : 0.0);
+    const double difference =
+        forecast[static_cast<std::size_t>(k - 1)] - (observed <= k ? 1.0 : 0.0);
     sum += difference * difference;
   }
   return sum / 9;

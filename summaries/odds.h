@@ -26,8 +26,8 @@ namespace records {
 
 // How the members graded one day in one variant.
 struct GradeCounts {
-  int members = 0;              // leden: every member of the answer
-  std::array<int, 10> of{};     // of[g - 1]: the members with grade g
+  int members = 0;           // leden: every member of the answer
+  std::array<int, 10> of{};  // of[g - 1]: the members with grade g
 
   // Counts a member with its day row's score.
   void Add(std::string_view score);

@@ -12,7 +12,9 @@ namespace {
 using std::chrono::days;
 using std::chrono::sys_days;
 
-unsigned MonthOf(sys_days date) { return static_cast<unsigned>(std::chrono::year_month_day{date}.month()); }
+unsigned MonthOf(sys_days date) {
+  return static_cast<unsigned>(std::chrono::year_month_day{date}.month());
+}
 
 }  // namespace
 
@@ -25,7 +27,8 @@ std::string MadeText(std::chrono::sys_time<std::chrono::minutes> made) {
   const sys_days day = std::chrono::floor<days>(made);
   const auto minutes = (made - day).count();
   char time[8];
-  std::snprintf(time, sizeof time, " %02d:%02d", static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+  std::snprintf(time, sizeof time, " %02d:%02d", static_cast<int>(minutes / 60),
+                static_cast<int>(minutes % 60));
   return ShownDate(day) + time;
 }
 
@@ -35,7 +38,11 @@ std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseMade(std::string
 
 OddsCheck::OddsCheck(std::vector<int> stations, std::vector<scoring::TScoreVariant> variants,
                      sys_days from, sys_days to, int leads)
-    : stations_(std::move(stations)), variants_(std::move(variants)), from_(from), to_(to), leads_(leads) {}
+    : stations_(std::move(stations)),
+      variants_(std::move(variants)),
+      from_(from),
+      to_(to),
+      leads_(leads) {}
 
 void OddsCheck::AddOdds(const LoggedOdds& logged) {
   const DayOdds& odds = logged.odds;
@@ -43,10 +50,14 @@ void OddsCheck::AddOdds(const LoggedOdds& logged) {
   if (odds.date < from_ || odds.date > to_ || lead < 0 || lead >= leads_) return;
   const auto key = std::tuple{odds.station, odds.variant, odds.date, static_cast<int>(lead)};
   const auto found = odds_.find(key);
-  if (found == odds_.end() || found->second.made <= logged.made) odds_.insert_or_assign(key, logged);
+  if (found == odds_.end() || found->second.made <= logged.made) {
+    odds_.insert_or_assign(key, logged);
+  }
 }
 
-void OddsCheck::AddObserved(const DayScore& row) { observed_[{row.station, row.variant, row.date}] = row.score; }
+void OddsCheck::AddObserved(const DayScore& row) {
+  observed_[{row.station, row.variant, row.date}] = row.score;
+}
 
 void OddsCheck::AddClimate(const DayScore& row) {
   const std::chrono::year year = std::chrono::year_month_day{row.date}.year();
@@ -60,7 +71,8 @@ const LoggedOdds* OddsCheck::OddsFor(int station, scoring::TScoreVariant variant
   return found == odds_.end() ? nullptr : &found->second;
 }
 
-std::optional<int> OddsCheck::Observed(int station, scoring::TScoreVariant variant, sys_days date) const {
+std::optional<int> OddsCheck::Observed(int station, scoring::TScoreVariant variant,
+                                       sys_days date) const {
   const auto found = observed_.find({station, variant, date});
   return found == observed_.end() ? std::nullopt : WholeGrade(found->second);
 }
@@ -127,7 +139,8 @@ std::vector<OddsCheckDay> OddsCheck::Days() const {
   return rows;
 }
 
-std::vector<std::tuple<int, scoring::TScoreVariant, int, DayRuns>> OddsCheck::DaysWithoutOdds() const {
+std::vector<std::tuple<int, scoring::TScoreVariant, int, DayRuns>> OddsCheck::DaysWithoutOdds()
+    const {
   std::vector<std::tuple<int, scoring::TScoreVariant, int, DayRuns>> missing;
   for (int station : stations_) {
     for (const scoring::TScoreVariant variant : variants_) {
@@ -161,8 +174,8 @@ std::vector<std::pair<int, scoring::TScoreVariant>> OddsCheck::WithoutClimate() 
 std::string OddsCheck::Csv(const OddsSummary& row) {
   return std::to_string(row.station) + ',' + std::string(VariantCode(row.variant)) + ',' +
          std::to_string(row.lead) + ',' + std::string(OddsSourceName(row.source)) + ',' +
-         std::to_string(row.days) + ',' + (row.rps ? ThreeDecimals(*row.rps) : std::string()) + ',' +
-         (row.brier ? ThreeDecimals(*row.brier) : std::string()) + '\n';
+         std::to_string(row.days) + ',' + (row.rps ? ThreeDecimals(*row.rps) : std::string()) +
+         ',' + (row.brier ? ThreeDecimals(*row.brier) : std::string()) + '\n';
 }
 
 std::string OddsCheck::Csv(const OddsCheckDay& day) {

@@ -40,7 +40,7 @@ struct OddsSummary {
   int lead = 0;
   OddsSource source = OddsSource::kOdds;
   int days = 0;
-  std::optional<double> rps;    // means; none when days is 0
+  std::optional<double> rps;  // means; none when days is 0
   std::optional<double> brier;
 };
 
@@ -57,7 +57,8 @@ struct OddsCheckDay {
 
 class OddsCheck {
  public:
-  static constexpr std::string_view kSummaryHeader = "station,versie,vooruit,bron,dagen,rps,brier_7";
+  static constexpr std::string_view kSummaryHeader =
+      "station,versie,vooruit,bron,dagen,rps,brier_7";
   static constexpr std::string_view kDaysHeader =
       "station,versie,datum,vooruit,gemaakt,gescoord,mediaan,kans_7_of_hoger,waargenomen";
 
@@ -106,6 +107,7 @@ class OddsCheck {
 // "2026-12-16 02:00", as the log and the CSV write the hour odds were made.
 [[nodiscard]] std::string MadeText(std::chrono::sys_time<std::chrono::minutes> made);
 // Reads MadeText's form; none for anything else.
-[[nodiscard]] std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseMade(std::string_view text);
+[[nodiscard]] std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseMade(
+    std::string_view text);
 
 }  // namespace records

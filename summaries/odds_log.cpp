@@ -13,7 +13,9 @@
 namespace records {
 namespace {
 
-std::string Path(const OddsLogFolder& folder, const std::string& name) { return folder.path + '/' + name; }
+std::string Path(const OddsLogFolder& folder, const std::string& name) {
+  return folder.path + '/' + name;
+}
 
 // A whole number of at most six digits.
 std::optional<int> Count(std::string_view text) {
@@ -28,7 +30,8 @@ std::optional<int> Count(std::string_view text) {
 
 std::optional<scoring::TScoreVariant> VariantOf(std::string_view code) {
   for (const scoring::TScoreVariant variant :
-       {scoring::TScoreVariant::svNMB, scoring::TScoreVariant::svWOL, scoring::TScoreVariant::svZon}) {
+       {scoring::TScoreVariant::svNMB, scoring::TScoreVariant::svWOL,
+        scoring::TScoreVariant::svZon}) {
     if (VariantCode(variant) == code) return variant;
   }
   return std::nullopt;
@@ -45,7 +48,8 @@ std::optional<LoggedOdds> ReadLine(std::string_view line) {
   std::vector<std::string_view> fields;
   for (std::size_t at = 0;;) {
     const std::size_t comma = line.find(',', at);
-    fields.push_back(line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+    fields.push_back(
+        line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
     if (comma == std::string_view::npos) break;
     at = comma + 1;
   }
@@ -97,7 +101,8 @@ std::string OddsLogName(double latitude, double longitude) {
   return name;
 }
 
-std::string OddsLogLines(const std::vector<DayOdds>& odds, std::chrono::sys_time<std::chrono::minutes> made) {
+std::string OddsLogLines(const std::vector<DayOdds>& odds,
+                         std::chrono::sys_time<std::chrono::minutes> made) {
   std::string lines;
   const std::string madeText = MadeText(made);
   for (const DayOdds& day : odds) {
@@ -110,7 +115,9 @@ std::string OddsLogLines(const std::vector<DayOdds>& odds, std::chrono::sys_time
 }
 
 void AddToOddsLog(const OddsLogFolder& folder, const std::string& name, const std::string& lines) {
-  if (folder.path.empty()) throw std::runtime_error("geen map voor het logboek van de kansen (HOME is niet gezet)");
+  if (folder.path.empty()) {
+    throw std::runtime_error("geen map voor het logboek van de kansen (HOME is niet gezet)");
+  }
   const std::string path = Path(folder, name);
   MakeOwnFolders(folder.anchor, folder.path);
   OwnFileRead file = ReadOwnFile(path, kMaxOddsLogBytes);
@@ -118,11 +125,13 @@ void AddToOddsLog(const OddsLogFolder& folder, const std::string& name, const st
     // Never replaced: the log is the user's data.
     throw std::runtime_error(path + ": " + file.why + "; het logboek is niet bijgewerkt");
   }
-  std::string bytes = file.outcome == OwnFileRead::Outcome::kRead ? std::move(file.bytes) : std::string();
+  std::string bytes =
+      file.outcome == OwnFileRead::Outcome::kRead ? std::move(file.bytes) : std::string();
   if (bytes.empty()) bytes.append(kOddsLogHeader).push_back('\n');
   if (bytes.back() != '\n') bytes += '\n';
   if (bytes.size() + lines.size() > kMaxOddsLogBytes) {
-    throw std::runtime_error(path + ": het logboek is vol (" + std::to_string(kMaxOddsLogBytes >> 20) +
+    throw std::runtime_error(path + ": het logboek is vol (" +
+                             std::to_string(kMaxOddsLogBytes >> 20) +
                              " MB); bewaar het elders en begin een nieuw");
   }
   ReplaceOwnFile(path, bytes + lines);

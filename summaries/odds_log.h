@@ -46,7 +46,8 @@ void AddToOddsLog(const OddsLogFolder& folder, const std::string& name, const st
 // What the file `name` holds; nothing when there is none. A file that
 // cannot be read, and lines that cannot, are told to `notice` and passed
 // over.
-[[nodiscard]] std::vector<LoggedOdds> ReadOddsLog(const OddsLogFolder& folder, const std::string& name,
-                                                  const std::function<void(const std::string&)>& notice);
+[[nodiscard]] std::vector<LoggedOdds> ReadOddsLog(
+    const OddsLogFolder& folder, const std::string& name,
+    const std::function<void(const std::string&)>& notice);
 
 }  // namespace records

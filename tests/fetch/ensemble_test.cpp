@@ -1,12 +1,11 @@
-#include "ensemble_answer.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "ensemble_answer.h"
 #include "http_client.h"
 
 namespace fetch {
@@ -27,8 +26,11 @@ ForecastRequest Request(std::vector<Column> columns = {records::N, records::FH},
 // cover is 12.5 x m % (so its N is m), its wind m m/s.
 json Answer(const ForecastRequest& request, int members) {
   const int hours = request.days * 24;
-  json answer = {{"latitude", 52.08}, {"longitude", 5.2}, {"utc_offset_seconds", 0},
-                 {"timezone", "GMT"}, {"timezone_abbreviation", "GMT"}};
+  json answer = {{"latitude", 52.08},
+                 {"longitude", 5.2},
+                 {"utc_offset_seconds", 0},
+                 {"timezone", "GMT"},
+                 {"timezone_abbreviation", "GMT"}};
   answer["hourly_units"]["time"] = "iso8601";
   for (int i = 0; i < hours; ++i) {
     const auto time = sys_time<std::chrono::hours>{kToday} + std::chrono::hours{1 + i};
@@ -44,9 +46,11 @@ json Answer(const ForecastRequest& request, int members) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "_member%02d", member);
     const std::string tail = member == 0 ? "" : suffix;
-    answer["hourly"]["cloud_cover" + tail] = json(std::vector<double>(static_cast<std::size_t>(hours), 12.5 * (member % 9)));
+    answer["hourly"]["cloud_cover" + tail] =
+        json(std::vector<double>(static_cast<std::size_t>(hours), 12.5 * (member % 9)));
     answer["hourly_units"]["cloud_cover" + tail] = "%";
-    answer["hourly"]["wind_speed_10m" + tail] = json(std::vector<double>(static_cast<std::size_t>(hours), 1.0 * member));
+    answer["hourly"]["wind_speed_10m" + tail] =
+        json(std::vector<double>(static_cast<std::size_t>(hours), 1.0 * member));
     answer["hourly_units"]["wind_speed_10m" + tail] = "m/s";
   }
   return answer;
@@ -106,23 +110,34 @@ TEST(EnsembleAnswer, refuses_what_is_not_the_documented_shape) {
     std::function<void(json&)> change;
     std::string said;
   } cases[] = {
-      {[](json& a) { a["hourly"]["temperature_2m"] = a["hourly"]["cloud_cover"]; }, "onbekende variabele temperature_2m"},
-      {[](json& a) { a["hourly"]["cloud_cover_member1"] = a["hourly"]["cloud_cover"]; }, "onbekende variabele cloud_cover_member1"},
-      {[](json& a) { a["hourly"]["cloud_cover_ukmo_global_ensemble_20km"] = a["hourly"]["cloud_cover"]; },
+      {[](json& a) { a["hourly"]["temperature_2m"] = a["hourly"]["cloud_cover"]; },
+       "onbekende variabele temperature_2m"},
+      {[](json& a) { a["hourly"]["cloud_cover_member1"] = a["hourly"]["cloud_cover"]; },
+       "onbekende variabele cloud_cover_member1"},
+      {[](json& a) {
+         a["hourly"]["cloud_cover_ukmo_global_ensemble_20km"] = a["hourly"]["cloud_cover"];
+       },
        "onbekende variabele cloud_cover_ukmo_global_ensemble_20km"},
-      {[](json& a) { a["hourly"]["visibility"] = a["hourly"]["cloud_cover"]; }, "onbekende variabele visibility"},
+      {[](json& a) { a["hourly"]["visibility"] = a["hourly"]["cloud_cover"]; },
+       "onbekende variabele visibility"},
       {[](json& a) {
          json hourly = {{"time", a["hourly"]["time"]}};
          a["hourly"] = hourly;
        },
        "geen enkel lid van het ensemble"},
-      {[](json& a) { a["hourly_units"]["wind_speed_10m_member01"] = "km/h"; }, "wind_speed_10m_member01 is niet in m/s"},
-      {[](json& a) { a["hourly"]["cloud_cover_member01"].erase(0); }, "cloud_cover_member01 heeft niet 24 waarden"},
-      {[](json& a) { a["hourly"]["cloud_cover"][3] = "veel"; }, "cloud_cover heeft een waarde die geen getal is"},
-      {[](json& a) { a = {{"error", true}, {"reason", "No data is available for this location"}}; },
+      {[](json& a) { a["hourly_units"]["wind_speed_10m_member01"] = "km/h"; },
+       "wind_speed_10m_member01 is niet in m/s"},
+      {[](json& a) { a["hourly"]["cloud_cover_member01"].erase(0); },
+       "cloud_cover_member01 heeft niet 24 waarden"},
+      {[](json& a) { a["hourly"]["cloud_cover"][3] = "veel"; },
+       "cloud_cover heeft een waarde die geen getal is"},
+      {[](json& a) {
+         a = {{"error", true}, {"reason", "No data is available for this location"}};
+       },
        "Open-Meteo zegt: \"No data is available for this location\""},
   };
-  for (const auto& c : cases) EXPECT_NE(wrong(c.change).find(c.said), std::string::npos) << wrong(c.change);
+  for (const auto& c : cases)
+    EXPECT_NE(wrong(c.change).find(c.said), std::string::npos) << wrong(c.change);
 }
 
 }  // namespace

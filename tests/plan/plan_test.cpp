@@ -29,35 +29,47 @@ TEST(Plan, refuses_what_does_not_go_together) {
     std::string message;
   } cases[] = {
       {{"--toets", "--station", "260", "--ophalen"}, "--toets gaat niet samen met --ophalen"},
-      {{"--toets", "--station", "260", "--verwachting"}, "--toets gaat niet samen met --verwachting"},
-      {{"--toets", "--station", "260", "--plaats", "52.1,5.2"}, "--toets gaat niet samen met --plaats"},
-      {{"--toets", "--station", "260", "--overzicht", "jaar"}, "--toets gaat niet samen met --overzicht"},
+      {{"--toets", "--station", "260", "--verwachting"},
+       "--toets gaat niet samen met --verwachting"},
+      {{"--toets", "--station", "260", "--plaats", "52.1,5.2"},
+       "--toets gaat niet samen met --plaats"},
+      {{"--toets", "--station", "260", "--overzicht", "jaar"},
+       "--toets gaat niet samen met --overzicht"},
       {{"--toets", "--station", "260", "--streng"}, "--toets gaat niet samen met --streng"},
-      {{"--toets", "--station", "260", kFile}, "--toets leest geen bestanden; laat 'uurgeg_260_2021-2030.zip' weg"},
+      {{"--toets", "--station", "260", kFile},
+       "--toets leest geen bestanden; laat 'uurgeg_260_2021-2030.zip' weg"},
       {{kFile, "--per-dag"}, "--per-dag hoort bij --toets"},
       {{"--verwachting", "--station", "260", "--per-dag"}, "--per-dag hoort bij --toets"},
       {{"--verwachting", "--ophalen", "--station", "260"},
        "--verwachting leest geen bestanden en haalt geen uurgegevens op (--ophalen)"},
       {{"--verwachting", "--station", "260", kFile},
        "--verwachting leest geen bestanden en haalt geen uurgegevens op (--ophalen)"},
-      {{"--kansen", "--station", "260", kFile}, "--kansen leest geen bestanden; laat 'uurgeg_260_2021-2030.zip' weg"},
+      {{"--kansen", "--station", "260", kFile},
+       "--kansen leest geen bestanden; laat 'uurgeg_260_2021-2030.zip' weg"},
       {{"--kansen", "--station", "260", "--ophalen"}, "--kansen gaat niet samen met --ophalen"},
-      {{"--kansen", "--station", "260", "--verwachting"}, "--kansen gaat niet samen met --verwachting"},
-      {{"--kansen", "--station", "260", "--overzicht", "maand"}, "--kansen gaat niet samen met --overzicht"},
+      {{"--kansen", "--station", "260", "--verwachting"},
+       "--kansen gaat niet samen met --verwachting"},
+      {{"--kansen", "--station", "260", "--overzicht", "maand"},
+       "--kansen gaat niet samen met --overzicht"},
       {{"--kansen", "--station", "260", "--per-dag"}, "--per-dag hoort bij --toets"},
       {{"--kansen", "--station", "260", "--dagen", "11"}, "--dagen is 1 t/m 10, niet '11'"},
-      {{"--toets", "--kansen", "--station", "260", "--dagen", "11"}, "--dagen is 1 t/m 10, niet '11'"},
-      {{"--toets", "--kansen", "--station", "260", "--plaats", "52.1,5.2"}, "--toets gaat niet samen met --plaats"},
+      {{"--toets", "--kansen", "--station", "260", "--dagen", "11"},
+       "--dagen is 1 t/m 10, niet '11'"},
+      {{"--toets", "--kansen", "--station", "260", "--plaats", "52.1,5.2"},
+       "--toets gaat niet samen met --plaats"},
       {{"--kansen"}, "--kansen heeft --station of --plaats nodig"},
       {{"--kansen", "--station", "260", "--tot", "2026-12-22"},
        "--tot ligt buiten de dagen van de kansen (2026-12-15 t/m 2026-12-21)"},
       {{"--verwachting", "--station", "260", "--dagen", "17"}, "--dagen is 1 t/m 16, niet '17'"},
-      {{kFile, "--plaats", "52.1,5.2"}, "--plaats en --dagen horen bij --verwachting, --kansen of --toets"},
+      {{kFile, "--plaats", "52.1,5.2"},
+       "--plaats en --dagen horen bij --verwachting, --kansen of --toets"},
       {{kFile, "--dagen", "3"}, "--plaats en --dagen horen bij --verwachting, --kansen of --toets"},
       {{"--ophalen", "--station", "260", "--dagen", "3"},
        "--plaats en --dagen horen bij --verwachting, --kansen of --toets"},
-      {{"--ophalen", "--station", "260", kFile}, "--ophalen leest geen bestanden; laat 'uurgeg_260_2021-2030.zip' weg"},
-      {{"--versie", "zon"}, "geef één of meer invoerbestanden (of -), of --ophalen, --verwachting, --kansen of --toets"},
+      {{"--ophalen", "--station", "260", kFile},
+       "--ophalen leest geen bestanden; laat 'uurgeg_260_2021-2030.zip' weg"},
+      {{"--versie", "zon"},
+       "geef één of meer invoerbestanden (of -), of --ophalen, --verwachting, --kansen of --toets"},
       {{"-", "-"}, "standaardinvoer (-) kan maar één keer worden gelezen"},
       {{kFile, "--vernieuw"}, "--vernieuw hoort bij --ophalen, --verwachting, --kansen of --toets"},
       {{kFile, "--akkoord"}, "--akkoord hoort bij --ophalen, --verwachting, --kansen of --toets"},
@@ -79,7 +91,8 @@ TEST(Plan, refuses_what_does_not_go_together) {
       {{"--verwachting"}, "--verwachting heeft --station of --plaats nodig"},
       {{"--verwachting", "--station", "260", "--tot", "2026-12-22"},
        "--tot ligt buiten de dagen van de verwachting (2026-12-15 t/m 2026-12-21)"},
-      {{kFile, "--overzicht", "week"}, "onbekende periode 'week' bij --overzicht (jaar, seizoen of maand)"},
+      {{kFile, "--overzicht", "week"},
+       "onbekende periode 'week' bij --overzicht (jaar, seizoen of maand)"},
       {{kFile, "--station", "260", "--station", "280", "--plaatje", "k.png"},
        "een plaatje toont één station; kies er één met --station"},
   };
@@ -139,7 +152,8 @@ TEST(Plan, holds_everything_the_run_needs) {
   EXPECT_TRUE(check.refresh);
   EXPECT_EQ(Plan({"--toets", "--station", "260"}).product, ProductKind::kCheckSummary);
 
-  const RunPlan odds = Plan({"--kansen", "--station", "260", "--plaats", "52.37,4.90", "--dagen", "10"});
+  const RunPlan odds =
+      Plan({"--kansen", "--station", "260", "--plaats", "52.37,4.90", "--dagen", "10"});
   EXPECT_EQ(odds.source, Mode::kOdds);
   EXPECT_EQ(odds.product, ProductKind::kOdds);
   ASSERT_EQ(odds.places.size(), 2U);
@@ -153,7 +167,8 @@ TEST(Plan, holds_everything_the_run_needs) {
   EXPECT_EQ(oddsCheck.product, ProductKind::kOddsCheckSummary);
   EXPECT_EQ(oddsCheck.check.leads, 7);
   EXPECT_EQ(oddsCheck.check.from, kYesterday - days{29});
-  EXPECT_EQ(Plan({"--toets", "--kansen", "--station", "260", "--per-dag"}).product, ProductKind::kOddsCheckDays);
+  EXPECT_EQ(Plan({"--toets", "--kansen", "--station", "260", "--per-dag"}).product,
+            ProductKind::kOddsCheckDays);
 }
 
 // Names, dates, variants and places as people type them.

@@ -1,9 +1,8 @@
 #include "odds_log.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +35,8 @@ class OddsLogTest : public testing::Test {
   }
 
   std::vector<LoggedOdds> Read(const std::string& name) {
-    return ReadOddsLog(folder_, name, [this](const std::string& text) { notices_.push_back(text); });
+    return ReadOddsLog(folder_, name,
+                       [this](const std::string& text) { notices_.push_back(text); });
   }
 
   std::string anchor_;
@@ -56,9 +56,11 @@ constexpr sys_days kDay{2026y / June / 10};
 // Each run adds its lines, the counts as they were, and reads back the
 // same odds; nothing is ever taken out.
 TEST_F(OddsLogTest, keeps_every_run_and_reads_it_back) {
-  const std::vector<DayOdds> first{Odds(kDay, TScoreVariant::svNMB, {0, 0, 1, 2, 5, 6, 3, 1, 0, 0}),
-                                   Odds(kDay, TScoreVariant::svZon, {0, 0, 0, 0, 0, 0, 0, 9, 9, 0})};
-  const std::vector<DayOdds> second{Odds(kDay + days{1}, TScoreVariant::svWOL, {18, 0, 0, 0, 0, 0, 0, 0, 0, 0})};
+  const std::vector<DayOdds> first{
+      Odds(kDay, TScoreVariant::svNMB, {0, 0, 1, 2, 5, 6, 3, 1, 0, 0}),
+      Odds(kDay, TScoreVariant::svZon, {0, 0, 0, 0, 0, 0, 0, 9, 9, 0})};
+  const std::vector<DayOdds> second{
+      Odds(kDay + days{1}, TScoreVariant::svWOL, {18, 0, 0, 0, 0, 0, 0, 0, 0, 0})};
   const auto made = floor<minutes>(sys_days{kDay} + hours{6} + minutes{30});
   AddToOddsLog(folder_, OddsLogName(260), OddsLogLines(first, made));
   AddToOddsLog(folder_, OddsLogName(260), OddsLogLines(second, made + hours{1}));
@@ -92,9 +94,10 @@ TEST_F(OddsLogTest, passes_over_what_it_cannot_read_and_never_replaces_it) {
       << "2026-06-10 06:30,260,2026-06-10,xyz,18,0,0,1,2,5,6,3,1,0,0\n"
       << "2026-06-10 06:30,260,2026-06-10,nmb,18,0,0,1\n";
   EXPECT_EQ(Read("station-260.csv").size(), 1U);
-  EXPECT_EQ(notices_, std::vector<std::string>{folder_.path +
-                                               "/station-260.csv: 4 regels onleesbaar (de eerste: regel 3); "
-                                               "overgeslagen"});
+  EXPECT_EQ(notices_,
+            std::vector<std::string>{folder_.path +
+                                     "/station-260.csv: 4 regels onleesbaar (de eerste: regel 3); "
+                                     "overgeslagen"});
   const std::string elsewhere = anchor_ + "/elders.csv";
   std::ofstream(elsewhere) << "van iemand anders\n";
   ::symlink(elsewhere.c_str(), (folder_.path + "/station-280.csv").c_str());
@@ -119,7 +122,7 @@ TEST_F(OddsLogTest, lives_in_the_users_data_folder) {
   ::setenv("HOME", "/home/iemand", 1);
   EXPECT_EQ(DefaultOddsLogFolder().path, "/home/iemand/.local/share/dagwaarde/kansen");
   for (const auto& [name, was, value] : {std::tuple{"XDG_DATA_HOME", data != nullptr, saved},
-                                          std::tuple{"HOME", home != nullptr, savedHome}}) {
+                                         std::tuple{"HOME", home != nullptr, savedHome}}) {
     if (was) {
       ::setenv(name, value.c_str(), 1);
     } else {

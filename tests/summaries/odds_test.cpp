@@ -35,7 +35,8 @@ TEST(Odds, rows_count_members_and_grades_and_round_shares_halves_up) {
       {{"10", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9"},
        "260,2026-06-10,nmb,16,16,9,9,10,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,93.8,6.3"},
       // An odd count: the median is the middle grade.
-      {{"1", "3", "10"}, "260,2026-06-10,nmb,3,3,1,3,10,33.3,0.0,33.3,0.0,0.0,0.0,0.0,0.0,0.0,33.3"},
+      {{"1", "3", "10"},
+       "260,2026-06-10,nmb,3,3,1,3,10,33.3,0.0,33.3,0.0,0.0,0.0,0.0,0.0,0.0,33.3"},
       // No member graded: leden only, the rest empty.
       {{"?", "?", ""}, "260,2026-06-10,nmb,3,0,,,,,,,,,,,,,"},
   };
@@ -87,8 +88,10 @@ TEST(OddsCheck, pairs_the_last_odds_of_the_lead_day_with_the_day_and_the_day_bef
   OddsCheck check({260}, {TScoreVariant::svNMB}, kDay, kDay + days{1}, 2);
   // Climate of June: half 4, half 8.
   for (int year = 1991; year <= 2020; ++year) {
-    check.AddClimate(Row(sys_days{year_month_day{year_month_day{kDay}.month() / day{1} / year}}, "4"));
-    check.AddClimate(Row(sys_days{year_month_day{year_month_day{kDay}.month() / day{2} / year}}, "8"));
+    check.AddClimate(
+        Row(sys_days{year_month_day{year_month_day{kDay}.month() / day{1} / year}}, "4"));
+    check.AddClimate(
+        Row(sys_days{year_month_day{year_month_day{kDay}.month() / day{2} / year}}, "8"));
   }
   check.AddClimate(Row(sys_days{2021y / June / 3}, "1"));  // not a climate year
   for (int back = -1; back <= 2; ++back) check.AddObserved(Row(kDay - days{back}, "7"));
@@ -132,7 +135,8 @@ TEST(OddsCheck, leaves_the_figures_empty_without_a_climate) {
   check.AddObserved(Row(kDay - days{1}, "6"));
   check.AddOdds(Logged(kDay, 6, kDay, {"6"}));
   for (const OddsSummary& row : check.Summary()) {
-    EXPECT_EQ(OddsCheck::Csv(row), "260,nmb,0," + std::string(OddsSourceName(row.source)) + ",0,,\n");
+    EXPECT_EQ(OddsCheck::Csv(row),
+              "260,nmb,0," + std::string(OddsSourceName(row.source)) + ",0,,\n");
   }
   EXPECT_EQ(check.WithoutClimate().size(), 1U);
 }
