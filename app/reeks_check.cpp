@@ -18,6 +18,38 @@ constexpr int kLeadCode = 100;
 
 }  // namespace
 
+records::SeriesResult Observe(const RunPlan& plan, sys_days from, sys_days to, const DayOrigin& origin,
+                              const ScoredDaySink& sink, const FetchFlags& flags, Terminal& terminal) {
+  records::SeriesOptions observed = plan.options;
+  observed.filter.from = from;
+  observed.filter.to = to;
+  observed.wholeSpan = true;
+  observed.inputName = "uurgegevens van het KNMI";
+  StartFetching(observed.filter, plan.options.variants, flags);
+  const records::SeriesResult seen = ScoreFetched([&] {
+    return records::ScoreSeries(
+        {"-"}, observed, [&](const records::DayScore& row) { sink(row, origin); },
+        [&terminal](std::optional<double> share) { terminal.Progress(share); });
+  });
+  terminal.ClearProgress();
+  return seen;
+}
+
+std::vector<std::string> ObservationGaps(const records::SeriesResult& seen) {
+  std::vector<std::string> lines;
+  for (const auto& [station, empty] : seen.emptyDays) {
+    lines.push_back(records::StationText(station, seen.stations) + ": geen waarnemingen op " + empty.Text());
+  }
+  return lines;
+}
+
+std::string UnusableValues(const records::SeriesResult& result) {
+  if (result.flawCount == 0) return {};
+  return std::to_string(result.flawCount) +
+         (result.flawCount == 1 ? " ongeldige waarde" : " ongeldige waarden") +
+         " niet gebruikt, de eerste: " + result.firstFlaws.front();
+}
+
 CheckedDays CheckForecasts(const RunPlan& plan, const ScoredDaySink& sink, Terminal& terminal) {
   const records::SeriesOptions& options = plan.options;
   const CheckWindow& window = plan.check;
@@ -61,37 +93,20 @@ CheckedDays CheckForecasts(const RunPlan& plan, const ScoredDaySink& sink, Termi
   terminal.ClearProgress();
   // What was observed: the window and the leads' days before it, for
   // "gisteren".
-  records::SeriesOptions observed = options;
-  observed.filter.from = window.from - days{window.leads};
-  observed.filter.to = window.to;
-  observed.wholeSpan = true;
-  observed.inputName = "uurgegevens van het KNMI";
   flags.cacheSaid = true;  // the first fetcher said it
-  StartFetching(observed.filter, options.variants, flags);
-  const records::SeriesResult seen = ScoreFetched([&] {
-    return records::ScoreSeries(
-        {"-"}, observed, [&sink](const records::DayScore& row) { sink(row, DayOrigin{}); },
-        progress);
-  });
-  terminal.ClearProgress();
+  const records::SeriesResult seen =
+      Observe(plan, window.from - days{window.leads}, window.to, DayOrigin{}, sink, flags, terminal);
 
   // What is missing: days without observations, days without a forecast
   // at a lead; and the unusable values.
-  for (const auto& [station, empty] : seen.emptyDays) {
-    checked.missing.push_back(records::StationText(station, seen.stations) +
-                              ": geen waarnemingen op " + empty.Text());
-  }
+  checked.missing = ObservationGaps(seen);
   for (const auto& [code, empty] : runs.emptyDays) {
     for (const PlaceAsked& place : codes) {
       if (place.number == code) checked.missing.push_back(place.name + ": geen verwachting op " + empty.Text());
     }
   }
   for (const records::SeriesResult* result : {&seen, &runs}) {
-    if (result->flawCount > 0) {
-      checked.missing.push_back(std::to_string(result->flawCount) +
-                                (result->flawCount == 1 ? " ongeldige waarde" : " ongeldige waarden") +
-                                " niet gebruikt, de eerste: " + result->firstFlaws.front());
-    }
+    if (result->flawCount > 0) checked.missing.push_back(UnusableValues(*result));
   }
   return checked;
 }

@@ -4,9 +4,11 @@
 // files are; the check's product pairs them.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "reeks_helpers.h"
 #include "reeks_sources.h"
 #include "run_plan.h"
 #include "terminal.h"
@@ -17,6 +19,22 @@ struct CheckedDays {
   std::vector<std::string> missing;
   bool defaultModelUsed = false;  // a forecast day rests on Open-Meteo's default model
 };
+
+// Fetches the plan's stations' days from `from` to `to` as --ophalen does
+// and scores them into `sink` with `origin`. Throws HelperFailed when the
+// fetcher failed.
+[[nodiscard]] records::SeriesResult Observe(const RunPlan& plan, std::chrono::sys_days from,
+                                            std::chrono::sys_days to, const DayOrigin& origin,
+                                            const ScoredDaySink& sink, const FetchFlags& flags,
+                                            Terminal& terminal);
+
+// "station 260 (De Bilt): geen waarnemingen op ...", per station with days
+// the service had no data of.
+[[nodiscard]] std::vector<std::string> ObservationGaps(const records::SeriesResult& seen);
+
+// "3 ongeldige waarden niet gebruikt, de eerste: ..."; empty when there
+// were none.
+[[nodiscard]] std::string UnusableValues(const records::SeriesResult& result);
 
 // Fetches and scores the runs, then the observations, into `sink`: a
 // forecast day with its lead, an observed day without. Throws HelperFailed

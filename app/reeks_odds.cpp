@@ -3,7 +3,6 @@
 #include "knmi_stations.h"
 #include "odds_log.h"
 #include "reeks_helpers.h"
-#include "thin_result.h"
 
 namespace {
 
@@ -27,33 +26,6 @@ std::vector<PlaceAsked> MemberNames(const std::vector<PlaceAsked>& places) {
     }
   }
   return members;
-}
-
-std::string FlawLine(const records::SeriesResult& result) {
-  return std::to_string(result.flawCount) +
-         (result.flawCount == 1 ? " ongeldige waarde" : " ongeldige waarden") +
-         " niet gebruikt, de eerste: " + result.firstFlaws.front();
-}
-
-// Fetches the stations' days from `from` to `to` and scores them into
-// `sink` with `origin`.
-records::SeriesResult Observe(const RunPlan& plan, std::chrono::sys_days from,
-                              std::chrono::sys_days to, const DayOrigin& origin,
-                              const ScoredDaySink& sink, const FetchFlags& flags,
-                              Terminal& terminal) {
-  records::SeriesOptions observed = plan.options;
-  observed.filter.from = from;
-  observed.filter.to = to;
-  observed.wholeSpan = true;
-  observed.inputName = "uurgegevens van het KNMI";
-  StartFetching(observed.filter, plan.options.variants, flags);
-  const records::SeriesResult seen = ScoreFetched([&] {
-    return records::ScoreSeries(
-        {"-"}, observed, [&](const records::DayScore& row) { sink(row, origin); },
-        [&terminal](std::optional<double> share) { terminal.Progress(share); });
-  });
-  terminal.ClearProgress();
-  return seen;
 }
 
 }  // namespace
@@ -87,7 +59,7 @@ EnsembleDays ScoreEnsemble(const RunPlan& plan, const ScoredDaySink& sink, Termi
                          " ontbreekt");
     }
   }
-  if (result.flawCount > 0) ensemble.afterwords.push_back(FlawLine(result));
+  if (result.flawCount > 0) ensemble.afterwords.push_back(UnusableValues(result));
   return ensemble;
 }
 
@@ -114,12 +86,9 @@ CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const Odds
   const CheckWindow& window = plan.check;
   const records::SeriesResult seen = Observe(plan, window.from - days{window.leads}, window.to,
                                              DayOrigin{}, sink, flags, terminal);
-  for (const auto& [station, empty] : seen.emptyDays) {
-    checked.missing.push_back(records::StationText(station, seen.stations) +
-                              ": geen waarnemingen op " + empty.Text());
-  }
+  checked.missing = ObservationGaps(seen);
   for (const records::SeriesResult* result : {&climate, &seen}) {
-    if (result->flawCount > 0) checked.missing.push_back(FlawLine(*result));
+    if (result->flawCount > 0) checked.missing.push_back(UnusableValues(*result));
   }
   return checked;
 }

@@ -1,10 +1,12 @@
 #include "own_file.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -158,6 +160,22 @@ void KeepPrivate(const std::string& folder, const struct stat& status) {
   if ((status.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
     throw std::runtime_error(folder + ": kan de map niet afschermen: " + SystemErrorText(errno));
   }
+}
+
+UserFolder UserFolderFor(const char* variable, const std::string& fallback, const std::string& leaf) {
+  if (const char* base = std::getenv(variable); base != nullptr && base[0] == '/') {
+    std::string folder(base);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::size_t slash = folder.rfind('/');
+    return {folder + "/" + leaf, slash == 0 ? "/" : folder.substr(0, slash)};
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    const passwd* user = ::getpwuid(::getuid());
+    home = user != nullptr ? user->pw_dir : nullptr;
+  }
+  if (home == nullptr) return {};
+  return {std::string(home) + "/" + fallback + "/" + leaf, home};
 }
 
 std::string OwnFolderProblem(const std::string& folder) {

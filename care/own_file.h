@@ -44,6 +44,17 @@ void MakeOwnFolders(const std::string& anchor, const std::string& path);
 // when it belongs to another user or cannot be changed.
 void KeepPrivate(const std::string& folder, const struct stat& status);
 
+// A folder of the program's below the user's folder for a kind of files:
+// `$variable/leaf` when that variable holds an absolute path (`anchor` its
+// parent), else `~/fallback/leaf` (`anchor` the home folder); both empty
+// when there is no home folder.
+struct UserFolder {
+  std::string path;
+  std::string anchor;
+};
+[[nodiscard]] UserFolder UserFolderFor(const char* variable, const std::string& fallback,
+                                       const std::string& leaf);
+
 // Why the existing folder cannot serve as the program's own (another
 // user's, not a folder, ...); empty when it can or is not there yet. A
 // folder of the user's that is open to others is made private.

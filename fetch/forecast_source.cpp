@@ -85,6 +85,7 @@ SourceAnswer ForecastSource::Ask(const std::string& query, const ForecastRequest
   };
   result.refusal = AskWith(query, read, request.latitude, request.longitude, described,
                            refusalAllowed, std::move(name));
+  // A cached answer for another place may have been read before the refusal.
   if (!result.refusal.empty()) result.hours.reset();
   return result;
 }

@@ -1,7 +1,6 @@
 #include "hourly_cache.h"
 
 #include <pthread.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,19 +131,8 @@ void HourlyCache::Store(int station, int year, const CachedYear& cached) const {
 }
 
 CacheFolder DefaultCacheFolder() {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
-    std::string base(cache);
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    const std::size_t slash = base.rfind('/');
-    return {base + "/dagwaarde", slash == 0 ? "/" : base.substr(0, slash)};
-  }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    const passwd* user = ::getpwuid(::getuid());
-    home = user != nullptr ? user->pw_dir : nullptr;
-  }
-  if (home == nullptr) return {};
-  return {std::string(home) + "/.cache/dagwaarde", home};
+  const records::UserFolder folder = records::UserFolderFor("XDG_CACHE_HOME", ".cache", "dagwaarde");
+  return {folder.path, folder.anchor};
 }
 
 }  // namespace fetch

@@ -1,10 +1,6 @@
 #include "odds_log.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "csv_writer.h"
@@ -78,19 +74,8 @@ std::optional<LoggedOdds> ReadLine(std::string_view line) {
 }  // namespace
 
 OddsLogFolder DefaultOddsLogFolder() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
-    std::string base(data);
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    const std::size_t slash = base.rfind('/');
-    return {base + "/dagwaarde/kansen", slash == 0 ? "/" : base.substr(0, slash)};
-  }
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    const passwd* user = ::getpwuid(::getuid());
-    home = user != nullptr ? user->pw_dir : nullptr;
-  }
-  if (home == nullptr) return {};
-  return {std::string(home) + "/.local/share/dagwaarde/kansen", home};
+  const UserFolder folder = UserFolderFor("XDG_DATA_HOME", ".local/share", "dagwaarde/kansen");
+  return {folder.path, folder.anchor};
 }
 
 std::string OddsLogName(int station) { return "station-" + std::to_string(station) + ".csv"; }

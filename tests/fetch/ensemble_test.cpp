@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ensemble_answer.h"
+#include "hour_texts.h"
 #include "http_client.h"
 
 namespace fetch {
@@ -32,16 +33,7 @@ json Answer(const ForecastRequest& request, int members) {
                  {"timezone", "GMT"},
                  {"timezone_abbreviation", "GMT"}};
   answer["hourly_units"]["time"] = "iso8601";
-  for (int i = 0; i < hours; ++i) {
-    const auto time = sys_time<std::chrono::hours>{kToday} + std::chrono::hours{1 + i};
-    const auto day = floor<days>(time);
-    const year_month_day ymd{day};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:00", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<int>((time - day).count()));
-    answer["hourly"]["time"].push_back(text);
-  }
+  answer["hourly"]["time"] = HourTexts(kToday, hours);
   for (int member = 0; member < members; ++member) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "_member%02d", member);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hour_texts.h"
 #include "http_client.h"
 
 namespace fetch {
@@ -84,20 +85,7 @@ ForecastRequest Request(std::vector<Column> columns = {records::N, records::FH, 
 }
 
 // "2026-12-15T01:00" and on: the hours of the days asked.
-std::vector<std::string> Times(int hours, int startHour = 1) {
-  std::vector<std::string> times;
-  for (int i = 0; i < hours; ++i) {
-    const auto time = sys_time<std::chrono::hours>{kToday} + std::chrono::hours{startHour + i};
-    const auto day = floor<days>(time);
-    const year_month_day ymd{day};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:00", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<int>((time - day).count()));
-    times.emplace_back(text);
-  }
-  return times;
-}
+std::vector<std::string> Times(int hours, int startHour = 1) { return HourTexts(kToday, hours, startHour); }
 
 // An answer of the documented shape: every variable of both models, the
 // KNMI model's with nulls where `knmiLacks` says.
