@@ -317,7 +317,15 @@ int Forecast(int argc, char* argv[], bool ensemble) {
     fetch::HttpClient client(http);
     const fetch::Get get = [&client](const std::string& query) { return client.Get(query); };
     if (ensemble) {
-      fetch::FetchEnsemble(options, get, stdout);
+      fetch::HttpSettings metaHttp = http;
+      metaHttp.url = fetch::ModelRunUrl(http.url, fetch::kEnsembleModel);
+      fetch::HttpClient meta(metaHttp);
+      const auto run = fetch::AskModelRun(options, [&meta] { return meta.Get(); });
+      fetch::FetchEnsemble(options, get, run, stdout);
+      if (run) {
+        records::TellParent(std::string(records::kModelRunWord) +
+                            records::TimeText(*run, 'T') + "Z");
+      }
     } else {
       fetch::FetchForecast(options, get, stdout);
     }

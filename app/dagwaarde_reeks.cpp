@@ -151,11 +151,11 @@ int Carry(RunPlan& plan) {
   for (const std::string& note : plan.notes) terminal.Say(note);
   const std::chrono::system_clock::time_point started = plan.now;
   try {
-    // With a picture, or the odds' log to add to, the CSV on standard
-    // output waits until the picture is made and the log kept: a run that
-    // fails writes nothing.
+    // With a picture, the CSV on standard output waits until the picture is
+    // made: a run that fails writes nothing. What the run keeps for itself
+    // (the odds' log) is added only once every output has arrived.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> held(nullptr, &std::fclose);
-    if (!plan.csv && (plan.picture || plan.product == ProductKind::kOdds)) {
+    if (!plan.csv && plan.picture) {
       held.reset(records::UnnamedTemporaryFile());
       if (!held) throw std::runtime_error("kan geen tijdelijk bestand maken: " + records::SystemErrorText(errno));
     }
@@ -190,10 +190,11 @@ int Carry(RunPlan& plan) {
       CheckWritten(target, targetName);
     }
     if (plan.picture) product->Draw(*plan.picture, source);
-    product->Keep();
     PutInPlace(plan, held.get());
+    const std::vector<std::string> kept = product->Keep(source);
     for (const std::string& line : source.afterwords) terminal.Say(line);
     for (const std::string& line : product->Afterwords()) terminal.Say(line);
+    for (const std::string& line : kept) terminal.Say(line);
   } catch (const HelperFailed& error) {
     if (error.what()[0] != '\0') terminal.Say(error.what());
     return error.NeedsConfirmation() ? kExitUsage : kExitBadInput;

@@ -254,9 +254,13 @@ void DrawCheck(const records::OutputFile& picture, const std::vector<records::Ch
   DrawerDone(picture);
 }
 
-std::string OddsPictureSource(std::chrono::system_clock::time_point made, int members) {
-  return "Bron: kansen gemaakt " +
-         records::MadeText(std::chrono::floor<std::chrono::minutes>(made)) + " UT" +
+std::string OddsPictureSource(std::chrono::system_clock::time_point made,
+                              std::optional<std::chrono::sys_time<std::chrono::minutes>> run,
+                              int members) {
+  return "Bron: kansen " +
+         (run ? "van de modelrun van " + records::MadeText(*run)
+              : "gemaakt " + records::MadeText(std::chrono::floor<std::chrono::minutes>(made))) +
+         " UT" +
          ", Open-Meteo (CC BY 4.0), ensemble van de UK Met Office (MOGREPS-G), " +
          std::to_string(members) + (members == 1 ? " lid" : " leden");
 }

@@ -101,10 +101,11 @@ void DrawOddsCheck(const records::OutputFile& picture,
                    const std::vector<records::OddsSummary>& rows, const std::string& stationName,
                    std::chrono::sys_days from, std::chrono::sys_days to, const std::string& source);
 
-// The source line of the odds' picture: the hour they were made,
-// Open-Meteo's licence, the model and its members.
-[[nodiscard]] std::string OddsPictureSource(std::chrono::system_clock::time_point made,
-                                            int members);
+// The source line of the odds' picture: the model run they come from (else
+// the hour they were asked), Open-Meteo's licence, the model and its members.
+[[nodiscard]] std::string OddsPictureSource(
+    std::chrono::system_clock::time_point made,
+    std::optional<std::chrono::sys_time<std::chrono::minutes>> run, int members);
 
 // Starts the fetcher for the past runs of the forecast at the places, for
 // the days `from` to `to` at `leads` leads.

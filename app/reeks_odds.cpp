@@ -1,6 +1,8 @@
 #include "reeks_odds.h"
 
+#include "clock.h"
 #include "knmi_stations.h"
+#include "parent_report.h"
 #include "odds_log.h"
 #include "reeks_helpers.h"
 
@@ -39,6 +41,7 @@ EnsembleDays ScoreEnsemble(const RunPlan& plan, const ScoredDaySink& sink, Termi
   options.describeFlaw = ForecastFlawText(MemberNames(plan.places));
   StartEnsemble(plan.places, plan.forecastDays, options.variants,
                 {plan.refresh, terminal.Shown(), plan.confirmed, false});
+  std::set<std::string> told;
   const records::SeriesResult result = ScoreFetched([&] {
     return records::ScoreSeries(
         {"-"}, options,
@@ -48,9 +51,15 @@ EnsembleDays ScoreEnsemble(const RunPlan& plan, const ScoredDaySink& sink, Termi
           sink(place, DayOrigin::Member(row.station % kMemberCode));
         },
         [&terminal](std::optional<double> share) { terminal.Progress(share); });
-  });
+  }, &told);
   terminal.ClearProgress();
   EnsembleDays ensemble;
+  for (const std::string& word : told) {
+    if (word.starts_with(records::kModelRunWord)) {
+      ensemble.modelRun =
+          records::ParseTimeText(std::string_view(word).substr(records::kModelRunWord.size()), 'T', true);
+    }
+  }
   for (int code : result.stationsFound) ++ensemble.members[code / kMemberCode];
   // The fetcher gives every place asked, or fails.
   for (const PlaceAsked& place : plan.places) {

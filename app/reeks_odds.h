@@ -15,6 +15,9 @@
 
 struct EnsembleDays {
   std::map<int, int> members;  // per place: the members of its answer
+  // The model run the answers come from; none when the service could not
+  // say.
+  std::optional<std::chrono::sys_time<std::chrono::minutes>> modelRun;
   // The unusable values, to be said.
   std::vector<std::string> afterwords;
 };

@@ -141,9 +141,11 @@ class Odds : public Product {
     for (const auto& [key, day] : days_) odds.push_back(day);
     DrawOdds(picture, odds, plan_.places.front().name, source.pictureSource);
   }
-  // Each place's rows are added to its file of the log.
-  void Keep() override {
+  // Each place's rows are added to its file of the log, once per model run.
+  std::vector<std::string> Keep(const SourceEnd& source) override {
     const records::OddsLogFolder folder = records::DefaultOddsLogFolder();
+    const records::OddsIssue issue{source.modelRun, std::chrono::floor<std::chrono::minutes>(plan_.now)};
+    std::vector<std::string> lines;
     for (const PlaceAsked& place : plan_.places) {
       std::vector<records::DayOdds> odds;
       for (const auto& [key, day] : days_) {
@@ -151,13 +153,25 @@ class Odds : public Product {
       }
       const std::string name = place.listed ? records::OddsLogName(place.number)
                                             : records::OddsLogName(place.latitude, place.longitude);
+      records::OddsLogAdded added;
       try {
-        records::AddToOddsLog(folder, name, records::OddsLogLines(odds, plan_.now));
+        added = records::AddToOddsLog(folder, name, odds, issue);
       } catch (const std::exception& error) {
-        throw std::runtime_error(std::string("kan het logboek van de kansen niet bijwerken: ") +
-                                 error.what() + "; er is niets geschreven");
+        throw std::runtime_error(std::string("de uitvoer is geschreven, maar de kansen staan niet "
+                                             "in het logboek: ") +
+                                 error.what());
+      }
+      if (added.held > 0) {
+        lines.push_back(PlaceName(plan_, place.number) + ": " +
+                        (added.added == 0 ? "deze kansen van run "
+                                          : std::to_string(added.held) + " van de " +
+                                                std::to_string(odds.size()) +
+                                                " dagen en versies van run ") +
+                        records::MadeText(*issue.run) +
+                        " UT stonden al in het logboek; niet opnieuw toegevoegd");
       }
     }
+    return lines;
   }
   // Days on which no member gave a grade, per place and variant.
   [[nodiscard]] std::vector<std::string> Afterwords() const override {

@@ -24,10 +24,10 @@ class Product {
   virtual void WriteCsv() = 0;
   // Has the drawer make the picture into `picture`'s temporary file.
   virtual void Draw(const records::OutputFile& picture, const SourceEnd& source) = 0;
-  // Keeps what the run keeps besides its outputs (the odds' log), once
-  // its CSV and picture are made and before they are put in place. Throws
-  // std::runtime_error.
-  virtual void Keep() {}
+  // Keeps what the run keeps besides its outputs (the odds' log), once its
+  // CSV and picture are in place: a run that fails before keeps nothing.
+  // Returns lines to say. Throws std::runtime_error.
+  virtual std::vector<std::string> Keep(const SourceEnd&) { return {}; }
   // Lines said once the outputs are in place.
   [[nodiscard]] virtual std::vector<std::string> Afterwords() const { return {}; }
 };

@@ -182,8 +182,9 @@ class OddsSource : public Source {
   SourceEnd Score(const ScoredDaySink& sink, const OddsSink&, Terminal& terminal) override {
     const EnsembleDays ensemble = ScoreEnsemble(plan_, sink, terminal);
     SourceEnd end;
-    end.pictureSource =
-        OddsPictureSource(plan_.now, ensemble.members.at(plan_.places.front().number));
+    end.modelRun = ensemble.modelRun;
+    end.pictureSource = OddsPictureSource(plan_.now, ensemble.modelRun,
+                                          ensemble.members.at(plan_.places.front().number));
     end.afterwords = ensemble.afterwords;
     return end;
   }

@@ -48,6 +48,9 @@ struct SourceEnd {
   // None of the stations asked is in the input: nothing is written (exit
   // status 1), and `afterwords` says why.
   bool nothingFound = false;
+  // The ensemble's model run the odds come from (UT); none when the service
+  // could not say.
+  std::optional<std::chrono::sys_time<std::chrono::minutes>> modelRun;
 };
 
 class Source {

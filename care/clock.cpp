@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -47,6 +48,17 @@ std::chrono::system_clock::time_point Now() {
     throw ClockProblem("DAGWAARDE_NU is geen tijd als JJJJ-MM-DDTHH:MMZ: '" + std::string(text) + "'");
   }
   return *now;
+}
+
+std::string TimeText(std::chrono::sys_time<std::chrono::minutes> time, char separator) {
+  const auto day = std::chrono::floor<std::chrono::days>(time);
+  const std::chrono::year_month_day date{day};
+  const auto minutes = (time - day).count();
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u%c%02d:%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), separator,
+                static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+  return text;
 }
 
 bool StampFile(const char* path, std::chrono::system_clock::time_point when) {

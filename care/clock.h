@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace records {
@@ -25,6 +26,9 @@ class ClockProblem : public std::runtime_error {
 // day that does not exist included.
 [[nodiscard]] std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseTimeText(
     std::string_view text, char separator, bool zulu);
+
+// ParseTimeText's form without the "Z": "2026-06-10T06:30" with 'T'.
+[[nodiscard]] std::string TimeText(std::chrono::sys_time<std::chrono::minutes> time, char separator);
 
 // Sets a file's time of change to `when` (the cache's hour by the same
 // clock); false when it cannot.

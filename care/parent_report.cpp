@@ -1,5 +1,6 @@
 #include "parent_report.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,10 +9,12 @@
 
 namespace records {
 
-void TellParent(const char* word) {
+void TellParent(const std::string& word) {
   const char* named = std::getenv(kReportVariable);
   if (named == nullptr || std::string(named) != std::to_string(kReportDescriptor)) return;
-  const std::string line = std::string(word) + '\n';
+  struct stat status {};
+  if (::fstat(kReportDescriptor, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+  const std::string line = word + '\n';
   while (::write(kReportDescriptor, line.data(), line.size()) < 0 && errno == EINTR) {
   }
 }

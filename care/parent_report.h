@@ -6,6 +6,9 @@
 // saying why is named by dagwaarde-reeks, with how it ended.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace records {
 
 // The environment variable that names the pipe's descriptor.
@@ -21,9 +24,13 @@ inline constexpr int kExitNeedsConfirmation = 2;
 // The words a helper may say.
 inline constexpr const char* kReasonSaid = "gezegd";        // why it stops is on standard error
 inline constexpr const char* kDefaultModelUsed = "standaardmodel";  // Open-Meteo's default model filled gaps
+// Followed by the model run the ensemble's answers come from, as
+// JJJJ-MM-DDTHH:MMZ (UT).
+inline constexpr std::string_view kModelRunWord = "modelrun ";
 
-// In a helper: tells the parent a word. Does nothing when no parent asked.
-void TellParent(const char* word);
+// In a helper: tells the parent a word. Does nothing when no parent asked,
+// or when the descriptor is not a pipe (then it is no parent's).
+void TellParent(const std::string& word);
 
 // In a helper: tells the parent that the reason of its end is on standard
 // error.

@@ -9,14 +9,40 @@ ForecastRequest RequestFor(const ForecastOptions& options, const ForecastPlace& 
   return {place.latitude, place.longitude, options.today, options.days, options.columns};
 }
 
+// The cache entry of a query: of its model run where that is known.
+std::string EntryName(const std::string& query, std::optional<ModelRun> run) {
+  return run ? CacheKey(query) + "_run_" + ModelRunKey(*run) : std::string();
+}
+
 }  // namespace
 
-void FetchEnsemble(const ForecastOptions& options, const Get& get, std::FILE* out) {
+std::optional<ModelRun> AskModelRun(const ServiceUse& use,
+                                    const std::function<HttpAnswer()>& get) {
+  Patience patience;
+  patience.attempts = use.attempts;
+  patience.firstPause = use.firstPause;
+  patience.waiting = use.waiting;
+  try {
+    const HttpAnswer answer =
+        AskPatiently(get, [](long status) { return status == 200; }, "Open-Meteo", patience);
+    return ReadModelRun(answer.body, use.now);
+  } catch (const FetchError& error) {
+    if (use.notice) {
+      use.notice(std::string("welke modelrun het ensemble heeft, is niet bekend (") + error.what() +
+                 "); de kansen krijgen in het logboek het tijdstip van vragen");
+    }
+    return std::nullopt;
+  }
+}
+
+void FetchEnsemble(const ForecastOptions& options, const Get& get, std::optional<ModelRun> run,
+                   std::FILE* out) {
   SourceOptions sourceOptions = SourceOptionsFor(options, "kansen", kForecastKept);
   ForecastSource source(std::move(sourceOptions), get);
   std::size_t requests = 0;
   for (const ForecastPlace& place : options.places) {
-    if (!source.MayHold(EnsembleQuery(RequestFor(options, place)))) ++requests;
+    const std::string query = EnsembleQuery(RequestFor(options, place));
+    if (!source.MayHold(query, EntryName(query, run))) ++requests;
   }
   CheckRequestCount(requests, options.confirmed, "Open-Meteo");
   std::vector<ForecastPlace> members;
@@ -28,8 +54,10 @@ void FetchEnsemble(const ForecastOptions& options, const Get& get, std::FILE* ou
       ensemble = ReadEnsemble(body, request);
       return GridPoint{ensemble.latitude, ensemble.longitude};
     };
-    (void)source.AskWith(EnsembleQuery(request), read, place.latitude, place.longitude,
-                         RequestDescribed("ensemble", place.name, request), false);
+    const std::string query = EnsembleQuery(request);
+    (void)source.AskWith(query, read, place.latitude, place.longitude,
+                         RequestDescribed("ensemble", place.name, request), false,
+                         EntryName(query, run));
     for (const auto& [member, hours] : ensemble.members) {
       const int code = place.number * kMemberCode + member;
       members.push_back(

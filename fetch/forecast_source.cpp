@@ -13,17 +13,27 @@
 namespace fetch {
 namespace {
 
-// The cache file of a request: its query, with every byte that is not a
-// letter or digit made "_".
-std::string CacheName(const std::string& query) {
+// Why an answer for `grid` is not one for the place asked; empty when it is.
+std::string OtherPlace(const GridPoint& grid, double latitude, double longitude) {
+  const auto far = [](std::optional<double> answered, double asked) {
+    return answered && std::fabs(*answered - asked) > kGridDegrees;
+  };
+  if (!far(grid.latitude, latitude) && !far(grid.longitude, longitude)) return {};
+  char where[64];
+  std::snprintf(where, sizeof where, "%.3f, %.3f", grid.latitude.value_or(latitude),
+                grid.longitude.value_or(longitude));
+  return std::string("een antwoord voor een andere plaats (") + where + ")";
+}
+
+}  // namespace
+
+std::string CacheKey(const std::string& query) {
   std::string name = query;
   for (char& c : name) {
     if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '.' && c != '-') c = '_';
   }
-  return name + ".json";
+  return name;
 }
-
-}  // namespace
 
 TooManyRequests::TooManyRequests(std::size_t requests, const std::string& service)
     : FetchError("dit vraagt " + std::to_string(requests) + " keer iets aan " + service +
@@ -65,7 +75,7 @@ ForecastSource::ForecastSource(SourceOptions options, const Get& get)
 std::string ForecastSource::Folder() const { return options_.cache.path + "/" + options_.subfolder; }
 
 std::string ForecastSource::EntryPath(const std::string& query, const std::string& name) const {
-  return Folder() + "/" + (name.empty() ? CacheName(query) : name + ".json");
+  return Folder() + "/" + (name.empty() ? CacheKey(query) : name) + ".json";
 }
 
 bool ForecastSource::MayHold(const std::string& query, const std::string& name) const {
@@ -107,8 +117,12 @@ std::string ForecastSource::AskWith(const std::string& query, const ReadBody& re
         [](long status) { return status == 200 || status == 400; }, "Open-Meteo",
         options_.patience);
     try {
-      read(answer.body);
+      const GridPoint grid = read(answer.body);
       if (answer.status == 200) {
+        // Fresh or cached, an answer for another place is not the one asked.
+        if (const std::string other = OtherPlace(grid, latitude, longitude); !other.empty()) {
+          throw FetchError("Open-Meteo gaf " + other, false);
+        }
         Keep(path, answer.body);
         return {};
       }
@@ -138,12 +152,9 @@ bool ForecastSource::Cached(const std::string& path, const ReadBody& read, doubl
     return false;
   }
   try {
-    const GridPoint grid = read(file.bytes);
-    const auto far = [](std::optional<double> answered, double asked) {
-      return answered && std::fabs(*answered - asked) > kGridDegrees;
-    };
-    if (far(grid.latitude, latitude) || far(grid.longitude, longitude)) {
-      Notice(path + ": een antwoord voor een andere plaats; opnieuw gevraagd");
+    const std::string other = OtherPlace(read(file.bytes), latitude, longitude);
+    if (!other.empty()) {
+      Notice(path + ": " + other + "; opnieuw gevraagd");
       return false;
     }
     return true;

@@ -40,6 +40,10 @@ struct SourceOptions {
 // asked (ECMWF's 0.25 degrees) and a margin.
 inline constexpr double kGridDegrees = 0.3;
 
+// The name of a query's cache entry, without its ".json": the query with
+// every byte but letters, digits, '.' and '-' made '_'.
+[[nodiscard]] std::string CacheKey(const std::string& query);
+
 // More requests than this in one run are made only when the user confirms.
 inline constexpr std::size_t kRequestsWithoutConfirmation = 500;
 
@@ -100,7 +104,7 @@ class ForecastSource {
   ForecastSource(SourceOptions options, const Get& get);
 
   // Asks `query` for `request`, through the cache entry `name` (by
-  // default one made from the query); `described` names the request in
+  // default CacheKey(query)); `described` names the request in
   // messages. With `refusalAllowed`, the service's error answer
   // ({"error": true, "reason": ...}) is returned as a refusal; otherwise
   // it, and every other failure, is a FetchError.

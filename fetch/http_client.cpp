@@ -111,6 +111,8 @@ HttpClient::~HttpClient() = default;
 
 HttpAnswer HttpClient::Post(const std::string& form) { return Perform(settings_.url, &form); }
 
+HttpAnswer HttpClient::Get() { return Perform(settings_.url, nullptr); }
+
 HttpAnswer HttpClient::Get(const std::string& query) {
   return Perform(settings_.url + '?' + query, nullptr);
 }

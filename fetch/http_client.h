@@ -61,6 +61,8 @@ class HttpClient {
   HttpAnswer Post(const std::string& form);
   // GETs the URL with `query` (already encoded) after a "?".
   HttpAnswer Get(const std::string& query);
+  // GETs the URL as it is.
+  HttpAnswer Get();
 
   // The host asked, for messages.
   [[nodiscard]] const std::string& Host() const { return host_; }

@@ -24,12 +24,7 @@ std::string_view OddsSourceName(OddsSource source) {
 }
 
 std::string MadeText(std::chrono::sys_time<std::chrono::minutes> made) {
-  const sys_days day = std::chrono::floor<days>(made);
-  const auto minutes = (made - day).count();
-  char time[8];
-  std::snprintf(time, sizeof time, " %02d:%02d", static_cast<int>(minutes / 60),
-                static_cast<int>(minutes % 60));
-  return ShownDate(day) + time;
+  return TimeText(made, ' ');
 }
 
 std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseMade(std::string_view text) {
@@ -46,11 +41,12 @@ OddsCheck::OddsCheck(std::vector<int> stations, std::vector<scoring::TScoreVaria
 
 void OddsCheck::AddOdds(const LoggedOdds& logged) {
   const DayOdds& odds = logged.odds;
-  const auto lead = (odds.date - std::chrono::floor<days>(logged.made)).count();
+  const auto lead = (odds.date - std::chrono::floor<days>(logged.Issued())).count();
   if (odds.date < from_ || odds.date > to_ || lead < 0 || lead >= leads_) return;
   const auto key = std::tuple{odds.station, odds.variant, odds.date, static_cast<int>(lead)};
   const auto found = odds_.find(key);
-  if (found == odds_.end() || found->second.made <= logged.made) {
+  // Of two entries of one model run, the later read is the one kept.
+  if (found == odds_.end() || found->second.Issued() <= logged.Issued()) {
     odds_.insert_or_assign(key, logged);
   }
 }
@@ -130,7 +126,8 @@ std::vector<OddsCheckDay> OddsCheck::Days() const {
           const LoggedOdds* logged = OddsFor(station, variant, date, lead);
           if (logged == nullptr) continue;
           const auto observed = observed_.find({station, variant, date});
-          rows.push_back({station, variant, date, lead, logged->made, logged->odds.grades,
+          rows.push_back({station, variant, date, lead, logged->made, logged->run,
+                          logged->odds.grades,
                           observed == observed_.end() ? std::string() : observed->second});
         }
       }
@@ -186,7 +183,8 @@ std::string OddsCheck::Csv(const OddsCheckDay& day) {
   return std::to_string(day.station) + ',' + std::string(VariantCode(day.variant)) + ',' +
          ShownDate(day.date) + ',' + std::to_string(day.lead) + ',' + MadeText(day.made) + ',' +
          std::to_string(scored) + ',' + (median ? std::to_string(*median) : std::string()) + ',' +
-         (scored > 0 ? Percentage(sevenOrMore, scored) : std::string()) + ',' + day.observed + '\n';
+         (scored > 0 ? Percentage(sevenOrMore, scored) : std::string()) + ',' + day.observed + ',' +
+         (day.run ? MadeText(*day.run) : std::string()) + '\n';
 }
 
 }  // namespace records

@@ -20,10 +20,17 @@
 
 namespace records {
 
-// Odds as the log keeps them: made at `made` (UT), for `date`.
+// Odds as the log keeps them, for `date`: from the ensemble's model run
+// `run` (UT; none when the service could not say which), asked at `made`.
 struct LoggedOdds {
+  std::optional<std::chrono::sys_time<std::chrono::minutes>> run;
   std::chrono::sys_time<std::chrono::minutes> made;
   DayOdds odds;
+
+  // When the odds were issued: the model run, else the time of asking.
+  [[nodiscard]] std::chrono::sys_time<std::chrono::minutes> Issued() const {
+    return run ? *run : made;
+  }
 };
 
 // The years of the climate reference.
@@ -51,6 +58,7 @@ struct OddsCheckDay {
   std::chrono::sys_days date;
   int lead = 0;
   std::chrono::sys_time<std::chrono::minutes> made;
+  std::optional<std::chrono::sys_time<std::chrono::minutes>> run;
   GradeCounts grades;
   std::string observed;  // the observed day's score: "7", "?" or empty
 };
@@ -60,7 +68,7 @@ class OddsCheck {
   static constexpr std::string_view kSummaryHeader =
       "station,versie,vooruit,bron,dagen,rps,brier_7";
   static constexpr std::string_view kDaysHeader =
-      "station,versie,datum,vooruit,gemaakt,gescoord,mediaan,kans_7_of_hoger,waargenomen";
+      "station,versie,datum,vooruit,gemaakt,gescoord,mediaan,kans_7_of_hoger,waargenomen,run";
 
   OddsCheck(std::vector<int> stations, std::vector<scoring::TScoreVariant> variants,
             std::chrono::sys_days from, std::chrono::sys_days to, int leads);
@@ -97,7 +105,8 @@ class OddsCheck {
   std::chrono::sys_days from_;
   std::chrono::sys_days to_;
   int leads_;
-  // Per station, variant, day and lead: the last odds made on the lead's day.
+  // Per station, variant, day and lead: the odds last issued on the lead's
+  // day (the model run initialised then, else the time of asking).
   std::map<std::tuple<int, scoring::TScoreVariant, std::chrono::sys_days, int>, LoggedOdds> odds_;
   std::map<Key, std::string> observed_;
   // Per station, variant and month (1 to 12): the grades of the climate.

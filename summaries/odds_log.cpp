@@ -1,16 +1,37 @@
 #include "odds_log.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
 #include <string_view>
+#include <tuple>
 
 #include "csv_writer.h"
 #include "own_file.h"
+#include "signal_cleanup.h"
+#include "system_error.h"
 
 namespace records {
 namespace {
 
+using Minutes = std::chrono::sys_time<std::chrono::minutes>;
+
+constexpr std::string_view kUnknownRun = "onbekend";
+
 std::string Path(const OddsLogFolder& folder, const std::string& name) {
   return folder.path + '/' + name;
+}
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what, int error) {
+  throw std::runtime_error(path + ": " + what + ": " + SystemErrorText(error));
 }
 
 // A whole number of at most six digits.
@@ -39,7 +60,11 @@ std::optional<std::chrono::sys_days> DayOf(std::string_view text) {
   return std::chrono::floor<std::chrono::days>(*made);
 }
 
-// One line of the log; none when it is not one.
+std::string RunText(const std::optional<Minutes>& run) {
+  return run ? MadeText(*run) : std::string(kUnknownRun);
+}
+
+// One line of the log, of either shape; none when it is not one.
 std::optional<LoggedOdds> ReadLine(std::string_view line) {
   std::vector<std::string_view> fields;
   for (std::size_t at = 0;;) {
@@ -49,13 +74,22 @@ std::optional<LoggedOdds> ReadLine(std::string_view line) {
     if (comma == std::string_view::npos) break;
     at = comma + 1;
   }
-  if (fields.size() != 15) return std::nullopt;
   LoggedOdds logged;
-  const auto made = ParseMade(fields[0]);
-  const auto station = Count(fields[1]);
-  const auto date = DayOf(fields[2]);
-  const auto variant = VariantOf(fields[3]);
-  const auto members = Count(fields[4]);
+  std::size_t first = 0;  // of `gemaakt`
+  if (fields.size() == 16) {
+    if (fields[0] != kUnknownRun) {
+      logged.run = ParseMade(fields[0]);
+      if (!logged.run) return std::nullopt;
+    }
+    first = 1;
+  } else if (fields.size() != 15) {
+    return std::nullopt;
+  }
+  const auto made = ParseMade(fields[first]);
+  const auto station = Count(fields[first + 1]);
+  const auto date = DayOf(fields[first + 2]);
+  const auto variant = VariantOf(fields[first + 3]);
+  const auto members = Count(fields[first + 4]);
   if (!made || !station || !date || !variant || !members) return std::nullopt;
   logged.made = *made;
   logged.odds.station = *station;
@@ -63,12 +97,198 @@ std::optional<LoggedOdds> ReadLine(std::string_view line) {
   logged.odds.variant = *variant;
   logged.odds.grades.members = *members;
   for (std::size_t g = 0; g < 10; ++g) {
-    const auto count = Count(fields[5 + g]);
+    const auto count = Count(fields[first + 5 + g]);
     if (!count) return std::nullopt;
     logged.odds.grades.of[g] = *count;
   }
   if (logged.odds.grades.Scored() > logged.odds.grades.members) return std::nullopt;
   return logged;
+}
+
+bool IsHeader(std::string_view line) {
+  return line == kOddsLogHeader || line == kOddsLogFirstHeader;
+}
+
+// Reads `size` bytes from `offset`; throws naming `path`.
+std::string ReadAt(int fd, off_t offset, std::size_t size, const std::string& path) {
+  std::string bytes(size, '\0');
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, size - got, offset + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(path, "kan niet lezen", errno);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// A log file opened and locked: exclusively to add to it, shared to read
+// it. The lock is on the file at the path when it was taken: a file renamed
+// over it meanwhile (a rewrite into the present shape) is opened again.
+class LockedLog {
+ public:
+  // Without `create`, a file that is not there leaves fd() at -1. Throws
+  // std::runtime_error for anything at the path that is not a regular file.
+  LockedLog(std::string path, bool create) : path_(std::move(path)) {
+    const int flags = (create ? O_RDWR | O_APPEND | O_CREAT : O_RDONLY) | O_NOFOLLOW |
+                      O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    while (true) {
+      fd_ = ::open(path_.c_str(), flags, 0600);
+      if (fd_ < 0) {
+        if (errno == ENOENT && !create) return;
+        if (errno == ELOOP) throw std::runtime_error(path_ + ": een koppeling, geen gewoon bestand");
+        Fail(path_, "kan niet openen", errno);
+      }
+      if (::fstat(fd_, &status_) != 0) Fail(path_, "kan niet openen", errno);
+      if (!S_ISREG(status_.st_mode)) throw std::runtime_error(path_ + ": geen gewoon bestand");
+      while (::flock(fd_, create ? LOCK_EX : LOCK_SH) != 0) {
+        if (errno != EINTR) Fail(path_, "kan niet vergrendelen", errno);
+      }
+      struct stat now {};
+      if (::fstat(fd_, &status_) == 0 && ::lstat(path_.c_str(), &now) == 0 &&
+          now.st_dev == status_.st_dev && now.st_ino == status_.st_ino) {
+        break;
+      }
+      ::close(fd_);  // replaced while we waited: the lock is on the new file
+    }
+  }
+  ~LockedLog() {
+    if (fd_ >= 0) ::close(fd_);  // and with it the lock
+  }
+  LockedLog(const LockedLog&) = delete;
+  LockedLog& operator=(const LockedLog&) = delete;
+
+  [[nodiscard]] int fd() const { return fd_; }
+  [[nodiscard]] off_t Size() const { return status_.st_size; }
+  [[nodiscard]] const struct stat& Status() const { return status_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  struct stat status_ {};
+};
+
+// The station's days and variants the log's last lines hold of `run`, read
+// from the end back to the first line of an earlier issue: runs are added
+// in the order the service made them, so the rest of the file is older.
+using DayKey = std::tuple<int, std::chrono::sys_days, scoring::TScoreVariant>;
+std::set<DayKey> HeldOfRun(const LockedLog& log, Minutes run, const std::string& path) {
+  constexpr off_t kBlock = 1 << 16;
+  std::set<DayKey> held;
+  std::string carry;  // the start of the line cut by the block read last
+  for (off_t end = log.Size(); end > 0;) {
+    const off_t start = std::max<off_t>(0, end - kBlock);
+    std::string bytes = ReadAt(log.fd(), start, static_cast<std::size_t>(end - start), path) + carry;
+    end = start;
+    // Whole lines only: the first may go on in the block before.
+    std::size_t from = 0;
+    if (start > 0) {
+      from = bytes.find('\n');
+      if (from == std::string::npos) {
+        carry = std::move(bytes);
+        continue;
+      }
+      carry = bytes.substr(0, from);
+      ++from;
+    }
+    std::string_view lines(bytes);
+    lines.remove_prefix(from);
+    // From the last line to the first.
+    while (!lines.empty()) {
+      if (lines.back() == '\n') lines.remove_suffix(1);
+      const std::size_t cut = lines.rfind('\n');
+      const std::size_t begin = cut == std::string_view::npos ? 0 : cut + 1;
+      const std::string_view line = lines.substr(begin);
+      lines.remove_suffix(lines.size() - begin);
+      const auto logged = ReadLine(line);
+      if (!logged) continue;
+      if (logged->run == run) {
+        held.insert({logged->odds.station, logged->odds.date, logged->odds.variant});
+      } else if (logged->Issued() < run) {
+        return held;
+      }
+    }
+  }
+  return held;
+}
+
+// Removes the temporary files of this log that a killed run left: its own
+// rewrites' and the unnamed ones of the log's first version (which wrote
+// the whole file each time). Runs only under the file's lock.
+void RemoveLeftovers(const OddsLogFolder& folder, const std::string& name) {
+  const std::string own = "." + name + ".tijdelijk.";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path, error)) {
+    const std::string file = entry.path().filename().string();
+    struct stat status {};
+    if ((file.starts_with(own) || file.starts_with(".tijdelijk.")) &&
+        ::lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      ::unlink(entry.path().c_str());
+    }
+  }
+}
+
+// Rewrites a log of the first shape into the present one (the model run
+// unknown on every line), keeping its owner and mode; the file is replaced
+// whole, so a run that dies meanwhile leaves it as it was.
+void RewriteFirstShape(const OddsLogFolder& folder, const std::string& name, const LockedLog& log) {
+  const std::string path = Path(folder, name);
+  const std::string old = ReadAt(log.fd(), 0, static_cast<std::size_t>(log.Size()), path);
+  std::string bytes;
+  bytes.reserve(old.size() + old.size() / 8);
+  bytes.append(kOddsLogHeader).push_back('\n');
+  std::string_view rest(old);
+  rest.remove_prefix(std::min(rest.size(), kOddsLogFirstHeader.size() + 1));
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(rest.size(), end + 1));
+    if (line.empty()) continue;
+    // A line of neither shape stays as it was, to be passed over as ever.
+    if (std::count(line.begin(), line.end(), ',') == 14) bytes.append(kUnknownRun).push_back(',');
+    bytes.append(line).push_back('\n');
+  }
+  std::string temporary = folder.path + "/" + "." + name + ".tijdelijk.XXXXXX";
+  int fd = -1;
+  int slot = -1;
+  {
+    const SignalsHeld held;
+    fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) Fail(path, "kan niet herschrijven", errno);
+    slot = RememberTemporary(temporary);
+  }
+  int error = 0;
+  if (!WriteAll(fd, bytes)) error = errno != 0 ? errno : EIO;
+  if (error == 0 && ::fchmod(fd, log.Status().st_mode & 07777) != 0) error = errno;
+  if (error == 0 && ::fchown(fd, log.Status().st_uid, log.Status().st_gid) != 0 && errno != EPERM) {
+    error = errno;
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  const SignalsHeld held;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  ForgetTemporary(slot);
+  if (error != 0) Fail(path, "kan niet herschrijven", error);
+}
+
+// Whether the log starts with its first shape's header.
+bool OfFirstShape(const LockedLog& log, const std::string& path) {
+  if (log.Size() < static_cast<off_t>(kOddsLogFirstHeader.size())) return false;
+  const std::string head = ReadAt(log.fd(), 0, kOddsLogFirstHeader.size() + 1, path);
+  return head == std::string(kOddsLogFirstHeader) + '\n';
 }
 
 }  // namespace
@@ -86,12 +306,11 @@ std::string OddsLogName(double latitude, double longitude) {
   return name;
 }
 
-std::string OddsLogLines(const std::vector<DayOdds>& odds,
-                         std::chrono::sys_time<std::chrono::minutes> made) {
+std::string OddsLogLines(const std::vector<DayOdds>& odds, const OddsIssue& issue) {
   std::string lines;
-  const std::string madeText = MadeText(made);
+  const std::string prefix = RunText(issue.run) + ',' + MadeText(issue.made) + ',';
   for (const DayOdds& day : odds) {
-    lines += madeText + ',' + std::to_string(day.station) + ',' + ShownDate(day.date) + ',' +
+    lines += prefix + std::to_string(day.station) + ',' + ShownDate(day.date) + ',' +
              std::string(VariantCode(day.variant)) + ',' + std::to_string(day.grades.members);
     for (const int count : day.grades.of) lines += ',' + std::to_string(count);
     lines += '\n';
@@ -99,27 +318,55 @@ std::string OddsLogLines(const std::vector<DayOdds>& odds,
   return lines;
 }
 
-void AddToOddsLog(const OddsLogFolder& folder, const std::string& name, const std::string& lines) {
+OddsLogAdded AddToOddsLog(const OddsLogFolder& folder, const std::string& name,
+                          const std::vector<DayOdds>& odds, const OddsIssue& issue) {
   if (folder.path.empty()) {
     throw std::runtime_error("geen map voor het logboek van de kansen (HOME is niet gezet)");
   }
   const std::string path = Path(folder, name);
   MakeOwnFolders(folder.anchor, folder.path);
-  OwnFileRead file = ReadOwnFile(path, kMaxOddsLogBytes);
-  if (file.outcome == OwnFileRead::Outcome::kRefused) {
-    // Never replaced: the log is the user's data.
-    throw std::runtime_error(path + ": " + file.why + "; het logboek is niet bijgewerkt");
+  bool rewritten = false;
+  while (true) {
+    const LockedLog log(path, true);
+    RemoveLeftovers(folder, name);
+    if (!rewritten && OfFirstShape(log, path)) {
+      RewriteFirstShape(folder, name, log);
+      rewritten = true;
+      continue;  // and lock the file now at the path
+    }
+    OddsLogAdded result;
+    std::vector<DayOdds> fresh;
+    const std::set<DayKey> logged =
+        issue.run ? HeldOfRun(log, *issue.run, path) : std::set<DayKey>{};
+    for (const DayOdds& day : odds) {
+      if (logged.count({day.station, day.date, day.variant}) > 0) {
+        ++result.held;
+      } else {
+        fresh.push_back(day);
+      }
+    }
+    result.added = fresh.size();
+    if (fresh.empty()) return result;
+    std::string bytes;
+    if (log.Size() == 0) {
+      bytes.append(kOddsLogHeader).push_back('\n');
+    } else if (ReadAt(log.fd(), log.Size() - 1, 1, path) != "\n") {
+      bytes.push_back('\n');  // a last line without its end (a hand edit) stays a line of its own
+    }
+    bytes += OddsLogLines(fresh, issue);
+    if (static_cast<std::size_t>(log.Size()) + bytes.size() > kMaxOddsLogBytes) {
+      throw std::runtime_error(path + ": het logboek is vol (" +
+                               std::to_string(kMaxOddsLogBytes >> 20) +
+                               " MB); bewaar het elders en begin een nieuw");
+    }
+    if (!WriteAll(log.fd(), bytes) || ::fsync(log.fd()) != 0) {
+      const int error = errno != 0 ? errno : EIO;
+      const SignalsHeld signalsHeld;
+      if (::ftruncate(log.fd(), log.Size()) == 0) ::fsync(log.fd());
+      Fail(path, "schrijven mislukt", error);
+    }
+    return result;
   }
-  std::string bytes =
-      file.outcome == OwnFileRead::Outcome::kRead ? std::move(file.bytes) : std::string();
-  if (bytes.empty()) bytes.append(kOddsLogHeader).push_back('\n');
-  if (bytes.back() != '\n') bytes += '\n';
-  if (bytes.size() + lines.size() > kMaxOddsLogBytes) {
-    throw std::runtime_error(path + ": het logboek is vol (" +
-                             std::to_string(kMaxOddsLogBytes >> 20) +
-                             " MB); bewaar het elders en begin een nieuw");
-  }
-  ReplaceOwnFile(path, bytes + lines);
 }
 
 std::vector<LoggedOdds> ReadOddsLog(const OddsLogFolder& folder, const std::string& name,
@@ -127,22 +374,30 @@ std::vector<LoggedOdds> ReadOddsLog(const OddsLogFolder& folder, const std::stri
   std::vector<LoggedOdds> logged;
   if (folder.path.empty()) return logged;
   const std::string path = Path(folder, name);
-  const OwnFileRead file = ReadOwnFile(path, kMaxOddsLogBytes);
-  if (file.outcome == OwnFileRead::Outcome::kRefused) {
-    notice(path + ": " + file.why + "; niet gelezen");
+  std::string bytes;
+  try {
+    const LockedLog log(path, false);
+    if (log.fd() < 0) return logged;
+    if (static_cast<std::size_t>(log.Size()) > kMaxOddsLogBytes) {
+      notice(path + ": groter dan " + std::to_string(kMaxOddsLogBytes >> 20) + " MB; niet gelezen");
+      return logged;
+    }
+    bytes = ReadAt(log.fd(), 0, static_cast<std::size_t>(log.Size()), path);
+  } catch (const std::runtime_error& error) {
+    notice(std::string(error.what()) + "; niet gelezen");
     return logged;
   }
   std::size_t unreadable = 0;
   std::size_t firstUnreadable = 0;
   std::size_t number = 0;
-  const std::string_view bytes = file.bytes;
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t end = bytes.find('\n', at);
-    if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view line = bytes.substr(at, end - at);
+  const std::string_view view = bytes;
+  for (std::size_t at = 0; at < view.size();) {
+    std::size_t end = view.find('\n', at);
+    if (end == std::string_view::npos) end = view.size();
+    const std::string_view line = view.substr(at, end - at);
     at = end + 1;
     ++number;
-    if (number == 1 && line == kOddsLogHeader) continue;
+    if (number == 1 && IsHeader(line)) continue;
     if (auto read = ReadLine(line)) {
       logged.push_back(*read);
     } else if (unreadable++ == 0) {

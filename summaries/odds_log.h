@@ -1,13 +1,23 @@
-// The log of the odds: every --kansen run keeps its rows, with the hour it
-// was made, one file per station or place in $XDG_DATA_HOME/dagwaarde/kansen
-// (by default ~/.local/share/dagwaarde/kansen). It is data, not a cache:
-// never pruned, only added to, each file replaced whole so that a run that
-// fails leaves it as it was. It is read as any file the program keeps for
-// itself: a regular file of a sane size, else not at all.
+// The log of the odds: every --kansen run keeps its rows, with the model run
+// of the ensemble they come from and the minute they were asked, one file
+// per station or place in $XDG_DATA_HOME/dagwaarde/kansen (by default
+// ~/.local/share/dagwaarde/kansen). It is data, not a cache: never pruned,
+// only added to.
+//
+// Several runs may meet on one file (a morning job and a hand-made run):
+// each holds the file's lock (flock, released by the system when a process
+// dies) for its whole read-and-add. A run appends its lines with one write
+// and syncs them; a failed append cuts the file back to the length it had.
+// Adding costs what is added, not what the file holds, and the file keeps
+// its owner and mode. Within one model run a station's day and variant is
+// logged once. A file is read as any file the program keeps for itself: a
+// regular file of a sane size, never a link.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +33,17 @@ struct OddsLogFolder {
 };
 [[nodiscard]] OddsLogFolder DefaultOddsLogFolder();
 
-// The most bytes a log file may have: years of hourly runs.
+// The most bytes a log file may have: years of daily runs.
 inline constexpr std::size_t kMaxOddsLogBytes = std::size_t{512} << 20;
 
+// The first field names the model run ("onbekend" when the service could
+// not say which; `gemaakt` then is the time of asking, which stands in).
 inline constexpr std::string_view kOddsLogHeader =
+    "run,gemaakt,station,datum,versie,leden,aantal_1,aantal_2,aantal_3,aantal_4,aantal_5,"
+    "aantal_6,aantal_7,aantal_8,aantal_9,aantal_10";
+// The log's first shape, without the model run; still read, and turned
+// into the present one when a run adds to it.
+inline constexpr std::string_view kOddsLogFirstHeader =
     "gemaakt,station,datum,versie,leden,aantal_1,aantal_2,aantal_3,aantal_4,aantal_5,aantal_6,"
     "aantal_7,aantal_8,aantal_9,aantal_10";
 
@@ -35,17 +52,31 @@ inline constexpr std::string_view kOddsLogHeader =
 [[nodiscard]] std::string OddsLogName(int station);
 [[nodiscard]] std::string OddsLogName(double latitude, double longitude);
 
-// The log's lines of a run's odds made at `made`.
-[[nodiscard]] std::string OddsLogLines(const std::vector<DayOdds>& odds,
-                                       std::chrono::sys_time<std::chrono::minutes> made);
+// Which model run a run's odds come from, and when they were asked.
+struct OddsIssue {
+  std::optional<std::chrono::sys_time<std::chrono::minutes>> run;
+  std::chrono::sys_time<std::chrono::minutes> made;
+};
 
-// Adds `lines` to the file `name`: what it held and the lines, written
-// whole. Throws std::runtime_error naming the file.
-void AddToOddsLog(const OddsLogFolder& folder, const std::string& name, const std::string& lines);
+// The log's lines of a run's odds.
+[[nodiscard]] std::string OddsLogLines(const std::vector<DayOdds>& odds, const OddsIssue& issue);
 
-// What the file `name` holds; nothing when there is none. A file that
-// cannot be read, and lines that cannot, are told to `notice` and passed
-// over.
+// What AddToOddsLog did: how many days it added, and how many the file
+// already held of the same model run.
+struct OddsLogAdded {
+  std::size_t added = 0;
+  std::size_t held = 0;
+};
+
+// Adds the odds to the file `name`, leaving out the station's days and
+// variants the file already holds of the same model run. Throws
+// std::runtime_error naming the file; the file is then as it was.
+OddsLogAdded AddToOddsLog(const OddsLogFolder& folder, const std::string& name,
+                          const std::vector<DayOdds>& odds, const OddsIssue& issue);
+
+// What the file `name` holds, in its order; nothing when there is none. A
+// file that cannot be read, and lines that cannot, are told to `notice`
+// and passed over.
 [[nodiscard]] std::vector<LoggedOdds> ReadOddsLog(
     const OddsLogFolder& folder, const std::string& name,
     const std::function<void(const std::string&)>& notice);

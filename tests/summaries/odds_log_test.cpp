@@ -1,8 +1,14 @@
 #include "odds_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <set>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,28 +58,31 @@ DayOdds Odds(sys_days date, TScoreVariant variant, std::array<int, 10> of) {
 }
 
 constexpr sys_days kDay{2026y / June / 10};
+const sys_time<minutes> kRun = floor<minutes>(sys_days{kDay} + hours{0});
+const sys_time<minutes> kAsked = floor<minutes>(sys_days{kDay} + hours{6} + minutes{30});
+
+const std::vector<DayOdds> kFirst{Odds(kDay, TScoreVariant::svNMB, {0, 0, 1, 2, 5, 6, 3, 1, 0, 0}),
+                                  Odds(kDay, TScoreVariant::svZon, {0, 0, 0, 0, 0, 0, 0, 9, 9, 0})};
 
 // Each run adds its lines, the counts as they were, and reads back the
 // same odds; nothing is ever taken out.
 TEST_F(OddsLogTest, keeps_every_run_and_reads_it_back) {
-  const std::vector<DayOdds> first{
-      Odds(kDay, TScoreVariant::svNMB, {0, 0, 1, 2, 5, 6, 3, 1, 0, 0}),
-      Odds(kDay, TScoreVariant::svZon, {0, 0, 0, 0, 0, 0, 0, 9, 9, 0})};
   const std::vector<DayOdds> second{
       Odds(kDay + days{1}, TScoreVariant::svWOL, {18, 0, 0, 0, 0, 0, 0, 0, 0, 0})};
-  const auto made = floor<minutes>(sys_days{kDay} + hours{6} + minutes{30});
-  AddToOddsLog(folder_, OddsLogName(260), OddsLogLines(first, made));
-  AddToOddsLog(folder_, OddsLogName(260), OddsLogLines(second, made + hours{1}));
+  EXPECT_EQ(AddToOddsLog(folder_, OddsLogName(260), kFirst, {kRun, kAsked}).added, 2U);
+  AddToOddsLog(folder_, OddsLogName(260), second, {std::nullopt, kAsked + hours{1}});
   EXPECT_EQ(Text("station-260.csv"),
             std::string(kOddsLogHeader) +
-                "\n2026-06-10 06:30,260,2026-06-10,nmb,18,0,0,1,2,5,6,3,1,0,0\n"
-                "2026-06-10 06:30,260,2026-06-10,zon,18,0,0,0,0,0,0,0,9,9,0\n"
-                "2026-06-10 07:30,260,2026-06-11,wol,18,18,0,0,0,0,0,0,0,0,0\n");
+                "\n2026-06-10 00:00,2026-06-10 06:30,260,2026-06-10,nmb,18,0,0,1,2,5,6,3,1,0,0\n"
+                "2026-06-10 00:00,2026-06-10 06:30,260,2026-06-10,zon,18,0,0,0,0,0,0,0,9,9,0\n"
+                "onbekend,2026-06-10 07:30,260,2026-06-11,wol,18,18,0,0,0,0,0,0,0,0,0\n");
   const std::vector<LoggedOdds> read = Read("station-260.csv");
   ASSERT_EQ(read.size(), 3U);
-  EXPECT_EQ(read[0].made, made);
-  EXPECT_EQ(read[0].odds.grades.of, first[0].grades.of);
+  EXPECT_EQ(read[0].run, kRun);
+  EXPECT_EQ(read[0].made, kAsked);
+  EXPECT_EQ(read[0].odds.grades.of, kFirst[0].grades.of);
   EXPECT_EQ(read[1].odds.variant, TScoreVariant::svZon);
+  EXPECT_EQ(read[2].run, std::nullopt);
   EXPECT_EQ(read[2].odds.date, kDay + days{1});
   EXPECT_TRUE(notices_.empty());
   // The folders from "dagwaarde" on are the user's alone.
@@ -82,28 +91,155 @@ TEST_F(OddsLogTest, keeps_every_run_and_reads_it_back) {
   EXPECT_EQ(status.st_mode & 0777, 0700U);
 }
 
+// Within one model run a station's day and variant is logged once, however
+// often the program runs; what the run lacks is added, and a new model run
+// adds everything again. Without a known run nothing is held back.
+TEST_F(OddsLogTest, logs_each_day_and_variant_once_per_model_run) {
+  const std::string name = OddsLogName(260);
+  std::vector<DayOdds> more = kFirst;
+  more.push_back(Odds(kDay + days{1}, TScoreVariant::svNMB, {0, 0, 0, 0, 0, 0, 18, 0, 0, 0}));
+  struct Step {
+    std::vector<DayOdds> odds;
+    OddsIssue issue;
+    std::size_t added;
+    std::size_t held;
+  };
+  const std::vector<Step> steps{
+      {kFirst, {kRun, kAsked}, 2, 0},
+      {kFirst, {kRun, kAsked + hours{1}}, 0, 2},
+      {more, {kRun, kAsked + hours{2}}, 1, 2},
+      {kFirst, {kRun + hours{12}, kAsked + hours{13}}, 2, 0},
+      {kFirst, {kRun + hours{12}, kAsked + hours{14}}, 0, 2},
+      {kFirst, {std::nullopt, kAsked + hours{15}}, 2, 0},
+      {kFirst, {std::nullopt, kAsked + hours{15}}, 2, 0},
+  };
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const OddsLogAdded added = AddToOddsLog(folder_, name, steps[i].odds, steps[i].issue);
+    EXPECT_EQ(added.added, steps[i].added) << "step " << i;
+    EXPECT_EQ(added.held, steps[i].held) << "step " << i;
+    lines += steps[i].added;
+  }
+  EXPECT_EQ(Read(name).size(), lines);
+}
+
+// A log of the first shape (no model run) is read as it is, and turned
+// into the present shape, owner and mode kept, when a run adds to it. A
+// last line without its newline (a hand edit) stays a line of its own.
+TEST_F(OddsLogTest, reads_and_keeps_a_log_of_the_first_shape) {
+  std::filesystem::create_directories(folder_.path);
+  const std::string path = folder_.path + "/station-260.csv";
+  std::ofstream(path) << kOddsLogFirstHeader << "\n"
+                      << "2026-06-09 06:30,260,2026-06-09,nmb,18,0,0,1,2,5,6,3,1,0,0";
+  ::chmod(path.c_str(), 0644);
+  const std::vector<LoggedOdds> before = Read("station-260.csv");
+  ASSERT_EQ(before.size(), 1U);
+  EXPECT_EQ(before[0].run, std::nullopt);
+  EXPECT_EQ(before[0].made, floor<minutes>(sys_days{kDay - days{1}} + hours{6} + minutes{30}));
+  AddToOddsLog(folder_, "station-260.csv", {kFirst[0]}, {kRun, kAsked});
+  EXPECT_EQ(Text("station-260.csv"),
+            std::string(kOddsLogHeader) +
+                "\nonbekend,2026-06-09 06:30,260,2026-06-09,nmb,18,0,0,1,2,5,6,3,1,0,0\n"
+                "2026-06-10 00:00,2026-06-10 06:30,260,2026-06-10,nmb,18,0,0,1,2,5,6,3,1,0,0\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644U);
+  EXPECT_EQ(Read("station-260.csv").size(), 2U);
+  EXPECT_TRUE(notices_.empty());
+  // A hand edit of the present shape: the next run's first line is whole.
+  std::ofstream(path, std::ios::app) << "# opmerking zonder einde";
+  AddToOddsLog(folder_, "station-260.csv", {kFirst[1]}, {kRun, kAsked});
+  EXPECT_EQ(Read("station-260.csv").size(), 3U);
+  EXPECT_EQ(notices_.size(), 1U);
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644U);
+}
+
+// An append that fails halfway (here: the file size limit) cuts the file
+// back to what it held; temporary files a killed run left are removed.
+TEST_F(OddsLogTest, a_failed_append_leaves_the_file_as_it_was) {
+  const std::string name = OddsLogName(260);
+  AddToOddsLog(folder_, name, {kFirst[0]}, {kRun, kAsked});
+  const std::string before = Text(name);
+  std::ofstream(folder_.path + "/.tijdelijk.AbC123") << "resten";
+  std::ofstream(folder_.path + "/." + name + ".tijdelijk.XyZ789") << "resten";
+  std::ofstream(folder_.path + "/.tijdelijk-niet-van-ons") << "blijft";
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = before.size() + 20;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  EXPECT_THROW(AddToOddsLog(folder_, name, {kFirst[1]}, {kRun + hours{6}, kAsked}),
+               std::runtime_error);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(Text(name), before);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path)) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".tijdelijk-niet-van-ons", name}));
+}
+
+// Runs that add to one file at the same moment, as processes: every run's
+// lines are there, once each.
+TEST_F(OddsLogTest, concurrent_processes_keep_every_run) {
+  constexpr int kRuns = 12;
+  std::vector<pid_t> children;
+  for (int run = 0; run < kRuns; ++run) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::vector<DayOdds> odds;
+      for (int d = 0; d < 5; ++d) odds.push_back(Odds(kDay + days{d}, TScoreVariant::svNMB, {}));
+      try {
+        AddToOddsLog(folder_, OddsLogName(260), odds, {kRun + hours{run}, kAsked});
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<std::pair<sys_time<minutes>, sys_days>> seen;
+  const std::vector<LoggedOdds> read = Read(OddsLogName(260));
+  for (const LoggedOdds& logged : read) seen.insert({*logged.run, logged.odds.date});
+  EXPECT_EQ(read.size(), std::size_t{kRuns} * 5);
+  EXPECT_EQ(seen.size(), read.size());
+  EXPECT_TRUE(notices_.empty());
+}
+
 // Lines that are not the log's are passed over and said once; a log that
 // is no regular file is neither read nor replaced.
 TEST_F(OddsLogTest, passes_over_what_it_cannot_read_and_never_replaces_it) {
   std::filesystem::create_directories(folder_.path);
   std::ofstream(folder_.path + "/station-260.csv")
       << kOddsLogHeader << "\n"
-      << "2026-06-10 06:30,260,2026-06-10,nmb,18,0,0,1,2,5,6,3,1,0,0\n"
-      << "2026-06-10 06:30,260,2026-06-10,nmb,2,0,0,1,2,5,6,3,1,0,0\n"  // more graded than members
+      << "onbekend,2026-06-10 06:30,260,2026-06-10,nmb,18,0,0,1,2,5,6,3,1,0,0\n"
+      << "onbekend,2026-06-10 06:30,260,2026-06-10,nmb,2,0,0,1,2,5,6,3,1,0,0\n"  // more graded than members
       << "2026-06-31 06:30,260,2026-06-10,nmb,18,0,0,1,2,5,6,3,1,0,0\n"
+      << "gisteren,2026-06-10 06:30,260,2026-06-10,nmb,18,0,0,1,2,5,6,3,1,0,0\n"
       << "2026-06-10 06:30,260,2026-06-10,xyz,18,0,0,1,2,5,6,3,1,0,0\n"
       << "2026-06-10 06:30,260,2026-06-10,nmb,18,0,0,1\n";
   EXPECT_EQ(Read("station-260.csv").size(), 1U);
   EXPECT_EQ(notices_,
             std::vector<std::string>{folder_.path +
-                                     "/station-260.csv: 4 regels onleesbaar (de eerste: regel 3); "
+                                     "/station-260.csv: 5 regels onleesbaar (de eerste: regel 3); "
                                      "overgeslagen"});
   const std::string elsewhere = anchor_ + "/elders.csv";
   std::ofstream(elsewhere) << "van iemand anders\n";
   ::symlink(elsewhere.c_str(), (folder_.path + "/station-280.csv").c_str());
   EXPECT_TRUE(Read("station-280.csv").empty());
   EXPECT_NE(notices_.back().find("koppeling"), std::string::npos);
-  EXPECT_THROW(AddToOddsLog(folder_, "station-280.csv", "x\n"), std::runtime_error);
+  EXPECT_THROW(AddToOddsLog(folder_, "station-280.csv", kFirst, {kRun, kAsked}),
+               std::runtime_error);
   std::ifstream kept(elsewhere);
   std::string line;
   std::getline(kept, line);

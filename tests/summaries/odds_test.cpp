@@ -79,7 +79,8 @@ DayScore Row(sys_days date, std::string score) {
 }
 
 LoggedOdds Logged(sys_days made, int hour, sys_days date, const std::vector<std::string>& scores) {
-  return {floor<minutes>(made + hours{hour}), {260, date, TScoreVariant::svNMB, Counts(scores)}};
+  return {std::nullopt, floor<minutes>(made + hours{hour}),
+          {260, date, TScoreVariant::svNMB, Counts(scores)}};
 }
 
 // Day D at lead L takes the last odds made on D - L; gisteren is D - L - 1
@@ -121,12 +122,31 @@ TEST(OddsCheck, pairs_the_last_odds_of_the_lead_day_with_the_day_and_the_day_bef
                        "260,nmb,1,klimaat,1,0.111,0.250\n", "260,nmb,1,gisteren,1,0.111,1.000\n"}));
   std::vector<std::string> days;
   for (const OddsCheckDay& row : check.Days()) days.push_back(OddsCheck::Csv(row));
-  EXPECT_EQ(days, (std::vector<std::string>{"260,nmb,2026-06-10,0,2026-06-10 18:00,2,6,0.0,6\n",
-                                            "260,nmb,2026-06-10,1,2026-06-09 06:00,2,5,50.0,6\n",
-                                            "260,nmb,2026-06-11,1,2026-06-10 06:00,0,,,7\n"}));
+  EXPECT_EQ(days, (std::vector<std::string>{"260,nmb,2026-06-10,0,2026-06-10 18:00,2,6,0.0,6,\n",
+                                            "260,nmb,2026-06-10,1,2026-06-09 06:00,2,5,50.0,6,\n",
+                                            "260,nmb,2026-06-11,1,2026-06-10 06:00,0,,,7,\n"}));
   ASSERT_EQ(check.DaysWithoutOdds().size(), 1U);
   EXPECT_EQ(std::get<3>(check.DaysWithoutOdds().front()).Text(), "1 dag (2026-06-11)");
   EXPECT_TRUE(check.WithoutClimate().empty());
+}
+
+// Odds logged with their model run are paired by the run's day, not by
+// when they were asked; of two entries of one run the later read counts.
+TEST(OddsCheck, pairs_odds_by_the_day_their_model_run_started) {
+  OddsCheck check({260}, {TScoreVariant::svNMB}, kDay, kDay, 2);
+  const auto run = floor<minutes>(sys_days{kDay - days{1}} + hours{18});
+  const auto asked = floor<minutes>(sys_days{kDay} + hours{6});
+  const auto entry = [&](sys_time<minutes> when, const std::vector<std::string>& scores) {
+    return LoggedOdds{run, when, {260, kDay, TScoreVariant::svNMB, Counts(scores)}};
+  };
+  check.AddOdds(entry(asked, {"3"}));
+  check.AddOdds(entry(asked + hours{1}, {"4"}));  // the same run again: the last read counts
+  check.AddOdds(Logged(kDay, 5, kDay, {"9"}));    // asked on the day, run unknown: lead 0
+  std::vector<std::string> days;
+  for (const OddsCheckDay& row : check.Days()) days.push_back(OddsCheck::Csv(row));
+  EXPECT_EQ(days, (std::vector<std::string>{
+                      "260,nmb,2026-06-10,0,2026-06-10 05:00,1,9,100.0,,\n",
+                      "260,nmb,2026-06-10,1,2026-06-10 07:00,1,4,0.0,,2026-06-09 18:00\n"}));
 }
 
 TEST(OddsCheck, leaves_the_figures_empty_without_a_climate) {
