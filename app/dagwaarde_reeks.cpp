@@ -6,6 +6,7 @@
 // this is the run around them. Every output is planned before any input is
 // read, and the CSV and the picture are put in place together, only when
 // both are ready.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -210,7 +211,29 @@ int Carry(RunPlan& plan) {
   return EXIT_SUCCESS;
 }
 
+// Standard input, output and error closed when the program starts: each
+// is opened on /dev/null, so that no file of the run takes its number and
+// receives what was meant for it. Input needs nothing more; without an
+// output or error the run is refused (status 1), said where it still can
+// be.
+bool StandardStreamsOpen() {
+  bool open = true;
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number: this one, as the ones before are open.
+    if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) return false;
+    if (fd == STDOUT_FILENO) {
+      std::fputs("dagwaarde-reeks: standaarduitvoer is gesloten; start het programma met een "
+                 "open standaarduitvoer (desnoods > /dev/null)\n",
+                 stderr);
+    }
+    if (fd != STDIN_FILENO) open = false;
+  }
+  return open;
+}
+
 int Run(int argc, char* argv[]) {
+  if (!StandardStreamsOpen()) return kExitBadInput;
   // The system's own texts in the user's language where the program has no
   // Dutch one of its own; numbers keep their C form.
   std::setlocale(LC_MESSAGES, "");

@@ -44,7 +44,7 @@ void FetchEnsemble(const ForecastOptions& options, const Get& get, std::optional
     const std::string query = EnsembleQuery(RequestFor(options, place));
     if (!source.MayHold(query, EntryName(query, run))) ++requests;
   }
-  CheckRequestCount(requests, options.confirmed, "Open-Meteo");
+  CheckRequestCount(requests, options.confirmed, "Open-Meteo", kOpenMeteoLimits);
   std::vector<ForecastPlace> members;
   std::string lines;
   for (const ForecastPlace& place : options.places) {

@@ -14,7 +14,7 @@ void FetchForecast(const ForecastOptions& options, const Get& get, std::FILE* ou
                                   options.columns};
     if (!source.MayHold(ForecastQuery(request))) ++requests;
   }
-  CheckRequestCount(requests, options.confirmed, "Open-Meteo");
+  CheckRequestCount(requests, options.confirmed, "Open-Meteo", kOpenMeteoLimits);
   std::string lines;
   for (const ForecastPlace& place : options.places) {
     const ForecastRequest request{place.latitude, place.longitude, options.today, options.days,

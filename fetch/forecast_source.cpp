@@ -35,15 +35,31 @@ std::string CacheKey(const std::string& query) {
   return name;
 }
 
-TooManyRequests::TooManyRequests(std::size_t requests, const std::string& service)
+TooManyRequests::TooManyRequests(std::size_t requests, const std::string& service,
+                                 std::span<const RequestLimit> limits)
     : FetchError("dit vraagt " + std::to_string(requests) + " keer iets aan " + service +
-                     " (meer dan " + std::to_string(kRequestsWithoutConfirmation) +
-                     "); binnen de grenzen van de gratis dienst (600 per minuut, 5000 per uur, "
-                     "10000 per dag) duurt dat lang. Geef --akkoord om het toch te doen",
+                     " (meer dan " + std::to_string(kRequestsWithoutConfirmation) + "); " +
+                     (limits.empty() ? "dat duurt lang en belast de dienst"
+                                     : "binnen de grenzen van de gratis dienst (" +
+                                           LimitsText(limits) + ") duurt dat lang") +
+                     ". Geef --akkoord om het toch te doen",
                  false) {}
 
-void CheckRequestCount(std::size_t requests, bool confirmed, const std::string& service) {
-  if (requests > kRequestsWithoutConfirmation && !confirmed) throw TooManyRequests(requests, service);
+void CheckRequestCount(std::size_t requests, bool confirmed, const std::string& service,
+                       std::span<const RequestLimit> limits) {
+  if (requests > kRequestsWithoutConfirmation && !confirmed) {
+    throw TooManyRequests(requests, service, limits);
+  }
+}
+
+std::string LedgerPath(const CacheFolder& cache) {
+  if (cache.path.empty()) return {};
+  try {
+    records::MakeOwnFolders(cache.anchor, cache.path);
+  } catch (const std::exception&) {
+    return {};  // the cache's own notice says why; the run then paces alone
+  }
+  return cache.path + "/verzoeken-open-meteo";
 }
 
 std::string RequestDescribed(const std::string& what, const std::string& place,
@@ -70,7 +86,7 @@ SourceOptions SourceOptionsFor(const ServiceUse& use, std::string subfolder,
 }
 
 ForecastSource::ForecastSource(SourceOptions options, const Get& get)
-    : options_(std::move(options)), get_(get), pace_(options_.limits) {}
+    : options_(std::move(options)), get_(get), pace_(options_.limits, LedgerPath(options_.cache)) {}
 
 std::string ForecastSource::Folder() const { return options_.cache.path + "/" + options_.subfolder; }
 

@@ -48,15 +48,22 @@ inline constexpr double kGridDegrees = 0.3;
 inline constexpr std::size_t kRequestsWithoutConfirmation = 500;
 
 // A run that would need more requests than the user confirmed; what()
-// says how many and how to confirm.
+// says how many, the service's limits where it publishes them, and how to
+// confirm.
 class TooManyRequests : public FetchError {
  public:
-  TooManyRequests(std::size_t requests, const std::string& service);
+  TooManyRequests(std::size_t requests, const std::string& service,
+                  std::span<const RequestLimit> limits);
 };
 
 // Throws TooManyRequests when `requests` are more than may be made without
 // the user's confirmation and the user did not confirm.
-void CheckRequestCount(std::size_t requests, bool confirmed, const std::string& service);
+void CheckRequestCount(std::size_t requests, bool confirmed, const std::string& service,
+                       std::span<const RequestLimit> limits);
+
+// The file in the cache folder where every run counts its requests to
+// Open-Meteo (request_pace.h); empty without a cache folder.
+[[nodiscard]] std::string LedgerPath(const CacheFolder& cache);
 
 // What a run that asks Open-Meteo through the cache is told besides what to
 // ask: the forecast's and the past runs' options share it.

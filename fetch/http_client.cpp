@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 namespace fetch {
@@ -57,6 +59,10 @@ FetchError TransportError(CURLcode code, const std::string& host, long seconds, 
       return {"de beveiligde verbinding met " + host + " is niet te vertrouwen (libcurl-fout " +
                   std::to_string(static_cast<int>(code)) + ")",
               false};
+    case CURLE_BAD_CONTENT_ENCODING:
+      return {"het antwoord van " + host + " is beschadigd: het gecomprimeerde antwoord laat zich "
+              "niet uitpakken",
+              true};
     case CURLE_FILESIZE_EXCEEDED:
     case CURLE_WRITE_ERROR:
       return {"het antwoord van " + host + " is onverwacht groot", false};
@@ -81,6 +87,42 @@ extern "C" std::size_t AppendBody(char* data, std::size_t size, std::size_t coun
   if (body.text.size() + bytes > body.maxBytes) return 0;  // libcurl then fails with a write error
   body.text.append(data, bytes);
   return bytes;
+}
+
+// The Retry-After of the last response of a request (a redirect's own is
+// replaced by the next one's).
+struct Headers {
+  std::optional<std::string> retryAfter;
+};
+
+extern "C" std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  Headers& headers = *static_cast<Headers*>(user);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) headers.retryAfter.reset();  // a new response begins
+  constexpr std::string_view kName = "retry-after:";
+  if (line.size() > kName.size() &&
+      std::equal(kName.begin(), kName.end(), line.begin(),
+                 [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+    std::string value(line.substr(kName.size()));
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!value.empty() && blank(value.back())) value.pop_back();
+    value.erase(0, std::min(value.size(), static_cast<std::size_t>(std::find_if_not(
+                                              value.begin(), value.end(), blank) - value.begin())));
+    headers.retryAfter = value;
+  }
+  return size * count;
+}
+
+// Seconds as digits, however many: a number too large for any clock is
+// the longest wait there is, never no wait at all.
+std::optional<std::chrono::seconds> WholeSeconds(const std::string& text) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  constexpr long long kLongest = 1'000'000'000;  // some 30 years
+  long long value = 0;
+  for (const char c : text) value = std::min(kLongest, value * 10 + (c - '0'));
+  return std::chrono::seconds{value};
 }
 
 extern "C" int TellWaiting(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -143,6 +185,9 @@ HttpAnswer HttpClient::Perform(const std::string& url, const std::string* form) 
   }
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  Headers headers;
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, TakeHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headers);
   if (settings_.waiting) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, TellWaiting);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &settings_.waiting);
@@ -159,8 +204,12 @@ HttpAnswer HttpClient::Perform(const std::string& url, const std::string* form) 
   }
   HttpAnswer answer;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+  // Seconds are read here, whatever their size; a date is left to libcurl.
   curl_off_t retryAfter = 0;
-  if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0) {
+  if (headers.retryAfter && (answer.retryAfter = WholeSeconds(*headers.retryAfter))) {
+    if (*answer.retryAfter == std::chrono::seconds{0}) answer.retryAfter.reset();
+  } else if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK &&
+             retryAfter > 0) {
     answer.retryAfter = std::chrono::seconds{retryAfter};
   }
   answer.body = std::move(body.text);

@@ -51,7 +51,7 @@ class Fetch {
 
   void Run(std::FILE* out) {
     Plan();
-    CheckRequestCount(total_, options_.confirmed, "het KNMI");
+    CheckRequestCount(total_, options_.confirmed, "het KNMI", {});
     for (const Piece& piece : pieces_) FetchPiece(piece);
     Write(out);
   }

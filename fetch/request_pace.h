@@ -1,6 +1,11 @@
-// Keeps a run's requests to a service within its published limits of
-// calls per minute, hour and day: before a request, waits until the
-// request fits every limit. It counts only this run's requests.
+// Keeps the requests to a service within its published limits of calls per
+// minute, hour and day: before a request, waits until the request fits
+// every limit. The requests of every run are counted together in a ledger,
+// a small file in the cache folder that runs share under a lock (flock, let
+// go by the system when a process dies), so that runs side by side or one
+// after another keep the limits together. It holds the times of the
+// requests of the last day, and forgets older ones. Without a ledger the
+// run counts its own requests.
 #pragma once
 
 #include <chrono>
@@ -8,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace fetch {
@@ -21,23 +27,44 @@ struct RequestLimit {
 inline constexpr RequestLimit kOpenMeteoLimits[] = {
     {600, std::chrono::minutes{1}}, {5000, std::chrono::hours{1}}, {10000, std::chrono::hours{24}}};
 
+// "600 per minuut, 5000 per uur, 10000 per dag".
+[[nodiscard]] std::string LimitsText(std::span<const RequestLimit> limits);
+
 class RequestPace {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
-  using Sleep = std::function<void(std::chrono::steady_clock::duration)>;
+  // Wall-clock time, which every run on the machine shares.
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+  using Sleep = std::function<void(std::chrono::system_clock::duration)>;
 
-  // Without a clock and sleep, the steady clock and the thread's sleep.
-  explicit RequestPace(std::span<const RequestLimit> limits, Clock clock = {}, Sleep sleep = {});
+  // `ledger`: the file of the service's requests; empty for none. Without a
+  // clock and sleep, the system's clock and the thread's sleep.
+  explicit RequestPace(std::span<const RequestLimit> limits, std::string ledger = {},
+                       Clock clock = {}, Sleep sleep = {});
+  ~RequestPace();
+  RequestPace(const RequestPace&) = delete;
+  RequestPace& operator=(const RequestPace&) = delete;
 
   // Waits until one more request fits every limit, and counts it. Returns
   // how long it waited.
-  std::chrono::steady_clock::duration Before();
+  std::chrono::system_clock::duration Before();
 
  private:
+  using Time = std::chrono::system_clock::time_point;
+  // Counts a request at `now` when it fits every limit, and returns `now`;
+  // else returns the earliest moment it will.
+  Time CountIfRoom(Time now);
+  [[nodiscard]] Time Allowed(const std::deque<Time>& made, Time now) const;
+  // The ledger's requests, those too old or in the future left out; false
+  // when it cannot be used (the run then counts alone).
+  bool ReadLedger(std::deque<Time>& made, Time now, bool& dropped) const;
+  void WriteLedger(const std::deque<Time>& made, Time added, bool whole) const;
+
   std::vector<RequestLimit> limits_;
+  std::chrono::seconds longest_{};
   Clock clock_;
   Sleep sleep_;
-  std::deque<std::chrono::steady_clock::time_point> made_;  // within the longest limit
+  int ledger_ = -1;
+  std::deque<Time> made_;  // without a ledger: this run's, within the longest limit
 };
 
 }  // namespace fetch

@@ -73,7 +73,7 @@ void FetchRuns(const RunsOptions& options, const Get& get, std::FILE* out) {
       if (!source.MayHold(RunsQuery(request, run), RunEntryName(request))) ++requests;
     }
   }
-  CheckRequestCount(requests, options.confirmed, "Open-Meteo");
+  CheckRequestCount(requests, options.confirmed, "Open-Meteo", kOpenMeteoLimits);
   std::size_t done = 0;
   // Per station of the record, its days' lines; and the runs refused, by reason.
   std::map<int, std::map<sys_days, std::string>> lines;

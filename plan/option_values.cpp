@@ -7,9 +7,11 @@
 #include <array>
 #include <cctype>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "knmi_stations.h"
+#include "odds_log.h"
 
 namespace {
 
@@ -178,6 +180,26 @@ std::string PictureSuffix(const std::string& path) {
 }
 
 
+// Whether a file, there or to be made, lies in the odds' log folder: the
+// log is the program's only memory of its odds, never an output.
+bool InOddsLog(const records::FileIdentity& identity) {
+  const std::string folder = records::DefaultOddsLogFolder().path;
+  struct stat status {};
+  if (folder.empty() || ::stat(folder.c_str(), &status) != 0) return false;
+  if (!identity.name.empty()) {
+    return identity.device == status.st_dev && identity.inode == status.st_ino;
+  }
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    struct stat file {};
+    if (::lstat(entry.path().c_str(), &file) == 0 && file.st_dev == identity.device &&
+        file.st_ino == identity.inode) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void CheckOutputsAgainstInputs(const std::vector<const records::OutputFile*>& outputs,
                                const std::vector<std::string>& inputs) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -198,6 +220,10 @@ void CheckOutputsAgainstInputs(const std::vector<const records::OutputFile*>& ou
                    (input == "-" ? std::string("standaardinvoer") : input) +
                    "'); kies een ander uitvoerbestand");
       }
+    }
+    if (InOddsLog(output.Identity())) {
+      UsageError("'" + output.Path() +
+                 "' hoort bij het logboek van de kansen; kies een ander uitvoerbestand");
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (outputs[j]->Identity() == output.Identity()) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "clock.h"
+
 namespace records {
 namespace {
 
@@ -88,11 +90,18 @@ inline std::int64_t RightAlignedDigits(const char* fieldEnd, std::size_t length)
 // date outside is a typing error, and would make a calendar of centuries.
 constexpr year kFirstYear{1900};
 
+// By the later of the system's clock and the run's (DAGWAARDE_NU), so that
+// a run set in a coming year reads that year's days.
 year LastYear() {
-  static const year last =
-      year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())}
-          .year() +
-      std::chrono::years{1};
+  static const year last = [] {
+    auto now = std::chrono::system_clock::now();
+    try {
+      now = std::max(now, Now());
+    } catch (const ClockProblem&) {
+      // Refused where the run reads its clock; the system's serves here.
+    }
+    return year_month_day{std::chrono::floor<std::chrono::days>(now)}.year() + std::chrono::years{1};
+  }();
   return last;
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <span>
 #include <deque>
 #include <string>
 #include <vector>
@@ -13,19 +18,10 @@ namespace {
 
 using namespace std::chrono;
 
-// The limits hold over any window: with a made-up clock, no more calls than
-// a limit allows ever fall within its span, and a call waits only as long
-// as it must.
-TEST(RequestPace, keeps_every_limit_over_every_window) {
-  steady_clock::time_point now{};
-  std::vector<steady_clock::time_point> calls;
-  const RequestLimit limits[] = {{3, seconds{10}}, {5, seconds{60}}};
-  RequestPace pace(limits, [&] { return now; }, [&](steady_clock::duration wait) { now += wait; });
-  for (int i = 0; i < 12; ++i) {
-    pace.Before();
-    calls.push_back(now);
-    now += milliseconds{100};
-  }
+// Whether no more calls than a limit allows ever fall within its span.
+void ExpectWithinLimits(std::vector<system_clock::time_point> calls,
+                        std::span<const RequestLimit> limits) {
+  std::sort(calls.begin(), calls.end());
   for (std::size_t i = 0; i < calls.size(); ++i) {
     for (const RequestLimit& limit : limits) {
       if (i + limit.calls < calls.size()) {
@@ -33,9 +29,78 @@ TEST(RequestPace, keeps_every_limit_over_every_window) {
       }
     }
   }
+}
+
+// The limits hold over any window: with a made-up clock, no more calls than
+// a limit allows ever fall within its span, and a call waits only as long
+// as it must.
+TEST(RequestPace, keeps_every_limit_over_every_window) {
+  system_clock::time_point now{};
+  std::vector<system_clock::time_point> calls;
+  const RequestLimit limits[] = {{3, seconds{10}}, {5, seconds{60}}};
+  RequestPace pace(limits, {}, [&] { return now; }, [&](system_clock::duration wait) { now += wait; });
+  for (int i = 0; i < 12; ++i) {
+    pace.Before();
+    calls.push_back(now);
+    now += milliseconds{100};
+  }
+  ExpectWithinLimits(calls, limits);
   EXPECT_EQ(calls[2] - calls[0], milliseconds{200});  // the first three at once
   EXPECT_EQ(calls[3] - calls[0], seconds{10});         // the fourth waits for the first
   EXPECT_EQ(calls[5] - calls[0], seconds{60});         // the sixth for the first of the minute
+}
+
+// Open-Meteo's 600 a minute: the 601st call of a burst waits for the
+// minute to pass, not a second.
+TEST(RequestPace, keeps_open_meteos_limits) {
+  system_clock::time_point now = system_clock::time_point{} + hours{24 * 365 * 50};
+  const auto start = now;
+  RequestPace pace(kOpenMeteoLimits, {}, [&] { return now; },
+                   [&](system_clock::duration wait) { now += wait; });
+  for (int i = 0; i < 600; ++i) pace.Before();
+  EXPECT_EQ(now, start);
+  EXPECT_EQ(pace.Before(), minutes{1});
+  EXPECT_EQ(LimitsText(kOpenMeteoLimits), "600 per minuut, 5000 per uur, 10000 per dag");
+}
+
+// Two runs that share a ledger keep the limits together, one after the
+// other and side by side; the ledger forgets what is older than the
+// longest limit, and lines that are no time.
+TEST(RequestPace, runs_that_share_a_ledger_keep_the_limits_together) {
+  char pattern[] = "/tmp/dagwaarde-tempo-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  const std::string ledger = folder + "/verzoeken-open-meteo";
+  system_clock::time_point now = system_clock::time_point{} + hours{24 * 365 * 50};
+  std::vector<system_clock::time_point> calls;
+  const RequestLimit limits[] = {{4, seconds{10}}, {6, seconds{60}}};
+  const auto clock = [&] { return now; };
+  const auto sleep = [&](system_clock::duration wait) { now += wait; };
+  {
+    RequestPace first(limits, ledger, clock, sleep);
+    for (int i = 0; i < 3; ++i) {
+      first.Before();
+      calls.push_back(now);
+    }
+  }
+  RequestPace second(limits, ledger, clock, sleep);
+  RequestPace third(limits, ledger, clock, sleep);
+  for (int i = 0; i < 6; ++i) {
+    (i % 2 == 0 ? second : third).Before();
+    calls.push_back(now);
+    now += milliseconds{10};
+  }
+  ExpectWithinLimits(calls, limits);
+  EXPECT_EQ(calls[4] - calls[0], seconds{10});
+  // A day on, with a line of junk: the ledger holds the new call alone.
+  std::ofstream(ledger, std::ios::app) << "geen tijd\n";
+  now += hours{25};
+  second.Before();
+  std::ifstream file(ledger);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  EXPECT_EQ(lines, std::vector<std::string>{std::to_string(
+                       duration_cast<milliseconds>(now.time_since_epoch()).count())});
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ServiceReason, passes_on_only_the_services_own_words) {
@@ -96,6 +161,46 @@ TEST(AskPatiently, waits_as_the_service_asks_and_no_longer) {
   answers = {{404, "Not Found", std::nullopt}};
   EXPECT_THROW((void)AskPatiently(ask, ok, "het KNMI", patience), FetchError);
   EXPECT_TRUE(answers.empty());
+}
+
+// The longest wait made is 300 s, from a 429 and a 503 alike; a longer one
+// is said as the service gave it, in minutes and seconds.
+TEST(AskPatiently, waits_up_to_five_minutes_and_says_a_longer_wait_exactly) {
+  const struct {
+    long status;
+    long long seconds;
+    const char* said;  // nullptr: waited for
+  } cases[] = {
+      {429, 300, nullptr},
+      {503, 300, nullptr},
+      {503, 1, nullptr},
+      {429, 301, "5 minuten en 1 seconde"},
+      {503, 330, "5 minuten en 30 seconden"},
+      {429, 420, "7 minuten"},
+      {429, 1'000'000'000, "16666666 minuten en 40 seconden"},
+  };
+  for (const auto& c : cases) {
+    std::deque<HttpAnswer> answers{{c.status, "", seconds{c.seconds}}, {200, "ja", std::nullopt}};
+    std::vector<milliseconds> slept;
+    Patience patience;
+    patience.sleep = [&](milliseconds wait) { slept.push_back(wait); };
+    const auto ask = [&] {
+      HttpAnswer answer = answers.front();
+      answers.pop_front();
+      return answer;
+    };
+    try {
+      (void)AskPatiently(ask, [](long status) { return status == 200; }, "Open-Meteo", patience);
+      EXPECT_EQ(c.said, nullptr) << c.seconds;
+      EXPECT_EQ(slept, std::vector<milliseconds>{seconds{c.seconds}}) << c.seconds;
+    } catch (const FetchError& error) {
+      ASSERT_NE(c.said, nullptr) << c.seconds;
+      EXPECT_NE(std::string(error.what()).find(std::string("vraagt ") + c.said + " te wachten"),
+                std::string::npos)
+          << error.what();
+      EXPECT_TRUE(slept.empty());
+    }
+  }
 }
 
 }  // namespace
