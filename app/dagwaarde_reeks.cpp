@@ -174,6 +174,7 @@ int Carry(RunPlan& plan) {
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
 
     const std::unique_ptr<Product> product = MakeProduct(plan, out, outName);
+    product->Prepare();
     const SourceEnd source =
         MakeSource(plan, started)
             ->Score([&product](const records::DayScore& row,

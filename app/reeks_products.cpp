@@ -8,6 +8,7 @@
 #include "forecast_check.h"
 #include "odds_log.h"
 #include "overview.h"
+#include "own_file.h"
 #include "reeks_helpers.h"
 #include "thin_result.h"
 
@@ -140,6 +141,17 @@ class Odds : public Product {
     std::vector<records::DayOdds> odds;
     for (const auto& [key, day] : days_) odds.push_back(day);
     DrawOdds(picture, odds, plan_.places.front().name, source.pictureSource);
+  }
+  // The log's folder is there before anything is fetched.
+  void Prepare() override {
+    const records::OddsLogFolder folder = records::DefaultOddsLogFolder();
+    try {
+      if (folder.path.empty()) throw std::runtime_error("geen map voor het logboek (HOME is niet gezet)");
+      records::MakeOwnFolders(folder.anchor, folder.path);
+    } catch (const std::exception& error) {
+      throw std::runtime_error(std::string("kan het logboek van de kansen niet bijwerken: ") +
+                               error.what() + "; er is niets geschreven");
+    }
   }
   // Each place's rows are added to its file of the log, once per model run.
   std::vector<std::string> Keep(const SourceEnd& source) override {

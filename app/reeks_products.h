@@ -18,6 +18,10 @@ class Product {
  public:
   virtual ~Product() = default;
   virtual void Add(const records::DayScore& row, const DayOrigin& origin) = 0;
+  // Readies what the run keeps besides its outputs, before any input is
+  // read, so that what cannot be kept stops the run before it writes
+  // anything. Throws std::runtime_error.
+  virtual void Prepare() {}
   // Odds from the log, for a product that checks them.
   virtual void AddOdds(const records::LoggedOdds&) {}
   // Writes what is not written yet of the CSV.

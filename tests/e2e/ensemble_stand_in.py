@@ -7,6 +7,10 @@ answer is the real day `years_back` years before D, and member m takes the
 hours of a day moved m x lead / 4 days away from it (alternately before and
 after), so that the members agree today and move apart as the lead grows.
 `mode` makes it misbehave, and every request is recorded.
+
+Beside it, the metadata API (/data/<model>/static/meta.json, in its
+documented shape) says which model run it serves: `model_run`, a UT
+datetime, or None for a server that has no such page (404).
 """
 import datetime
 import json
@@ -15,7 +19,9 @@ import knmi_file
 from open_meteo_stand_in import JsonServer, UNITS, to_service_units
 
 MEMBERS = 18
-MODES = ("data", "error400", "status500", "html", "member_missing_variable", "busy")
+MODES = ("data", "error400", "status500", "html", "member_missing_variable", "busy",
+         "elsewhere")
+META_PATH = "/data/ukmo_global_ensemble_20km/static/meta.json"
 
 
 def real_days(path):
@@ -41,6 +47,7 @@ class StandIn(JsonServer):
         self.years_back = 2
         self.members = MEMBERS
         self.busy_answers = 0
+        self.model_run = None
         super().__init__()
         self.url = self.url.replace("/v1/forecast", "/v1/ensemble")
 
@@ -52,6 +59,18 @@ class StandIn(JsonServer):
     def value(self, asked, hour, lead, member, variable):
         hours = self.days.get(self.member_day(asked, lead, member))
         return None if hours is None or hours[hour] is None else hours[hour][variable]
+
+    def route(self, path, query):
+        if path != META_PATH:
+            return self.answer(query)
+        if self.model_run is None:
+            return 404, "Not Found", "text/plain"
+        start = int(self.model_run.replace(tzinfo=datetime.timezone.utc).timestamp())
+        return 200, json.dumps({"last_run_initialisation_time": start,
+                                "last_run_modification_time": start + 4 * 3600,
+                                "last_run_availability_time": start + 4 * 3600 + 300,
+                                "temporal_resolution_seconds": 3600,
+                                "update_interval_seconds": 6 * 3600}), "application/json"
 
     def answer(self, query):
         if self.mode == "busy" and self.busy_answers > 0:
@@ -88,8 +107,10 @@ class StandIn(JsonServer):
                                              member, variable))
                 hourly[key] = values
                 units[key] = UNITS[variable]
-        body = json.dumps({"latitude": round(float(query["latitude"]) - 0.04, 3),
-                           "longitude": round(float(query["longitude"]) + 0.05, 3),
+        latitude, longitude = float(query["latitude"]) - 0.04, float(query["longitude"]) + 0.05
+        if self.mode == "elsewhere":  # an answer for Madrid
+            latitude, longitude = 40.0, -3.7
+        body = json.dumps({"latitude": round(latitude, 3), "longitude": round(longitude, 3),
                            "generationtime_ms": 2.1, "utc_offset_seconds": 0, "timezone": "GMT",
                            "timezone_abbreviation": "GMT", "elevation": 2.0,
                            "hourly_units": units, "hourly": hourly})

@@ -72,7 +72,7 @@ class JsonServer:
                 query = {key: values[0] for key, values in urllib.parse.parse_qs(url.query).items()}
                 stand_in.requests.append({"path": url.path, "query": query,
                                           "headers": dict(self.headers)})
-                status, body, kind, *headers = stand_in.answer(query)
+                status, body, kind, *headers = stand_in.route(url.path, query)
                 data = body.encode("utf-8")
                 self.send_response(status)
                 for name, value in (headers[0] if headers else {}).items():
@@ -86,6 +86,10 @@ class JsonServer:
         self.url = "http://127.0.0.1:%d/v1/forecast" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
+
+    def route(self, path, query):
+        """The answer to a GET of `path`; every path is the API's own here."""
+        return self.answer(query)
 
     def close(self):
         self.server.shutdown()

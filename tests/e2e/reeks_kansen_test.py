@@ -99,6 +99,7 @@ class Kansen(unittest.TestCase):
         self.ensemble.members = ensemble_stand_in.MEMBERS
         self.ensemble.requests.clear()
         self.knmi.requests.clear()
+        self.fixed_run = "by the clock"
         self.log = os.path.join(self.folder, "gegevens", "dagwaarde", "kansen", "station-260.csv")
         self.environment = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.folder, "cache"),
                                 XDG_DATA_HOME=os.path.join(self.folder, "gegevens"),
@@ -106,9 +107,19 @@ class Kansen(unittest.TestCase):
                                 DAGWAARDE_KNMI_URL=self.knmi.url, DAGWAARDE_KNMI_PAUSE="0",
                                 DAGWAARDE_KNMI_TIMEOUT="5", DAGWAARDE_NU=nu(NOW))
 
-    def run_program(self, *args, now=NOW):
-        return subprocess.run([PROGRAM, *args], capture_output=True, timeout=300,
-                              env=dict(self.environment, DAGWAARDE_NU=nu(now)))
+    def run_program(self, *args, now=NOW, **options):
+        self.ensemble.model_run = self.model_run(now)
+        options.setdefault("capture_output", True)
+        return subprocess.run([PROGRAM, *args], timeout=300,
+                              env=dict(self.environment, DAGWAARDE_NU=nu(now)), **options)
+
+    def model_run(self, now):
+        """The run the service has at `now`: 00 or 12 UT, ready six hours
+        later; or the run a test fixed, or None (no metadata)."""
+        if self.fixed_run != "by the clock":
+            return self.fixed_run
+        ready = now - datetime.timedelta(hours=6)
+        return ready.replace(hour=ready.hour // 12 * 12, minute=0)
 
     def odds(self, *args, now=NOW):
         done = self.run_program("--kansen", *args, now=now)
@@ -168,9 +179,13 @@ class Kansen(unittest.TestCase):
         last = rows_of(done)[-1]
         self.assertNotEqual(last["laagste"], last["hoogste"])
 
+    def answers_asked(self):
+        return [r for r in self.ensemble.requests if r["path"] == "/v1/ensemble"]
+
     def test_the_request_follows_the_documentation_and_is_kept_an_hour(self):
         first = self.odds("--station", "de bilt", "--versie", "zon", "--dagen", "2").stdout
-        [request] = self.ensemble.requests
+        [meta, request] = self.ensemble.requests
+        self.assertEqual(meta["path"], ensemble_stand_in.META_PATH)
         self.assertEqual(request["path"], "/v1/ensemble")
         self.assertEqual(request["query"], {
             "latitude": "52.1000", "longitude": "5.1800",
@@ -183,10 +198,10 @@ class Kansen(unittest.TestCase):
                 done = self.odds("--station", "260", "--versie", "zon", "--dagen", "2",
                                  now=NOW + datetime.timedelta(minutes=minutes))
                 self.assertEqual(done.stdout, first)
-                self.assertEqual(len(self.ensemble.requests), asked)
+                self.assertEqual(len(self.answers_asked()), asked)
         self.odds("--station", "260", "--versie", "zon", "--dagen", "2", "--vernieuw",
                   now=NOW + datetime.timedelta(minutes=60))
-        self.assertEqual(len(self.ensemble.requests), 3)
+        self.assertEqual(len(self.answers_asked()), 3)
         # A damaged entry is asked again, and said.
         [entry] = [os.path.join(root, name) for root, _, names in
                    os.walk(os.path.join(self.folder, "cache", "dagwaarde", "kansen")) for name in names]
@@ -198,8 +213,15 @@ class Kansen(unittest.TestCase):
         again = self.odds("--station", "260", "--versie", "zon", "--dagen", "2",
                           now=NOW + datetime.timedelta(minutes=61))
         self.assertEqual(again.stdout, first)
-        self.assertEqual(len(self.ensemble.requests), 4)
+        self.assertEqual(len(self.answers_asked()), 4)
         self.assertIn("onvolledig of beschadigd; opnieuw gevraagd", again.stderr.decode())
+        # A newer model run within the hour is asked anew; each run of the
+        # program asks the metadata once.
+        self.fixed_run = datetime.datetime(2026, 6, 10, 6, 0)
+        self.odds("--station", "260", "--versie", "zon", "--dagen", "2",
+                  now=NOW + datetime.timedelta(minutes=62))
+        self.assertEqual(len(self.answers_asked()), 5)
+        self.assertEqual(len(self.ensemble.requests) - len(self.answers_asked()), 7)
 
     def test_a_place_is_logged_by_its_degrees(self):
         done = self.odds("--plaats", "51.44,3.60", "--dagen", "1")
@@ -251,10 +273,11 @@ class Kansen(unittest.TestCase):
             for v in VARIANTS:
                 climate[v].update(june[(2024 if leap else 2021 + year % 3, v)])
 
-        # The odds last made on D - L, for every day D and lead L.
+        # The odds of the last model run started on D - L, for every day D
+        # and lead L.
         last = {}
         for row in log:
-            made = datetime.datetime.strptime(row["gemaakt"], "%Y-%m-%d %H:%M")
+            made = datetime.datetime.strptime(row["run"], "%Y-%m-%d %H:%M")
             date = datetime.date.fromisoformat(row["datum"])
             lead = (date - made.date()).days
             counts = {g: int(row["aantal_%d" % g]) for g in range(1, 11)}
@@ -333,7 +356,7 @@ class Kansen(unittest.TestCase):
         texts = self.svg_texts(picture)
         self.assertIn("Kans op elke dagwaarde, station 260 De Bilt, NMB-versie, 10 jun 2026 t/m "
                       "12 jun 2026", texts)
-        self.assertIn("Bron: kansen gemaakt 2026-06-10 06:30 UT, Open-Meteo (CC BY 4.0), ensemble "
+        self.assertIn("Bron: kansen van de modelrun van 2026-06-10 00:00 UT, Open-Meteo (CC BY 4.0), ensemble "
                       "van de UK Met Office (MOGREPS-G), 18 leden", texts)
         self.assertIn("geen lid gaf een dagwaarde", texts)
         self.assertIn("wo 10 jun", texts)
@@ -407,6 +430,135 @@ class Kansen(unittest.TestCase):
         self.assertEqual(bad_clock.returncode, 2)
         self.assertIn("DAGWAARDE_NU is geen tijd als JJJJ-MM-DDTHH:MMZ", bad_clock.stderr.decode())
         self.assertEqual(self.ensemble.requests, [])
+
+
+    def log_lines(self):
+        return list(csv.DictReader(io.StringIO(self.log_text())))
+
+    def test_runs_at_the_same_moment_keep_every_row_once(self):
+        # Ten runs of one station, each its own variant or days, started
+        # together within one model run: the log holds what they asked
+        # together, each day and variant once.
+        asks = [(v, d) for v in VARIANTS for d in (1, 2, 3)] + [("alle", 4)]
+        self.ensemble.model_run = self.model_run(NOW)
+        self.fixed_run = self.ensemble.model_run
+        runs = [subprocess.Popen([PROGRAM, "--kansen", "--station", "260", "--versie", v, "--dagen",
+                                  str(d), "-o", os.devnull],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 env=self.environment) for v, d in asks]
+        for run in runs:
+            _, said = run.communicate(timeout=300)
+            self.assertEqual(run.returncode, 0, said.decode())
+        lines = self.log_lines()
+        keys = [(row["run"], row["datum"], row["versie"]) for row in lines]
+        self.assertEqual(len(keys), len(set(keys)), keys)
+        asked = {(v, (NOW.date() + datetime.timedelta(days=i)).isoformat())
+                 for variant, days in asks for i in range(days)
+                 for v in (VARIANTS if variant == "alle" else (variant,))}
+        self.assertEqual({(row["versie"], row["datum"]) for row in lines}, asked)
+        self.assertEqual({row["run"] for row in lines}, {"2026-06-10 00:00"})
+
+    def test_a_model_run_is_logged_once(self):
+        first = self.odds("--station", "260", "--dagen", "2")
+        again = self.odds("--station", "260", "--dagen", "3", now=NOW + datetime.timedelta(hours=2))
+        self.assertEqual(again.stdout.decode().count("\n"), 4)  # the CSV still has every day
+        self.assertIn("dagwaarde-reeks: De Bilt (260): 2 van de 3 dagen en versies van run "
+                      "2026-06-10 00:00 UT stonden al in het logboek; niet opnieuw toegevoegd",
+                      again.stderr.decode())
+        self.odds("--station", "260", "--dagen", "2", now=NOW + datetime.timedelta(hours=1))
+        self.odds("--station", "260", "--dagen", "2", now=NOW + datetime.timedelta(hours=12))
+        lines = self.log_lines()
+        self.assertEqual([(row["run"], row["gemaakt"], row["datum"]) for row in lines], [
+            ("2026-06-10 00:00", "2026-06-10 06:30", "2026-06-10"),
+            ("2026-06-10 00:00", "2026-06-10 06:30", "2026-06-11"),
+            ("2026-06-10 00:00", "2026-06-10 08:30", "2026-06-12"),
+            ("2026-06-10 12:00", "2026-06-10 18:30", "2026-06-10"),
+            ("2026-06-10 12:00", "2026-06-10 18:30", "2026-06-11")])
+        self.assertEqual(first.stderr, b"")
+        # A service that cannot say its run: the time of asking, marked.
+        self.fixed_run = None
+        unknown = self.odds("--station", "260", "--dagen", "1", now=NOW + datetime.timedelta(hours=13))
+        self.assertIn("welke modelrun het ensemble heeft, is niet bekend", unknown.stderr.decode())
+        self.assertEqual(self.log_lines()[-1]["run"], "onbekend")
+        self.assertEqual(self.log_lines()[-1]["gemaakt"], "2026-06-10 19:30")
+
+    def test_a_log_of_the_first_shape_still_serves_the_check(self):
+        for day in range(1, 4):
+            self.odds("--station", "260", "-o", os.devnull, now=datetime.datetime(2026, 6, day, 6, 0))
+        args = ("--toets", "--kansen", "--station", "260", "--dagen", "2", "--van", "2026-06-02",
+                "--tot", "2026-06-03", "--per-dag")
+        now = datetime.datetime(2026, 6, 5, 8, 0)
+        present = self.run_program(*args, now=now)
+        self.assertEqual(present.returncode, 0, present.stderr.decode())
+        # The same log as the first shape wrote it: no run, made at 06:00.
+        lines = self.log_text().splitlines()
+        with open(self.log, "w") as log:
+            log.write(lines[0].split(",", 1)[1] + "\n")
+            for line in lines[1:]:
+                log.write(line.split(",", 1)[1] + "\n")
+        first = self.run_program(*args, now=now)
+        self.assertEqual(first.returncode, 0, first.stderr.decode())
+        self.assertEqual([line.rsplit(",", 1)[0] for line in first.stdout.decode().splitlines()],
+                         [line.rsplit(",", 1)[0] for line in present.stdout.decode().splitlines()])
+        self.assertTrue(all(line.endswith(",") for line in first.stdout.decode().splitlines()[1:]))
+
+    def test_the_log_is_never_an_output(self):
+        self.odds("--station", "260", "--dagen", "1")
+        before = self.log_text()
+        link = os.path.join(self.folder, "koppeling.csv")
+        os.symlink(self.log, link)
+        beside = os.path.join(os.path.dirname(self.log), "nieuw.svg")
+        for args in (("--kansen", "--station", "260", "-o", self.log),
+                     ("--kansen", "--station", "260", "-o", link),
+                     ("--kansen", "--station", "260", "--plaatje", beside),
+                     ("--toets", "--kansen", "--station", "260", "-o", self.log)):
+            with self.subTest(args=args):
+                done = self.run_program(*args)
+                self.assertEqual(done.returncode, 2, done.stderr.decode())
+                self.assertIn("hoort bij het logboek van de kansen; kies een ander uitvoerbestand",
+                              done.stderr.decode())
+                self.assertEqual(self.log_text(), before)
+                self.assertFalse(os.path.exists(beside))
+
+    def test_a_run_whose_output_fails_adds_nothing(self):
+        cases = {
+            "full standard output": dict(full=True),
+            "-o /dev/full": dict(args=("-o", "/dev/full")),
+            "closed standard output": dict(preexec_fn=lambda: os.close(1)),
+        }
+        for name, case in cases.items():
+            with self.subTest(case=name), open("/dev/full", "w") as full:
+                options = {"stderr": subprocess.PIPE}
+                if case.get("full"):
+                    options["stdout"] = full
+                if "preexec_fn" in case:
+                    options["preexec_fn"] = case["preexec_fn"]
+                done = self.run_program("--kansen", "--station", "260", *case.get("args", ()),
+                                        capture_output=False, **options)
+                self.assertEqual(done.returncode, 1)
+                said = done.stderr.decode()
+                self.assertTrue("schrijven mislukt" in said or "standaarduitvoer is gesloten" in said,
+                                said)
+                self.assertFalse(os.path.exists(self.log))
+
+    def test_an_answer_for_another_place_is_refused(self):
+        self.ensemble.mode = "elsewhere"
+        done = self.run_program("--kansen", "--station", "260")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("Open-Meteo gaf een antwoord voor een andere plaats (40.000, -3.700)",
+                      done.stderr.decode())
+        self.assertEqual(done.stdout, b"")
+        self.assertFalse(os.path.exists(self.log))
+
+    def test_the_runs_clock_holds_across_a_year_end_and_a_leap_day(self):
+        self.ensemble.years_back = 4
+        self.addCleanup(setattr, self.ensemble, "years_back", 2)
+        for now in (datetime.datetime(2027, 12, 25, 10, 0), datetime.datetime(2028, 2, 29, 7, 0)):
+            with self.subTest(now=now):
+                rows = rows_of(self.odds("--station", "260", "--dagen", "10", now=now))
+                self.assertEqual(len(rows), 10)
+                self.assertEqual(rows[-1]["datum"], (now.date() + datetime.timedelta(days=9)).isoformat())
+                self.assertTrue(all(row["gescoord"] == "18" for row in rows), rows)
 
 
 if __name__ == "__main__":
