@@ -71,7 +71,8 @@ class JsonServer:
                 url = urllib.parse.urlparse(self.path)
                 query = {key: values[0] for key, values in urllib.parse.parse_qs(url.query).items()}
                 stand_in.requests.append({"path": url.path, "query": query,
-                                          "headers": dict(self.headers)})
+                                          "headers": dict(self.headers),
+                                          "time": time.monotonic()})
                 status, body, kind, *headers = stand_in.route(url.path, query)
                 data = body.encode("utf-8")
                 self.send_response(status)
@@ -113,7 +114,9 @@ class StandIn(JsonServer):
             self.busy_answers -= 1
             return (429, json.dumps({"error": True, "reason": "Minutely API request limit exceeded. "
                                      "Please try again in one minute."}),
-                    "application/json", {"Retry-After": self.retry_after})
+                    "application/json",
+                    {"Retry-After": self.retry_after() if callable(self.retry_after)
+                     else self.retry_after})
         if self.mode == "error400":
             return 400, json.dumps({"error": True, "reason": "Latitude must be in range of -90 to 90°. Given: 91.0."}), "application/json"
         if self.mode == "redirect_http":

@@ -45,7 +45,10 @@ INSTALLED_FILES = [
     "share/doc/dagwaarde/changelog.gz",
     "share/doc/dagwaarde/copyright",
     "share/doc/dagwaarde/README.md",
+    "lib/systemd/user/dagwaarde-kansen@.service",
+    "lib/systemd/user/dagwaarde-kansen@.timer",
 ]
+UNITS = ("dagwaarde-kansen@.service", "dagwaarde-kansen@.timer")
 
 
 def require_tools(*tools):
@@ -152,10 +155,35 @@ class Package(unittest.TestCase):
                 env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
             self.start_from_entry_and_close("/usr")
             self.man_and_tab_find_the_installed_pages()
+            self.units_pass_systemds_checks("/usr", installed=True)
         else:
             root = os.path.join(self.scratch, "root")
             run("dpkg-deb", "--extract", package, root)
             self.start_from_entry_and_close(os.path.join(root, "usr"))
+            self.units_pass_systemds_checks(os.path.join(root, "usr"), installed=False)
+
+    def units_pass_systemds_checks(self, prefix, installed):
+        """The morning job's units, as an instance for station 260, pass
+        systemd-analyze verify; a program not installed in /usr/bin is
+        checked at the path it was unpacked to."""
+        require_tools("systemd-analyze")
+        folder = os.path.join(self.scratch, "units")
+        os.makedirs(folder)
+        for unit in UNITS:
+            with open(os.path.join(prefix, "lib/systemd/user", unit)) as source:
+                text = source.read()
+            if not installed:
+                text = text.replace("/usr/bin/", os.path.join(prefix, "bin") + "/")
+            with open(os.path.join(folder, unit.replace("@", "@260")), "w") as instance:
+                instance.write(text)
+        runtime = tempfile.mkdtemp(prefix="dagwaarde-runtime-", dir=self.scratch)
+        checked = subprocess.run(
+            ["systemd-analyze", "verify", "--user", "--man=" + ("yes" if installed else "no"),
+             *[os.path.join(folder, unit.replace("@", "@260")) for unit in UNITS]],
+            capture_output=True, text=True, env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
+        self.assertEqual((checked.returncode, checked.stderr), (0, ""))
+        with open(os.path.join(folder, "dagwaarde-kansen@260.service")) as service:
+            self.assertIn("--kansen --station %I --versie alle", service.read())
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@ says; the --kansen example was made on 12 June 2026.
 
 Usage: readme_examples_test.py PATH_TO_DAGWAARDE_REEKS PROJECT_ROOT
 """
+import datetime
 import os
 import re
 import shutil
@@ -61,6 +62,7 @@ class ReadmeExamples(unittest.TestCase):
         ensemble = ensemble_stand_in.StandIn(os.path.join(ROOT, "tests", "data",
                                                           "uurgeg_260_2021-2030.zip"))
         self.addCleanup(ensemble.close)
+        ensemble.model_run = datetime.datetime(2026, 6, 12, 0, 0)
         cache = tempfile.mkdtemp(prefix="dagwaarde-readme-")
         self.addCleanup(shutil.rmtree, cache)
         environment = dict(os.environ,

@@ -5,6 +5,7 @@ and never replaces a picture or file it should not.
 
 Usage: reeks_promises_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
 """
+import bisect
 import datetime
 import email.utils
 import os
@@ -120,6 +121,26 @@ class OpenMeteo(Base):
     def reeks(self, *args, **environment):
         return self.run_program(*args, env=dict(self.environment, **environment))
 
+    def test_runs_side_by_side_keep_open_meteos_limit_together(self):
+        # Two runs of about 330 requests each, started together and sharing
+        # the ledger in the cache folder: never more than 600 in a minute
+        # (the stand-in's clock sees a request a little after it was
+        # counted, hence the half second).
+        windows = (("--van", "2022-01-01", "--tot", "2022-11-20"),
+                   ("--van", "2023-01-01", "--tot", "2023-11-20"))
+        runs = [subprocess.Popen([PROGRAM, "--toets", "--station", "260", *window, "-o", os.devnull],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 env=dict(os.environ, **self.environment))
+                for window in windows]
+        for run in runs:
+            _, said = run.communicate(timeout=240)
+            self.assertEqual(run.returncode, 0, said.decode())
+        times = sorted(request["time"] for request in self.runs.requests)
+        self.assertGreater(len(times), 600)
+        busiest = max(bisect.bisect_left(times, start + 59.5) - i for i, start in enumerate(times))
+        self.assertLessEqual(busiest, 600)
+        self.assertGreaterEqual(times[600] - times[0], 59.5)
+
     def test_a_run_is_asked_once_whatever_the_window_days_and_variant(self):
         steps = [
             # (arguments, runs asked anew)
@@ -166,7 +187,10 @@ class OpenMeteo(Base):
         self.assertEqual(self.runs.requests, [])
 
     def test_a_busy_service_is_waited_for_as_it_asks(self):
-        in_three_seconds = email.utils.formatdate(time.time() + 3, usegmt=True)
+        # The date is made when the stand-in answers, so that it lies ahead
+        # however long the run took to ask.
+        def in_three_seconds():
+            return email.utils.formatdate(time.time() + 3, usegmt=True)
         for retry_after, at_least in (("2", 2), (in_three_seconds, 1)):
             with self.subTest(retry_after=retry_after):
                 self.forecast.requests.clear()
@@ -181,16 +205,22 @@ class OpenMeteo(Base):
                 self.assertGreaterEqual(time.monotonic() - started, at_least)
 
     def test_a_long_wait_ends_the_run_with_the_services_own_words(self):
-        self.forecast.mode = "busy"
-        self.forecast.busy_answers = 10
-        self.forecast.retry_after = "3600"
-        done = self.reeks("--verwachting", "--station", "260", "--dagen", "2")
-        said = done.stderr.decode()
-        self.assertEqual((done.returncode, done.stdout), (1, b""), said)
-        self.assertIn('HTTP-status 429; Open-Meteo zegt: "Minutely API request limit exceeded. '
-                      'Please try again in one minute."', said)
-        self.assertIn("Open-Meteo vraagt 60 minuten te wachten", said)
-        self.assertEqual(len(self.forecast.requests), 1)
+        # Also a number of seconds too large for any clock: a long wait, not
+        # none.
+        for retry_after, said_wait in (("3600", "60 minuten"),
+                                       ("99999999999999999999999", "16666666 minuten en 40 seconden")):
+            with self.subTest(retry_after=retry_after):
+                self.forecast.requests.clear()
+                self.forecast.mode = "busy"
+                self.forecast.busy_answers = 10
+                self.forecast.retry_after = retry_after
+                done = self.reeks("--verwachting", "--station", "260", "--dagen", "2", "--vernieuw")
+                said = done.stderr.decode()
+                self.assertEqual((done.returncode, done.stdout), (1, b""), said)
+                self.assertIn('HTTP-status 429; Open-Meteo zegt: "Minutely API request limit '
+                              'exceeded. Please try again in one minute."', said)
+                self.assertIn("Open-Meteo vraagt %s te wachten" % said_wait, said)
+                self.assertEqual(len(self.forecast.requests), 1)
 
     def test_a_redirect_off_https_is_refused_in_dutch(self):
         self.forecast.mode = "redirect_http"
@@ -280,7 +310,7 @@ class OpenMeteo(Base):
         self.runs.requests.clear()
         done = self.reeks("--toets", "--station", "260", *WINDOW, "--dagen", "2")
         self.assertEqual(done.returncode, 0, done.stderr.decode())
-        self.assertIn("een antwoord voor een andere plaats; opnieuw gevraagd", done.stderr.decode())
+        self.assertIn("een antwoord voor een andere plaats (53.090, 5.200); opnieuw gevraagd", done.stderr.decode())
         self.assertEqual(len(self.runs.requests), 1)
 
     def test_thin_checks_are_said(self):

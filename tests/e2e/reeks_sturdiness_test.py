@@ -110,7 +110,7 @@ class CacheEntries(Base):
         done = self.run_program(*args)
         self.assertEqual(done.returncode, 0, done.stderr.decode())
         files = [os.path.join(root, name) for root, _, names in os.walk(self.cache)
-                 for name in names]
+                 for name in names if name != "verzoeken-open-meteo"]
         self.assertEqual(len(files), 1, files)
         return files[0], done.stdout
 
@@ -308,11 +308,29 @@ class Outputs(Base):
                 said = done.stderr.decode()
                 self.assertIn(message, said)
                 self.assertNotIn("libpng", said)
-        # A closed standard output.
-        done = subprocess.run([PROGRAM, "--version"], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1))
-        self.assertEqual(done.returncode, 1)
-        self.assertIn("standaarduitvoer: schrijven mislukt: bestand is niet open", done.stderr.decode())
+        # A closed standard output or error is refused in every mode, before
+        # any file of the run could take its number; a closed standard input
+        # reads as empty.
+        output = self.path("uit.csv")
+        for args in (["--version"], [record, "-o", output], ["--stations"]):
+            for closed in (1, 2):
+                with self.subTest(args=args, closed=closed):
+                    done = subprocess.run([PROGRAM, *args], stdout=subprocess.PIPE,
+                                          stderr=subprocess.PIPE,
+                                          preexec_fn=lambda fd=closed: os.close(fd))
+                    self.assertEqual(done.returncode, 1)
+                    if closed == 1:
+                        self.assertEqual(done.stderr.decode(),
+                                         "dagwaarde-reeks: standaarduitvoer is gesloten; start het "
+                                         "programma met een open standaarduitvoer (desnoods > "
+                                         "/dev/null)\n")
+                    else:
+                        self.assertEqual((done.stdout, done.stderr), (b"", b""))
+                    self.assertFalse(os.path.exists(output))
+        done = subprocess.run([PROGRAM, "-", "-o", output], stderr=subprocess.PIPE,
+                              preexec_fn=lambda: os.close(0))
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertNotIn(b"niet open", done.stderr)
         full_picture = self.path("vol.png")
         os.symlink("/dev/full", full_picture)
         done = self.run_program(record, "--station", "260", "--plaatje", full_picture)

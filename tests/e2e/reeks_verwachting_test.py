@@ -73,7 +73,10 @@ class Forecast(unittest.TestCase):
         return done
 
     def cache_files(self):
-        return sorted(name for _, _, names in os.walk(self.cache) for name in names)
+        """The answers kept; the ledger of requests that every run shares is
+        not one."""
+        return sorted(name for _, _, names in os.walk(self.cache) for name in names
+                      if name != "verzoeken-open-meteo")
 
     def as_knmi_file(self, number, name, latitude, longitude, days):
         """The stand-in's values for `days` days from today, turned into a
@@ -149,7 +152,7 @@ class Forecast(unittest.TestCase):
         self.assertEqual(len(self.stand_in.requests), 2)
         [cached] = self.cache_files()
         path = next(os.path.join(root, name) for root, _, names in os.walk(self.cache)
-                    for name in names)
+                    for name in names if name == cached)
         with open(path, "w") as broken:
             broken.write('{"latitude": 52.1, "hourly": {')
         again = self.forecast("--station", "260")
