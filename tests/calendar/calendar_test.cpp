@@ -409,6 +409,10 @@ class CalendarTest : public QObject {
     QCOMPARE(calendar::ShownMean(c, together), QStringLiteral("6,3"));
     QCOMPARE(calendar::ShownMean(d, together), QStringLiteral("7,0"));
     QCOMPARE(calendar::ShownMean(a, {&a, &d}), QStringLiteral("6,3"));
+    // An exact tie shares its rank: one decimal says it.
+    const PeriodBar e{QStringLiteral("2020"), 6.34, 4, 8, QStringLiteral("6,3"), QStringLiteral("6,34")};
+    QCOMPARE(calendar::ShownMean(a, {&a, &e, &d}), QStringLiteral("6,3"));
+    QCOMPARE(calendar::ShownMean(e, {&a, &e, &d}), QStringLiteral("6,3"));
   }
 
   void bars_mark_the_best_and_worst_quarter_of_their_kind_data() {

@@ -20,7 +20,8 @@ TEST(Clock, takes_the_present_from_dagwaarde_nu) {
   EXPECT_EQ(Now(), sys_days{2026y / June / 10} + hours{6} + minutes{30});
   for (const char* wrong :
        {"2026-06-10T06:30", "2026-06-10 06:30Z", "2026-02-30T06:30Z", "2026-06-10T24:00Z",
-        "2026-06-10T06:60Z", "2026-6-10T06:30Z", "2026-06-10T06:30Zx", ""}) {
+        "2026-06-10T06:60Z", "2026-6-10T06:30Z", "2026-06-10T06:30Zx", "2026-06-10T06:30A",
+        "2026-06-10X06:30Z", ""}) {
     ::setenv("DAGWAARDE_NU", wrong, 1);
     EXPECT_THROW((void)Now(), ClockProblem) << wrong;
   }

@@ -156,6 +156,40 @@ class OpenMeteo(Base):
                 done = self.reeks("--toets", "--station", "260", *args)
                 self.assertEqual(done.returncode, 0, done.stderr.decode())
                 self.assertEqual(len(self.runs.requests), asked)
+        # A run is kept by its place: Soesterberg, 0.1 degrees from De Bilt,
+        # has runs of its own (which the KNMI stand-in then has no
+        # observations for).
+        self.runs.requests.clear()
+        self.reeks("--toets", "--station", "265", *WINDOW, "--dagen", "7")
+        self.assertEqual(len(self.runs.requests), 13)
+        self.assertEqual({r["query"]["latitude"] for r in self.runs.requests}, {"52.1300"})
+
+    def test_the_budget_counts_what_is_not_kept_and_akkoord_lifts_it(self):
+        # 500 days at 2 leads: 501 runs. Asked afresh they need --akkoord;
+        # with the window's last two runs kept, 499 do not. The stand-in
+        # then fails the first request: the fetcher went past the budget.
+        window = ("--van", "2022-08-22", "--tot", "2024-01-03", "--dagen", "2")
+        done = self.reeks("--toets", "--station", "260", *window)
+        self.assertEqual((done.returncode, done.stdout), (2, b""), done.stderr.decode())
+        self.assertIn("dit vraagt 501 keer iets aan Open-Meteo (meer dan 500); binnen de grenzen "
+                      "van de gratis dienst (600 per minuut, 5000 per uur, 10000 per dag)",
+                      done.stderr.decode())
+        self.assertEqual(self.runs.requests, [])
+        self.runs.mode = "status500"
+        for args in (window + ("--akkoord",),):
+            done = self.reeks("--toets", "--station", "260", *args)
+            self.assertEqual(done.returncode, 1, done.stderr.decode())
+            self.assertIn("HTTP-status 500", done.stderr.decode())
+        self.runs.mode = "data"
+        kept = self.reeks("--toets", "--station", "260", "--van", "2024-01-03", "--tot",
+                          "2024-01-03", "--dagen", "2")
+        self.assertEqual(kept.returncode, 0, kept.stderr.decode())
+        self.runs.requests.clear()
+        self.runs.mode = "status500"
+        done = self.reeks("--toets", "--station", "260", *window)
+        self.assertEqual(done.returncode, 1, done.stderr.decode())
+        self.assertIn("HTTP-status 500", done.stderr.decode())
+        self.assertGreater(len(self.runs.requests), 0)
 
     def test_a_run_is_kept_for_good_and_a_forecast_from_the_future_is_not(self):
         done = self.reeks("--toets", "--station", "260", *WINDOW, "--dagen", "2")
@@ -374,6 +408,10 @@ class Helpers(Base):
             ("echo '# STN,YYYYMMDD,HH,N,FH,DR,RH,M'; exit 0",
              ("--verwachting", "--station", "260", "-o", self.path("v.csv")),
              "dagwaarde-ophalen gaf niet de gevraagde verwachting: De Bilt ontbreekt"),
+            # Saying it explained itself counts only with the statuses that go
+            # with it (1 and 2).
+            ("echo gezegd >&3; exit 3", fetched,
+             "dagwaarde-ophalen stopte met afsluitstatus 3 zonder te zeggen waarom"),
         ]
         for script, args, line in fetcher_cases:
             with self.subTest(script=script):
@@ -381,6 +419,20 @@ class Helpers(Base):
                 done = self.run_program(*args, program=program)
                 self.assertEqual((done.returncode, done.stdout), (1, b""))
                 self.assertEqual(done.stderr.decode(), "dagwaarde-reeks: " + line + "\n")
+
+    def test_a_helper_writes_its_report_only_to_a_pipe(self):
+        # A descriptor 3 that is a user's file, not the pipe dagwaarde-reeks
+        # made, is never written to, whatever the variable says.
+        fetcher = os.path.join(os.path.dirname(PROGRAM), "dagwaarde-ophalen")
+        report = self.path("melding.txt")
+        with open(report, "w") as file:
+            done = subprocess.run([fetcher, "--onbekend"], capture_output=True, timeout=60,
+                                  pass_fds=(3,),
+                                  preexec_fn=lambda: os.dup2(file.fileno(), 3),
+                                  env=dict(os.environ, DAGWAARDE_MELDING_FD="3"))
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn(b"waarde ontbreekt na --onbekend", done.stderr)
+        self.assertEqual(os.path.getsize(report), 0)
 
 
 class Outputs(Base):

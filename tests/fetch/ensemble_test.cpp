@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "ensemble_answer.h"
+#include "ensemble_fetch.h"
 #include "hour_texts.h"
 #include "http_client.h"
 
@@ -106,6 +110,9 @@ TEST(EnsembleAnswer, refuses_what_is_not_the_documented_shape) {
        "onbekende variabele temperature_2m"},
       {[](json& a) { a["hourly"]["cloud_cover_member1"] = a["hourly"]["cloud_cover"]; },
        "onbekende variabele cloud_cover_member1"},
+      // Member 0 is the plain name; a second member 0 beside it is no member.
+      {[](json& a) { a["hourly"]["cloud_cover_member00"] = a["hourly"]["cloud_cover"]; },
+       "onbekende variabele cloud_cover_member00"},
       {[](json& a) {
          a["hourly"]["cloud_cover_ukmo_global_ensemble_20km"] = a["hourly"]["cloud_cover"];
        },
@@ -130,6 +137,138 @@ TEST(EnsembleAnswer, refuses_what_is_not_the_documented_shape) {
   };
   for (const auto& c : cases)
     EXPECT_NE(wrong(c.change).find(c.said), std::string::npos) << wrong(c.change);
+}
+
+// The ensemble fetched as the program fetches it, with a fake service that
+// counts what it is asked.
+class EnsembleFetching : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/dagwaarde-ensemble-XXXXXX";
+    folder_ = ::mkdtemp(pattern);
+    options_.places = {{260, "De Bilt", 52.1, 5.18}};
+    options_.today = kToday;
+    options_.days = 1;
+    options_.columns = {records::N, records::FH};
+    options_.cache = {folder_, folder_};
+    options_.now = sys_days{kToday} + hours{7};
+    options_.firstPause = 0ms;
+    options_.notice = [this](const std::string& text) { notices_.push_back(text); };
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  void Fetch(std::optional<ModelRun> run) {
+    std::FILE* out = std::tmpfile();
+    const Get get = [this](const std::string&) {
+      ++asked_;
+      json answer = Answer(Request(), 2);
+      answer["latitude"] = latitude_;
+      return HttpAnswer{200, answer.dump()};
+    };
+    try {
+      FetchEnsemble(options_, get, run, out);
+    } catch (...) {
+      std::fclose(out);
+      throw;
+    }
+    std::fclose(out);
+  }
+
+  std::string folder_;
+  ForecastOptions options_;
+  std::vector<std::string> notices_;
+  int asked_ = 0;
+  double latitude_ = 52.08;
+};
+
+// An answer serves its model run only: a newer run is asked anew within
+// the hour, the same run is not asked again.
+TEST_F(EnsembleFetching, keeps_an_answer_for_its_model_run) {
+  const ModelRun run{sys_days{kToday} + hours{0}};
+  Fetch(run);
+  Fetch(run);
+  EXPECT_EQ(asked_, 1);
+  Fetch(run + hours{6});
+  EXPECT_EQ(asked_, 2);
+  Fetch(std::nullopt);
+  EXPECT_EQ(asked_, 3);
+}
+
+// A fresh answer for a place far from the one asked is refused, as a
+// cached one is.
+TEST_F(EnsembleFetching, refuses_a_fresh_answer_for_another_place) {
+  latitude_ = 40.0;
+  try {
+    Fetch(std::nullopt);
+    FAIL() << "an answer for 40 N was taken for De Bilt";
+  } catch (const FetchError& error) {
+    EXPECT_NE(std::string(error.what()).find("Open-Meteo gaf een antwoord voor een andere plaats "
+                                             "(40.000, 5.200)"),
+              std::string::npos)
+        << error.what();
+  }
+  latitude_ = 52.1 + 0.29;  // within the grid's margin
+  Fetch(std::nullopt);
+}
+
+TEST_F(EnsembleFetching, more_than_five_hundred_places_stop_before_the_first_request) {
+  options_.places.clear();
+  for (int place = 1; place <= 501; ++place) options_.places.push_back({place, "p", 52.1, 5.18});
+  EXPECT_THROW(Fetch(std::nullopt), TooManyRequests);
+  EXPECT_EQ(asked_, 0);
+  options_.confirmed = true;
+  options_.places.resize(2);
+  Fetch(std::nullopt);
+  EXPECT_EQ(asked_, 1);  // the second place shares the first one's answer in the cache
+}
+
+// The metadata's run, asked once with the retries of every request; what
+// cannot be had is said, and the odds then go without it.
+TEST(ModelRun, is_read_from_the_metadata_or_said_missing) {
+  const auto now = sys_days{kToday} + hours{7};
+  const std::int64_t midnight = duration_cast<seconds>(sys_days{kToday}.time_since_epoch()).count();
+  const struct {
+    HttpAnswer answer;
+    std::optional<ModelRun> run;
+    const char* said;  // part of the notice; nullptr: none
+  } cases[] = {
+      {{200, R"({"last_run_initialisation_time":)" + std::to_string(midnight) +
+                 R"(,"temporal_resolution_seconds":3600})"},
+       ModelRun{sys_days{kToday}}, nullptr},
+      {{404, "Not Found"}, std::nullopt, "HTTP-status 404"},
+      {{200, "<html></html>"}, std::nullopt, "geen JSON-object"},
+      {{200, R"({"last_run_initialisation_time":"gisteren"})"}, std::nullopt,
+       "noemen geen last_run_initialisation_time"},
+      {{200, R"({"last_run_initialisation_time":)" + std::to_string(midnight + 86400) + "}"},
+       std::nullopt, "een onmogelijke run"},
+      {{200, R"({"last_run_initialisation_time":0})"}, std::nullopt, "een onmogelijke run"},
+  };
+  for (const auto& c : cases) {
+    ServiceUse use;
+    use.now = now;
+    use.firstPause = 0ms;
+    std::vector<std::string> notices;
+    use.notice = [&](const std::string& text) { notices.push_back(text); };
+    int asked = 0;
+    const auto run = AskModelRun(use, [&] {
+      ++asked;
+      return c.answer;
+    });
+    EXPECT_EQ(run, c.run) << c.answer.body;
+    EXPECT_EQ(asked, 1) << c.answer.body;
+    if (c.said == nullptr) {
+      EXPECT_TRUE(notices.empty());
+    } else {
+      ASSERT_EQ(notices.size(), 1U) << c.answer.body;
+      EXPECT_NE(notices[0].find(c.said), std::string::npos) << notices[0];
+      EXPECT_NE(notices[0].find("het tijdstip van vragen"), std::string::npos) << notices[0];
+    }
+  }
+  EXPECT_EQ(ModelRunUrl("https://ensemble-api.open-meteo.com/v1/ensemble", kEnsembleModel),
+            "https://ensemble-api.open-meteo.com/data/ukmo_global_ensemble_20km/static/meta.json");
+  EXPECT_EQ(ModelRunUrl("http://127.0.0.1:8080/v1/ensemble", kEnsembleModel),
+            "http://127.0.0.1:8080/data/ukmo_global_ensemble_20km/static/meta.json");
+  EXPECT_EQ(ModelRunKey(ModelRun{sys_days{kToday} + hours{18}}), "20261215T1800");
 }
 
 }  // namespace

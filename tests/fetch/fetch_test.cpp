@@ -18,6 +18,7 @@
 #include "hourly_cache.h"
 #include "http_client.h"
 #include "knmi_answer.h"
+#include "forecast_source.h"
 #include "knmi_fetch.h"
 
 namespace fetch {
@@ -171,6 +172,45 @@ class Fetching : public testing::Test {
   FetchOptions options_;
   FakeKnmi knmi_;
 };
+
+// More than 500 requests need the user's word, and are refused before the
+// first; KNMI publishes no limits, so none are quoted.
+TEST_F(Fetching, more_than_five_hundred_requests_stop_before_the_first) {
+  options_.stations.clear();
+  for (int station = 1; station <= 501; ++station) options_.stations.push_back(station);
+  try {
+    (void)Run({kDay(2023y / 1 / 1), kDay(2023y / 1 / 2)});
+    FAIL() << "501 requests were made without --akkoord";
+  } catch (const TooManyRequests& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "dit vraagt 501 keer iets aan het KNMI (meer dan 500); dat duurt lang en belast de "
+              "dienst. Geef --akkoord om het toch te doen");
+  }
+  EXPECT_TRUE(TakeForms().empty());
+}
+
+// The budget's edge: 500 requests need no word, 501 do; with it, any
+// number may be made. The message quotes the service's own limits.
+TEST(RequestBudget, needs_the_users_word_past_five_hundred) {
+  const struct {
+    std::size_t requests;
+    bool confirmed;
+    bool refused;
+  } cases[] = {{500, false, false}, {501, false, true}, {501, true, false}, {100000, true, false}};
+  for (const auto& c : cases) {
+    bool refused = false;
+    try {
+      CheckRequestCount(c.requests, c.confirmed, "Open-Meteo", kOpenMeteoLimits);
+    } catch (const TooManyRequests& error) {
+      refused = true;
+      EXPECT_EQ(std::string(error.what()),
+                "dit vraagt 501 keer iets aan Open-Meteo (meer dan 500); binnen de grenzen van de "
+                "gratis dienst (600 per minuut, 5000 per uur, 10000 per dag) duurt dat lang. Geef "
+                "--akkoord om het toch te doen");
+    }
+    EXPECT_EQ(refused, c.refused) << c.requests << (c.confirmed ? " met --akkoord" : "");
+  }
+}
 
 TEST_F(Fetching, asks_a_year_at_most_per_request_for_only_the_columns_needed) {
   const std::string record = Run({kDay(2022y / 12 / 31), kDay(2024y / 1 / 1)});

@@ -108,6 +108,34 @@ TEST(Plan, refuses_what_does_not_go_together) {
   }
 }
 
+// --toets needs the leads' days before --van observed too: the first --van
+// allowed moves with --dagen, to the day.
+TEST(Plan, a_check_starts_no_earlier_than_its_leads_allow) {
+  for (const int leads : {1, 7, 10}) {
+    const sys_days first = records::kFirstHourlyDay + days{leads};
+    for (const bool odds : {false, true}) {
+      std::vector<std::string> line{"--toets", "--station", "260", "--dagen", std::to_string(leads),
+                                    "--van", "", "--tot", "1951-03-01"};
+      if (odds) line.push_back("--kansen");
+      line[6] = ShownDate(first);
+      EXPECT_EQ(Plan(line).check.from, first) << leads;
+      line[6] = ShownDate(first - days{1});
+      EXPECT_THROW((void)Plan(line), UsageProblem) << leads;
+    }
+  }
+}
+
+// --ophalen without --van fetches one day: --tot's, or yesterday when --tot
+// lies after it.
+TEST(Plan, fetching_without_van_takes_one_day) {
+  const auto from = [](const std::string& to) {
+    return *Plan({"--ophalen", "--station", "260", "--tot", to}).options.filter.from;
+  };
+  EXPECT_EQ(from("2026-12-01"), sys_days{2026y / December / 1});
+  EXPECT_EQ(from("2026-12-20"), kYesterday);
+  EXPECT_EQ(*Plan({"--ophalen", "--station", "260"}).options.filter.from, kYesterday);
+}
+
 // What a plan holds: its source, product, days and stations, decided.
 TEST(Plan, holds_everything_the_run_needs) {
   const RunPlan files = Plan({kFile, "-", "--station", "alle"});
@@ -184,6 +212,8 @@ TEST(Plan, takes_names_and_dates_as_typed) {
       {{"--station", "Níeuw beerta"}, {286}, ""},
       {{"--station", "bilt"}, {260}, "station 'bilt' opgevat als De Bilt (260)"},
       {{"--station", "twente"}, {290}, "station 'twente' opgevat als Twenthe (290)"},
+      // A long name with two letters off is still the one station.
+      {{"--station", "Lewarden"}, {270}, "station 'Lewarden' opgevat als Leeuwarden (270)"},
       {{"--station", "Texelhors"}, {229}, ""},
       {{"--station", "Vli"}, {},
        "onbekend station 'Vli'; bedoel je Vlieland (242), Vlissingen (310)?; dagwaarde-reeks "
@@ -229,6 +259,22 @@ TEST(Plan, takes_names_and_dates_as_typed) {
       ADD_FAILURE() << p.place;
     } catch (const UsageProblem& problem) {
       EXPECT_EQ(problem.what(), p.message);
+    }
+  }
+}
+
+// --stations says per variant whether a station's recent records can give
+// a grade; for a station whose quantities are not known, that it is not
+// known.
+TEST(Stations, say_what_is_not_known_as_unknown) {
+  const struct {
+    int station;
+    std::optional<bool> can;
+  } cases[] = {{260, true}, {209, false}, {265, std::nullopt}};
+  for (const auto& c : cases) {
+    for (const records::ListedStation& station : records::KnmiStations()) {
+      if (station.number != c.station) continue;
+      EXPECT_EQ(records::CanGrade(station, scoring::TScoreVariant::svNMB), c.can) << c.station;
     }
   }
 }

@@ -49,6 +49,30 @@ TEST(ThinTally, says_each_way_a_station_is_thin_once) {
                 "station 209 (IJmond): nog geen gegevens op 1 dag (2026-12-15)"}));
 }
 
+// "?" is no grade: a variant whose every day says "?" or lacks fog graded
+// no day, and the fog it never had is said.
+TEST(ThinTally, a_question_mark_is_no_grade) {
+  ThinTally tally({TScoreVariant::svNMB});
+  tally.Add(Row(209, kDay, TScoreVariant::svNMB, "?", "M uur 7-18"));
+  tally.Add(Row(209, kDay + days{1}, TScoreVariant::svNMB, "", "M uur 7-18"));
+  EXPECT_EQ(tally.Lines(SeriesResult{}),
+            std::vector<std::string>{
+                "station 209 (IJmond): geen enkele dagwaarde in de NMB-versie: de invoer heeft geen "
+                "M (welke stations welke versie kunnen geven: dagwaarde-reeks --stations)"});
+}
+
+// Runs of days are named by their dates, the first three of them, and the
+// rest counted.
+TEST(DayRuns, names_the_first_three_periods_and_counts_the_rest) {
+  DayRuns runs;
+  for (const int day : {0, 2, 3, 5, 7, 8, 9, 12}) runs.Add(kDay + days{day});
+  EXPECT_EQ(runs.Text(),
+            "8 dagen (2026-12-10, 2026-12-12 t/m 2026-12-13, 2026-12-15 en nog 2 periodes)");
+  DayRuns one;
+  for (const int day : {0, 2, 4, 6}) one.Add(kDay + days{day});
+  EXPECT_EQ(one.Text(), "4 dagen (2026-12-10, 2026-12-12, 2026-12-14 en nog 1 periode)");
+}
+
 // A day spoilt by an unusable value is no station that cannot be graded:
 // the closing line on unusable values tells of it.
 TEST(ThinTally, leaves_unusable_values_to_their_own_line) {
