@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -20,6 +21,8 @@
 
 #include "ensemble_answer.h"
 #include "odds.h"
+#include "odds_log.h"
+#include "own_file.h"
 #include "ratio_reporter.h"
 #include "series.h"
 
@@ -166,11 +169,80 @@ void BM_AnswerAgainstFile(benchmark::State& state) { Measure(state, true); }
 BENCHMARK(BM_MembersAgainstFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnswerAgainstFile)->Unit(benchmark::kMillisecond);
 
+constexpr std::array<TScoreVariant, 3> kVariants{TScoreVariant::svNMB, TScoreVariant::svWOL,
+                                                 TScoreVariant::svZon};
+
+// The folders the benchmarks made, removed when the program ends.
+struct Scratch {
+  std::vector<std::string> folders;
+  ~Scratch() {
+    for (const std::string& folder : folders) std::filesystem::remove_all(folder);
+  }
+};
+Scratch gScratch;
+
+// A log folder holding one station's file of `bytes` (runs of the past,
+// one a day), for the appending benchmark.
+records::OddsLogFolder LogOf(std::size_t bytes) {
+  char pattern[] = "/tmp/dagwaarde-bench-log-XXXXXX";
+  const std::string anchor = ::mkdtemp(pattern);
+  gScratch.folders.push_back(anchor);
+  const records::OddsLogFolder folder{anchor + "/dagwaarde/kansen", anchor};
+  records::MakeOwnFolders(anchor, folder.path);
+  std::FILE* file = std::fopen((folder.path + "/" + records::OddsLogName(260)).c_str(), "w");
+  std::fprintf(file, "%s\n", std::string(records::kOddsLogHeader).c_str());
+  std::vector<records::DayOdds> day(30);
+  for (std::size_t written = 0, run = 0; written < bytes; ++run) {
+    const auto when = floor<minutes>(sys_days{kToday - days{20000}} + days{run});
+    for (std::size_t i = 0; i < day.size(); ++i) {
+      day[i] = {260, floor<days>(when) + days{static_cast<int>(i / 3)}, kVariants[i % 3], {}};
+      day[i].grades = {18, {0, 0, 1, 2, 5, 6, 3, 1, 0, 0}};
+    }
+    const std::string lines = records::OddsLogLines(day, {when, when + hours{6}});
+    std::fputs(lines.c_str(), file);
+    written += lines.size();
+  }
+  std::fclose(file);
+  return folder;
+}
+
+// Adding a run's odds (10 days, every variant) to a log of 64 MB against
+// adding them to a log of a few lines: adding costs what is added, not
+// what the log holds. Each round is a new model run.
+void BM_AppendToLargeLog(benchmark::State& state) {
+  static const records::OddsLogFolder large = LogOf(std::size_t{64} << 20);
+  static const records::OddsLogFolder small = LogOf(1);
+  static int round = 0;
+  std::vector<records::DayOdds> odds;
+  for (int i = 0; i < 30; ++i) {
+    odds.push_back({260, kToday + days{i / 3}, kVariants[static_cast<std::size_t>(i % 3)], {}});
+    odds.back().grades = {18, {0, 0, 0, 2, 5, 6, 3, 1, 1, 0}};
+  }
+  steady_clock::duration candidate{};
+  steady_clock::duration baseline{};
+  for (auto _ : state) {
+    const auto run = floor<minutes>(sys_days{kToday} + hours{++round});
+    auto start = steady_clock::now();
+    benchmark::DoNotOptimize(records::AddToOddsLog(large, records::OddsLogName(260), odds, {run, run}));
+    candidate += steady_clock::now() - start;
+    start = steady_clock::now();
+    benchmark::DoNotOptimize(records::AddToOddsLog(small, records::OddsLogName(260), odds, {run, run}));
+    baseline += steady_clock::now() - start;
+  }
+  state.counters["ratio"] = duration<double>(candidate) / duration<double>(baseline);
+  state.counters["large_ms"] =
+      duration<double, std::milli>(candidate).count() / static_cast<double>(state.iterations());
+  state.counters["small_ms"] =
+      duration<double, std::milli>(baseline).count() / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AppendToLargeLog)->Unit(benchmark::kMillisecond);
+
 // The second benchmark has no goal: reading JSON is the fetcher's work,
 // once per place and answer; its ratio shows in the table above.
-constexpr std::array<bench::Goal, 1> kGoals = {{
+constexpr std::array<bench::Goal, 2> kGoals = {{
     {"BM_MembersAgainstFile", "--kansen, 18 members x 10 days scored / the same days from a file",
      1.2},
+    {"BM_AppendToLargeLog", "a run added to a log of 64 MB / to a log of a few lines", 1.5},
 }};
 
 }  // namespace
