@@ -175,10 +175,10 @@ class Odds : public Product {
       }
       if (added.held > 0) {
         lines.push_back(PlaceName(plan_, place.number) + ": " +
-                        (added.added == 0 ? "deze kansen van run "
+                        (added.added == 0 ? "deze kansen van modelrun "
                                           : std::to_string(added.held) + " van de " +
                                                 std::to_string(odds.size()) +
-                                                " dagen en versies van run ") +
+                                                " dagen en versies van modelrun ") +
                         records::MadeText(*issue.run) +
                         " UT stonden al in het logboek; niet opnieuw toegevoegd");
       }

@@ -151,10 +151,10 @@ class LockedLog {
         if (errno == ELOOP) throw std::runtime_error(path_ + ": een koppeling, geen gewoon bestand");
         Fail(path_, "kan niet openen", errno);
       }
-      if (::fstat(fd_, &status_) != 0) Fail(path_, "kan niet openen", errno);
-      if (!S_ISREG(status_.st_mode)) throw std::runtime_error(path_ + ": geen gewoon bestand");
+      if (::fstat(fd_, &status_) != 0) Refuse("kan niet openen: " + SystemErrorText(errno));
+      if (!S_ISREG(status_.st_mode)) Refuse("geen gewoon bestand");
       while (::flock(fd_, create ? LOCK_EX : LOCK_SH) != 0) {
-        if (errno != EINTR) Fail(path_, "kan niet vergrendelen", errno);
+        if (errno != EINTR) Refuse("kan niet vergrendelen: " + SystemErrorText(errno));
       }
       struct stat now {};
       if (::fstat(fd_, &status_) == 0 && ::lstat(path_.c_str(), &now) == 0 &&
@@ -175,6 +175,12 @@ class LockedLog {
   [[nodiscard]] const struct stat& Status() const { return status_; }
 
  private:
+  [[noreturn]] void Refuse(const std::string& why) {
+    ::close(fd_);
+    fd_ = -1;
+    throw std::runtime_error(path_ + ": " + why);
+  }
+
   std::string path_;
   int fd_ = -1;
   struct stat status_ {};

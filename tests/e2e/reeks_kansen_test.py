@@ -462,10 +462,13 @@ class Kansen(unittest.TestCase):
         first = self.odds("--station", "260", "--dagen", "2")
         again = self.odds("--station", "260", "--dagen", "3", now=NOW + datetime.timedelta(hours=2))
         self.assertEqual(again.stdout.decode().count("\n"), 4)  # the CSV still has every day
-        self.assertIn("dagwaarde-reeks: De Bilt (260): 2 van de 3 dagen en versies van run "
+        self.assertIn("dagwaarde-reeks: De Bilt (260): 2 van de 3 dagen en versies van modelrun "
                       "2026-06-10 00:00 UT stonden al in het logboek; niet opnieuw toegevoegd",
                       again.stderr.decode())
-        self.odds("--station", "260", "--dagen", "2", now=NOW + datetime.timedelta(hours=1))
+        held = self.odds("--station", "260", "--dagen", "2", now=NOW + datetime.timedelta(hours=1))
+        self.assertEqual(held.stderr.decode(),
+                         "dagwaarde-reeks: De Bilt (260): deze kansen van modelrun 2026-06-10 00:00 "
+                         "UT stonden al in het logboek; niet opnieuw toegevoegd\n")
         self.odds("--station", "260", "--dagen", "2", now=NOW + datetime.timedelta(hours=12))
         lines = self.log_lines()
         self.assertEqual([(row["run"], row["gemaakt"], row["datum"]) for row in lines], [
