@@ -16,7 +16,7 @@ cd "$(dirname "$0")"
 
 # What building and running need.
 RUN_PACKAGES=(
-  cmake ninja-build g++ libcurl4-openssl-dev ca-certificates
+  cmake ninja-build g++ libcurl4-openssl-dev zlib1g-dev ca-certificates
   qt6-base-dev qt6-svg-dev libarchive-dev nlohmann-json3-dev
   fonts-crosextra-carlito qt6-translations-l10n
 )

@@ -1,6 +1,7 @@
 #include "http_client.h"
 
 #include <curl/curl.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -59,10 +60,6 @@ FetchError TransportError(CURLcode code, const std::string& host, long seconds, 
       return {"de beveiligde verbinding met " + host + " is niet te vertrouwen (libcurl-fout " +
                   std::to_string(static_cast<int>(code)) + ")",
               false};
-    case CURLE_BAD_CONTENT_ENCODING:
-      return {"het antwoord van " + host + " is beschadigd: het gecomprimeerde antwoord laat zich "
-              "niet uitpakken",
-              true};
     case CURLE_FILESIZE_EXCEEDED:
     case CURLE_WRITE_ERROR:
       return {"het antwoord van " + host + " is onverwacht groot", false};
@@ -89,26 +86,65 @@ extern "C" std::size_t AppendBody(char* data, std::size_t size, std::size_t coun
   return bytes;
 }
 
-// The Retry-After of the last response of a request (a redirect's own is
-// replaced by the next one's).
+// The headers of the last response of a request that matter here (a
+// redirect's own are replaced by the next one's).
 struct Headers {
   std::optional<std::string> retryAfter;
+  std::string encoding;  // Content-Encoding, lower case
 };
+
+// A header's value when `line` is that header (name in any case).
+std::optional<std::string> HeaderValue(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() + 1 || line[name.size()] != ':' ||
+      !std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+        return a == std::tolower(static_cast<unsigned char>(b));
+      })) {
+    return std::nullopt;
+  }
+  std::string value(line.substr(name.size() + 1));
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!value.empty() && blank(value.back())) value.pop_back();
+  value.erase(0, static_cast<std::size_t>(std::find_if_not(value.begin(), value.end(), blank) -
+                                          value.begin()));
+  return value;
+}
+
+// A gzip body unpacked whole: a stream that stops before its end, or holds
+// what is not gzip, is damaged; one that unpacks past `maxBytes` is too
+// large.
+std::string Gunzip(const std::string& packed, std::size_t maxBytes, const std::string& host) {
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) throw FetchError("zlib kan niet starten", false);
+  std::string text;
+  char block[1 << 16];
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(block);
+    stream.avail_out = sizeof block;
+    status = inflate(&stream, Z_NO_FLUSH);
+    text.append(block, sizeof block - stream.avail_out);
+    if (text.size() > maxBytes) status = Z_MEM_ERROR;
+  }
+  inflateEnd(&stream);
+  if (status == Z_MEM_ERROR) throw FetchError("het antwoord van " + host + " is onverwacht groot", false);
+  if (status != Z_STREAM_END) {
+    throw FetchError("het antwoord van " + host + " is beschadigd: het gecomprimeerde antwoord laat "
+                     "zich niet (helemaal) uitpakken",
+                     true);
+  }
+  return text;
+}
 
 extern "C" std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* user) {
   Headers& headers = *static_cast<Headers*>(user);
   const std::string_view line(data, size * count);
-  if (line.starts_with("HTTP/")) headers.retryAfter.reset();  // a new response begins
-  constexpr std::string_view kName = "retry-after:";
-  if (line.size() > kName.size() &&
-      std::equal(kName.begin(), kName.end(), line.begin(),
-                 [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
-    std::string value(line.substr(kName.size()));
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!value.empty() && blank(value.back())) value.pop_back();
-    value.erase(0, std::min(value.size(), static_cast<std::size_t>(std::find_if_not(
-                                              value.begin(), value.end(), blank) - value.begin())));
-    headers.retryAfter = value;
+  if (line.starts_with("HTTP/")) headers = {};  // a new response begins
+  if (auto value = HeaderValue(line, "retry-after")) headers.retryAfter = std::move(value);
+  if (auto value = HeaderValue(line, "content-encoding")) {
+    for (char& c : *value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    headers.encoding = std::move(*value);
   }
   return size * count;
 }
@@ -178,7 +214,10 @@ HttpAnswer HttpClient::Perform(const std::string& url, const std::string* form) 
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxBytes));
   curl_easy_setopt(curl, CURLOPT_USERAGENT, settings_.userAgent.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
+  // gzip asked for, and unpacked here, so that a stream cut short is
+  // known as damaged (libcurl passes on what it unpacked so far).
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
+  curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   if (form != nullptr) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form->c_str());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form->size()));
@@ -212,7 +251,17 @@ HttpAnswer HttpClient::Perform(const std::string& url, const std::string* form) 
              retryAfter > 0) {
     answer.retryAfter = std::chrono::seconds{retryAfter};
   }
-  answer.body = std::move(body.text);
+  if (body.text.empty()) {
+    // Nothing to unpack, whatever the headers say.
+  } else if (headers.encoding == "gzip" || headers.encoding == "x-gzip") {
+    answer.body = Gunzip(body.text, settings_.maxBytes, host_);
+  } else if (headers.encoding.empty() || headers.encoding == "identity") {
+    answer.body = std::move(body.text);
+  } else {
+    throw FetchError("het antwoord van " + host_ + " is gecomprimeerd met " + headers.encoding +
+                         ", dat niet gevraagd is",
+                     false);
+  }
   return answer;
 }
 

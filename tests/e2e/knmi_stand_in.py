@@ -85,6 +85,7 @@ class StandIn:
         self.requests = []   # each: {"fields": {...}, "headers": {...}, "method": ...}
         self.delay = 0       # seconds before each answer in mode "slow"
         self.stall_from = 0  # in mode "slow", the first request that waits (counting from 0)
+        self.packing = None  # bytes -> bytes: answers sent packed (Content-Encoding: gzip)
         stand_in = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -111,9 +112,13 @@ class StandIn:
     def respond(self, handler, fields):
         def send(status, body, content_type="text/plain", length=None):
             data = body.encode("latin-1")
+            if self.packing is not None:
+                data = self.packing(data)
             try:
                 handler.send_response(status)
                 handler.send_header("Content-Type", content_type)
+                if self.packing is not None:
+                    handler.send_header("Content-Encoding", "gzip")
                 handler.send_header("Content-Length", str(len(data) if length is None else length))
                 handler.end_headers()
                 handler.wfile.write(data)

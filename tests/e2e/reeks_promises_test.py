@@ -8,6 +8,7 @@ Usage: reeks_promises_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
 import bisect
 import datetime
 import email.utils
+import gzip
 import os
 import shutil
 import stat
@@ -433,6 +434,33 @@ class Helpers(Base):
         self.assertEqual(done.returncode, 1, done.stderr)
         self.assertIn(b"waarde ontbreekt na --onbekend", done.stderr)
         self.assertEqual(os.path.getsize(report), 0)
+
+
+class Compressed(Base):
+    """Answers packed with gzip, whole or damaged."""
+
+    def test_a_damaged_compressed_answer_is_named_as_such(self):
+        knmi = knmi_stand_in.StandIn(os.path.join(DATA, "uurgeg_260_2021-2030.zip"))
+        self.addCleanup(knmi.close)
+        packings = {"whole": gzip.compress,
+                    "cut": lambda data: gzip.compress(data)[:len(gzip.compress(data)) // 2],
+                    "header only": lambda data: gzip.compress(data)[:12],
+                    "not gzip": lambda data: b"\x1f\x8b" + b"rommel" * 10}
+        for name, packing in packings.items():
+            with self.subTest(packing=name):
+                knmi.packing = packing
+                done = self.run_program(
+                    "--ophalen", "--station", "260", "--van", "2024-06-01", "--tot", "2024-06-02",
+                    env={"XDG_CACHE_HOME": self.path("cache-" + name), "DAGWAARDE_KNMI_PAUSE": "0",
+                         "DAGWAARDE_KNMI_URL": knmi.url})
+                said = done.stderr.decode()
+                if name == "whole":
+                    self.assertEqual(done.returncode, 0, said)
+                    self.assertEqual(len(done.stdout.decode().splitlines()), 3)
+                else:
+                    self.assertEqual((done.returncode, done.stdout), (1, b""), said)
+                    self.assertIn("het antwoord van 127.0.0.1 is beschadigd: het gecomprimeerde "
+                                  "antwoord laat zich niet (helemaal) uitpakken", said)
 
 
 class Outputs(Base):
