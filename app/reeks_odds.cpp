@@ -2,8 +2,8 @@
 
 #include "clock.h"
 #include "knmi_stations.h"
-#include "parent_report.h"
 #include "odds_log.h"
+#include "parent_report.h"
 #include "reeks_helpers.h"
 
 namespace {
