@@ -40,6 +40,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -99,7 +100,7 @@ constexpr qsizetype kMaxRowBytes = 64;
 // `expected` rows of at most kMaxRowBytes each.
 QList<QByteArray> InputLines(const char* header, qsizetype expected) {
   if (expected < 0 || expected > kMaxRows) Fail(QStringLiteral("te veel rijen: %1").arg(expected));
-  const qsizetype limit = (expected + 1) * kMaxRowBytes;
+  const qsizetype limit = qsizetype(std::strlen(header)) + 1 + expected * kMaxRowBytes;
   QByteArray bytes;
   char block[1 << 16];
   while (true) {

@@ -362,6 +362,15 @@ class Kansen(unittest.TestCase):
         self.assertIn("wo 10 jun", texts)
         self.assertTrue(any(text.startswith("7+: ") for text in texts))
 
+    def test_one_day_is_drawn_in_every_variant_and_format(self):
+        for variant in VARIANTS:
+            for suffix in ("png", "svg"):
+                with self.subTest(variant=variant, suffix=suffix):
+                    picture = os.path.join(self.folder, "dag-%s.%s" % (variant, suffix))
+                    self.odds("--station", "260", "--dagen", "1", "--versie", variant,
+                              "--plaatje", picture)
+                    self.assertGreater(os.path.getsize(picture), 0)
+
     def test_every_bad_answer_is_an_error_and_adds_nothing(self):
         output = os.path.join(self.folder, "uit.csv")
         cases = {
