@@ -233,10 +233,14 @@ TEST_F(OddsLogTest, passes_over_what_it_cannot_read_and_never_replaces_it) {
             std::vector<std::string>{folder_.path +
                                      "/station-260.csv: 5 regels onleesbaar (de eerste: regel 3); "
                                      "overgeslagen"});
-  // A file without its header (made by hand): its first line is odds too.
+  // A file without its header (made by hand): its first line is odds too,
+  // and holds its model run's day.
   std::ofstream(folder_.path + "/station-270.csv")
-      << "onbekend,2026-06-10 06:30,270,2026-06-10,nmb,18,0,0,1,2,5,6,3,1,0,0\n";
+      << "2026-06-10 00:00,2026-06-10 06:30,270,2026-06-10,nmb,18,0,0,1,2,5,6,3,1,0,0\n";
   EXPECT_EQ(Read("station-270.csv").size(), 1U);
+  DayOdds again = kFirst[0];
+  again.station = 270;
+  EXPECT_EQ(AddToOddsLog(folder_, "station-270.csv", {again}, {kRun, kAsked}).held, 1U);
   const std::string elsewhere = anchor_ + "/elders.csv";
   std::ofstream(elsewhere) << "van iemand anders\n";
   ::symlink(elsewhere.c_str(), (folder_.path + "/station-280.csv").c_str());
