@@ -91,6 +91,18 @@ TEST(RequestPace, runs_that_share_a_ledger_keep_the_limits_together) {
   }
   ExpectWithinLimits(calls, limits);
   EXPECT_EQ(calls[4] - calls[0], seconds{10});
+  // Runs that met at the lock may have written their times out of order.
+  now += hours{1};
+  {
+    std::ofstream(ledger, std::ios::trunc)
+        << duration_cast<milliseconds>((now - seconds{30}).time_since_epoch()).count() << "\n"
+        << duration_cast<milliseconds>((now - seconds{55}).time_since_epoch()).count() << "\n"
+        << duration_cast<milliseconds>((now - seconds{5}).time_since_epoch()).count() << "\n"
+        << duration_cast<milliseconds>((now - seconds{50}).time_since_epoch()).count() << "\n"
+        << duration_cast<milliseconds>((now - seconds{40}).time_since_epoch()).count() << "\n"
+        << duration_cast<milliseconds>((now - seconds{45}).time_since_epoch()).count() << "\n";
+  }
+  EXPECT_EQ(second.Before(), seconds{5});  // six in the minute: the oldest leaves 5 s from now
   // A day on, with a line of junk: the ledger holds the new call alone.
   std::ofstream(ledger, std::ios::app) << "geen tijd\n";
   now += hours{25};

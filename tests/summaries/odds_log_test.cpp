@@ -184,9 +184,18 @@ TEST_F(OddsLogTest, a_failed_append_leaves_the_file_as_it_was) {
 }
 
 // Runs that add to one file at the same moment, as processes: every run's
-// lines are there, once each.
+// lines are there, once each, also while the first of them turns a log of
+// the first shape into the present one (the others then wait on a file
+// that is replaced, and must add to its successor).
 TEST_F(OddsLogTest, concurrent_processes_keep_every_run) {
   constexpr int kRuns = 12;
+  constexpr int kOld = 20000;
+  std::filesystem::create_directories(folder_.path);
+  {
+    std::ofstream old(folder_.path + "/" + OddsLogName(260));
+    old << kOddsLogFirstHeader << "\n";
+    for (int i = 0; i < kOld; ++i) old << "2020-06-10 06:30,260,2020-06-10,nmb,18,0,0,1,2,5,6,3,1,0,0\n";
+  }
   std::vector<pid_t> children;
   for (int run = 0; run < kRuns; ++run) {
     const pid_t child = ::fork();
@@ -210,9 +219,15 @@ TEST_F(OddsLogTest, concurrent_processes_keep_every_run) {
   }
   std::set<std::pair<sys_time<minutes>, sys_days>> seen;
   const std::vector<LoggedOdds> read = Read(OddsLogName(260));
-  for (const LoggedOdds& logged : read) seen.insert({*logged.run, logged.odds.date});
-  EXPECT_EQ(read.size(), std::size_t{kRuns} * 5);
-  EXPECT_EQ(seen.size(), read.size());
+  std::size_t fresh = 0;
+  for (const LoggedOdds& logged : read) {
+    if (!logged.run) continue;
+    seen.insert({*logged.run, logged.odds.date});
+    ++fresh;
+  }
+  EXPECT_EQ(read.size(), std::size_t{kRuns} * 5 + kOld);
+  EXPECT_EQ(fresh, std::size_t{kRuns} * 5);
+  EXPECT_EQ(seen.size(), fresh);
   EXPECT_TRUE(notices_.empty());
 }
 
