@@ -18,6 +18,9 @@ struct CheckedDays {
   // a lead) and the unusable values, to be said.
   std::vector<std::string> missing;
   bool defaultModelUsed = false;  // a forecast day rests on Open-Meteo's default model
+  // Nothing to check: nothing was fetched, nothing is written, and
+  // `missing` says why and what to do.
+  bool nothingToCheck = false;
 };
 
 // Fetches the plan's stations' days from `from` to `to` as --ophalen does

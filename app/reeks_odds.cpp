@@ -77,11 +77,31 @@ CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const Odds
   CheckedDays checked;
   const records::OddsLogFolder folder = records::DefaultOddsLogFolder();
   const auto notice = [&terminal](const std::string& text) { terminal.Say(text); };
+  const CheckWindow& window = plan.check;
+  bool anyInWindow = false;
   for (const PlaceAsked& place : plan.places) {
     for (const records::LoggedOdds& logged :
          records::ReadOddsLog(folder, records::OddsLogName(place.number), notice)) {
-      if (logged.odds.station == place.number) odds(logged);
+      if (logged.odds.station != place.number) continue;
+      odds(logged);
+      const auto lead = (logged.odds.date - std::chrono::floor<days>(logged.Issued())).count();
+      anyInWindow = anyInWindow || (logged.odds.date >= window.from && logged.odds.date <= window.to &&
+                                    lead >= 0 && lead < window.leads);
     }
+  }
+  // A log without odds for the window (the first check, say): nothing to
+  // score them against is asked for, and the user is told how the log fills.
+  if (!anyInWindow) {
+    const PlaceAsked& place = plan.places.front();
+    const std::string station = std::to_string(place.number);
+    checked.nothingToCheck = true;
+    checked.missing.push_back(
+        "het logboek van de kansen (" + (folder.path.empty() ? std::string("geen map") : folder.path) +
+        ") heeft geen kansen voor " + records::ShownDate(window.from) + " t/m " +
+        records::ShownDate(window.to) + "; het vult zich met dagwaarde-reeks --kansen, elke dag, "
+        "bijvoorbeeld met de ochtendtaak: systemctl --user enable --now dagwaarde-kansen@" + station +
+        ".timer");
+    return checked;
   }
   FetchFlags flags{plan.refresh, terminal.Shown(), plan.confirmed, false};
   // The climate: whole years, which the fetcher keeps for good.
@@ -92,7 +112,6 @@ CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const Odds
   flags.cacheSaid = true;  // the first fetcher said it
   // What was observed: the window and the leads' days before it, for
   // "gisteren".
-  const CheckWindow& window = plan.check;
   const records::SeriesResult seen = Observe(plan, window.from - days{window.leads}, window.to,
                                              DayOrigin{}, sink, flags, terminal);
   checked.missing = ObservationGaps(seen);

@@ -201,6 +201,7 @@ class OddsCheckSource : public Source {
   SourceEnd Score(const ScoredDaySink& sink, const OddsSink& odds, Terminal& terminal) override {
     const CheckedDays checked = CheckOdds(plan_, sink, odds, terminal);
     SourceEnd end;
+    end.nothingFound = checked.nothingToCheck;
     end.pictureSource =
         "Bron: kansen uit het logboek van deze computer (ensemble van de UK Met Office "
         "via Open-Meteo, CC BY 4.0); waarnemingen en klimaat 1991 t/m 2020 van het KNMI (CC0)";

@@ -362,6 +362,24 @@ class Kansen(unittest.TestCase):
         self.assertIn("wo 10 jun", texts)
         self.assertTrue(any(text.startswith("7+: ") for text in texts))
 
+    def test_a_check_without_odds_in_the_log_leads_on(self):
+        # The first check: no log yet; then a log whose odds all lie after
+        # the window. Nothing is asked of KNMI, nothing written.
+        for before in (None, datetime.datetime(2026, 6, 12, 6, 0)):
+            with self.subTest(log_from=before):
+                if before:
+                    self.odds("--station", "260", "-o", os.devnull, now=before)
+                done = self.run_program("--toets", "--kansen", "--station", "260",
+                                        now=datetime.datetime(2026, 6, 12, 8, 0))
+                self.assertEqual((done.returncode, done.stdout), (1, b""), done.stderr.decode())
+                self.assertEqual(done.stderr.decode(),
+                                 "dagwaarde-reeks: het logboek van de kansen (%s) heeft geen kansen "
+                                 "voor 2026-05-13 t/m 2026-06-11; het vult zich met dagwaarde-reeks "
+                                 "--kansen, elke dag, bijvoorbeeld met de ochtendtaak: systemctl "
+                                 "--user enable --now dagwaarde-kansen@260.timer\n"
+                                 % os.path.dirname(self.log))
+                self.assertEqual(self.knmi.requests, [])
+
     def test_one_day_is_drawn_in_every_variant_and_format(self):
         for variant in VARIANTS:
             for suffix in ("png", "svg"):
