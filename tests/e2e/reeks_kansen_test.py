@@ -17,6 +17,7 @@ import fractions
 import io
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -570,6 +571,21 @@ class Kansen(unittest.TestCase):
                 self.assertTrue("schrijven mislukt" in said or "standaarduitvoer is gesloten" in said,
                                 said)
                 self.assertFalse(os.path.exists(self.log))
+
+    def test_odds_that_cannot_be_logged_leave_the_outputs_and_say_so(self):
+        # What stands where the log belongs is never written through or
+        # replaced; the CSV, already written, stays.
+        os.makedirs(os.path.dirname(self.log))
+        os.mkfifo(self.log)
+        output = os.path.join(self.folder, "uit.csv")
+        done = self.run_program("--kansen", "--station", "260", "--dagen", "2", "-o", output)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr.decode(),
+                         "dagwaarde-reeks: de uitvoer is geschreven, maar de kansen staan niet in het "
+                         "logboek: %s: geen gewoon bestand\n" % self.log)
+        with open(output) as written:
+            self.assertEqual(len(written.read().splitlines()), 3)
+        self.assertTrue(stat.S_ISFIFO(os.stat(self.log).st_mode))
 
     def test_an_answer_for_another_place_is_refused(self):
         self.ensemble.mode = "elsewhere"
