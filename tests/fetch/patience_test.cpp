@@ -182,6 +182,7 @@ TEST(AskPatiently, waits_up_to_five_minutes_and_says_a_longer_wait_exactly) {
     long status;
     long long seconds;
     const char* said;  // nullptr: waited for
+    std::chrono::seconds longest = std::chrono::seconds{300};
   } cases[] = {
       {429, 300, nullptr},
       {503, 300, nullptr},
@@ -190,11 +191,15 @@ TEST(AskPatiently, waits_up_to_five_minutes_and_says_a_longer_wait_exactly) {
       {503, 330, "5 minuten en 30 seconden"},
       {429, 420, "7 minuten"},
       {429, 1'000'000'000, "16666666 minuten en 40 seconden"},
+      // Below two minutes a wait is said in seconds (with a shorter patience).
+      {429, 119, "119 seconden", std::chrono::seconds{60}},
+      {429, 120, "2 minuten", std::chrono::seconds{60}},
   };
   for (const auto& c : cases) {
     std::deque<HttpAnswer> answers{{c.status, "", seconds{c.seconds}}, {200, "ja", std::nullopt}};
     std::vector<milliseconds> slept;
     Patience patience;
+    patience.longestWait = c.longest;
     patience.sleep = [&](milliseconds wait) { slept.push_back(wait); };
     const auto ask = [&] {
       HttpAnswer answer = answers.front();
