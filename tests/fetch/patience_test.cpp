@@ -100,7 +100,9 @@ TEST(RequestPace, runs_that_share_a_ledger_keep_the_limits_together) {
         << duration_cast<milliseconds>((now - seconds{5}).time_since_epoch()).count() << "\n"
         << duration_cast<milliseconds>((now - seconds{50}).time_since_epoch()).count() << "\n"
         << duration_cast<milliseconds>((now - seconds{40}).time_since_epoch()).count() << "\n"
-        << duration_cast<milliseconds>((now - seconds{45}).time_since_epoch()).count() << "\n";
+        << duration_cast<milliseconds>((now - seconds{45}).time_since_epoch()).count() << "\n"
+        // From a clock that was set back: forgotten.
+        << duration_cast<milliseconds>((now + seconds{90}).time_since_epoch()).count() << "\n";
   }
   EXPECT_EQ(second.Before(), seconds{5});  // six in the minute: the oldest leaves 5 s from now
   // A day on, with a line of junk: the ledger holds the new call alone.
