@@ -146,6 +146,12 @@ TEST_F(OddsLogTest, reads_and_keeps_a_log_of_the_first_shape) {
   EXPECT_EQ(status.st_mode & 0777, 0644U);
   EXPECT_EQ(Read("station-260.csv").size(), 2U);
   EXPECT_TRUE(notices_.empty());
+  // A scrap shorter than any header is no log of the first shape: kept as
+  // it is, the run's lines after it.
+  std::ofstream(folder_.path + "/station-280.csv") << "x";
+  AddToOddsLog(folder_, "station-280.csv", {kFirst[0]}, {kRun, kAsked});
+  EXPECT_EQ(Text("station-280.csv"),
+            "x\n2026-06-10 00:00,2026-06-10 06:30,260,2026-06-10,nmb,18,0,0,1,2,5,6,3,1,0,0\n");
   // A hand edit of the present shape: the next run's first line is whole.
   std::ofstream(path, std::ios::app) << "# opmerking zonder einde";
   AddToOddsLog(folder_, "station-260.csv", {kFirst[1]}, {kRun, kAsked});
