@@ -182,7 +182,8 @@ struct Scratch {
 Scratch gScratch;
 
 // A log folder holding one station's file of `bytes` (runs of the past,
-// one a day), for the appending benchmark.
+// one a day, all before the runs the benchmark adds), for the appending
+// benchmark.
 records::OddsLogFolder LogOf(std::size_t bytes) {
   char pattern[] = "/tmp/dagwaarde-bench-log-XXXXXX";
   const std::string anchor = ::mkdtemp(pattern);
@@ -193,7 +194,7 @@ records::OddsLogFolder LogOf(std::size_t bytes) {
   std::fprintf(file, "%s\n", std::string(records::kOddsLogHeader).c_str());
   std::vector<records::DayOdds> day(30);
   for (std::size_t written = 0, run = 0; written < bytes; ++run) {
-    const auto when = floor<minutes>(sys_days{kToday - days{20000}} + days{run});
+    const auto when = floor<minutes>(sys_days{kToday - days{40000}} + days{run});
     for (std::size_t i = 0; i < day.size(); ++i) {
       day[i] = {260, floor<days>(when) + days{static_cast<int>(i / 3)}, kVariants[i % 3], {}};
       day[i].grades = {18, {0, 0, 1, 2, 5, 6, 3, 1, 0, 0}};
