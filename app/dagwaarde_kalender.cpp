@@ -92,9 +92,10 @@ std::optional<signed char> ScoreOf(QStringView text) {
 }
 
 // The most rows a picture takes (three variants of 150 years of days), and
-// the most bytes a row may take: the input is read no further.
+// the most bytes a row may take (the longest: a day's odds with its
+// month's normal): the input is read no further.
 constexpr qsizetype kMaxRows = 3 * 150 * 366;
-constexpr qsizetype kMaxRowBytes = 64;
+constexpr qsizetype kMaxRowBytes = 160;
 
 // Standard input's lines after its header, which must be `header`; at most
 // `expected` rows of at most kMaxRowBytes each.
@@ -213,7 +214,8 @@ calendar::OddsData ReadOdds(qsizetype expected) {
   calendar::OddsData data;
   ForEachRow(
       "versie,datum,leden,aantal_1,aantal_2,aantal_3,aantal_4,aantal_5,aantal_6,aantal_7,aantal_8,"
-      "aantal_9,aantal_10",
+      "aantal_9,aantal_10,normaal_1,normaal_2,normaal_3,normaal_4,normaal_5,normaal_6,normaal_7,"
+      "normaal_8,normaal_9,normaal_10",
       expected, QStringLiteral("geen dagen om te tekenen"),
       [&](const QList<QByteArray>& fields, qsizetype line) {
         const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
@@ -221,12 +223,24 @@ calendar::OddsData ReadOdds(qsizetype expected) {
         day.date = QDate::fromString(QString::fromLatin1(fields.value(1)), Qt::ISODate);
         bool membersOk = false;
         day.members = fields.value(2).toInt(&membersOk);
-        bool ok = fields.size() == 13 && variant && day.date.isValid() && membersOk;
+        bool ok = fields.size() == 23 && variant && day.date.isValid() && membersOk;
         int scored = 0;
         for (std::size_t g = 0; g < 10 && ok; ++g) {
           day.of[g] = fields.value(static_cast<qsizetype>(3 + g)).toInt(&ok);
           ok = ok && day.of[g] >= 0;
           scored += day.of[g];
+        }
+        // The normal's counts: all ten, or none.
+        if (ok && !fields.value(13).isEmpty()) {
+          std::array<int, 10> normal{};
+          for (std::size_t g = 0; g < 10 && ok; ++g) {
+            normal[g] = fields.value(static_cast<qsizetype>(13 + g)).toInt(&ok);
+            ok = ok && normal[g] >= 0;
+          }
+          day.normal = normal;
+        }
+        for (std::size_t g = 0; g < 10 && ok && !day.normal; ++g) {
+          ok = fields.value(static_cast<qsizetype>(13 + g)).isEmpty();
         }
         if (!ok || day.members < 0 || scored > day.members) Unreadable(line);
         // The days come by date, the variants of a day in the order asked.
@@ -247,7 +261,7 @@ calendar::OddsCheckData ReadOddsCheck(qsizetype expected) {
       {"kansen", calendar::ScoredSource::kOdds},
       {"klimaat", calendar::ScoredSource::kClimate},
       {"gisteren", calendar::ScoredSource::kYesterday}};
-  ForEachRow("versie,vooruit,bron,dagen,rps", expected,
+  ForEachRow("versie,vooruit,bron,dagen,rps,brier_7,beter_dan_klimaat", expected,
              QStringLiteral("geen cijfers om te tekenen"),
              [&](const QList<QByteArray>& fields, qsizetype line) {
                const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
@@ -256,19 +270,27 @@ calendar::OddsCheckData ReadOddsCheck(qsizetype expected) {
                const auto source = sources.find(fields.value(2));
                bool daysOk = false;
                const int days = fields.value(3).toInt(&daysOk);
-               bool rpsOk = true;
-               std::optional<double> rps;
-               if (!fields.value(4).isEmpty()) {
-                 rps = fields.value(4).toDouble(&rpsOk);
-                 rpsOk = rpsOk && *rps >= 0 && *rps <= 1;
-               }
-               if (fields.size() != 5 || !variant || !leadOk || lead < 0 || lead > 99 ||
-                   source == sources.end() || !daysOk || !rpsOk) {
+               bool ok = true;
+               // A score of 0 to 1, or empty.
+               const auto score = [&](qsizetype field) {
+                 std::optional<double> value;
+                 if (!fields.value(field).isEmpty()) {
+                   value = fields.value(field).toDouble(&ok);
+                   ok = ok && *value >= 0 && *value <= 1;
+                 }
+                 return value;
+               };
+               const std::optional<double> rps = score(4);
+               const std::optional<double> brier = score(5);
+               std::optional<int> skill;
+               if (!fields.value(6).isEmpty()) skill = fields.value(6).toInt(&ok);
+               if (fields.size() != 7 || !variant || !leadOk || lead < 0 || lead > 99 ||
+                   source == sources.end() || !daysOk || days < 0 || !ok) {
                  Unreadable(line);
                }
                if (data.variants.empty() || data.variants.back().variant != *variant)
                  data.variants.push_back({*variant, {}});
-               data.variants.back().bars.push_back({lead, source->second, days, rps});
+               data.variants.back().bars.push_back({lead, source->second, days, rps, brier, skill});
              });
   return data;
 }

@@ -18,9 +18,11 @@ constexpr int kLeadCode = 100;
 
 }  // namespace
 
-records::SeriesResult Observe(const RunPlan& plan, sys_days from, sys_days to, const DayOrigin& origin,
-                              const ScoredDaySink& sink, const FetchFlags& flags, Terminal& terminal) {
+records::SeriesResult Observe(const RunPlan& plan, const std::vector<int>& stations, sys_days from,
+                              sys_days to, const DayOrigin& origin, const ScoredDaySink& sink,
+                              const FetchFlags& flags, Terminal& terminal) {
   records::SeriesOptions observed = plan.options;
+  observed.filter.stations = stations;
   observed.filter.from = from;
   observed.filter.to = to;
   observed.wholeSpan = true;
@@ -95,7 +97,8 @@ CheckedDays CheckForecasts(const RunPlan& plan, const ScoredDaySink& sink, Termi
   // "gisteren".
   flags.cacheSaid = true;  // the first fetcher said it
   const records::SeriesResult seen =
-      Observe(plan, window.from - days{window.leads}, window.to, DayOrigin{}, sink, flags, terminal);
+      Observe(plan, options.filter.stations, window.from - days{window.leads}, window.to,
+              DayOrigin{}, sink, flags, terminal);
 
   // What is missing: days without observations, days without a forecast
   // at a lead; and the unusable values.

@@ -23,10 +23,11 @@ struct CheckedDays {
   bool nothingToCheck = false;
 };
 
-// Fetches the plan's stations' days from `from` to `to` as --ophalen does
-// and scores them into `sink` with `origin`. Throws HelperFailed when the
+// Fetches the stations' days from `from` to `to` as --ophalen does and
+// scores them into `sink` with `origin`. Throws HelperFailed when the
 // fetcher failed.
-[[nodiscard]] records::SeriesResult Observe(const RunPlan& plan, std::chrono::sys_days from,
+[[nodiscard]] records::SeriesResult Observe(const RunPlan& plan, const std::vector<int>& stations,
+                                            std::chrono::sys_days from,
                                             std::chrono::sys_days to, const DayOrigin& origin,
                                             const ScoredDaySink& sink, const FetchFlags& flags,
                                             Terminal& terminal);

@@ -261,17 +261,17 @@ std::string OddsPictureSource(std::chrono::system_clock::time_point made,
          (run ? "van de modelrun van " + records::MadeText(*run)
               : "gemaakt " + records::MadeText(std::chrono::floor<std::chrono::minutes>(made))) +
          " UT" +
-         ", Open-Meteo (CC BY 4.0), ensemble van de UK Met Office (MOGREPS-G), " +
+         ", Open-Meteo (CC BY 4.0), ensemble van het Britse Met Office (MOGREPS-G), " +
          std::to_string(members) + (members == 1 ? " lid" : " leden");
 }
 
-void DrawOdds(const records::OutputFile& picture, const std::vector<records::DayOdds>& odds,
+void DrawOdds(const records::OutputFile& picture, const std::vector<OddsToDraw>& odds,
               const std::string& stationName, const std::string& source) {
   if (odds.empty()) throw std::runtime_error("geen dagen om te tekenen");
   const int pipe =
       StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
                   {picture.TemporaryPath(), "--kansen", "--rijen", std::to_string(odds.size()),
-                   "--station", std::to_string(odds.front().station), "--naam", stationName,
+                   "--station", std::to_string(odds.front().odds.station), "--naam", stationName,
                    "--doel", picture.Path(), "--bron", source},
                   STDIN_FILENO);
   {
@@ -279,12 +279,20 @@ void DrawOdds(const records::OutputFile& picture, const std::vector<records::Day
     std::FILE* to = ::fdopen(pipe, "w");
     std::fputs(
         "versie,datum,leden,aantal_1,aantal_2,aantal_3,aantal_4,aantal_5,aantal_6,aantal_7,"
-        "aantal_8,aantal_9,aantal_10\n",
+        "aantal_8,aantal_9,aantal_10,normaal_1,normaal_2,normaal_3,normaal_4,normaal_5,normaal_6,"
+        "normaal_7,normaal_8,normaal_9,normaal_10\n",
         to);
-    for (const records::DayOdds& day : odds) {
+    for (const auto& [day, normal] : odds) {
       std::fprintf(to, "%s,%s,%d", std::string(records::VariantCode(day.variant)).c_str(),
                    records::ShownDate(day.date).c_str(), day.grades.members);
       for (const int count : day.grades.of) std::fprintf(to, ",%d", count);
+      for (std::size_t g = 0; g < 10; ++g) {
+        if (normal != nullptr) {
+          std::fprintf(to, ",%d", normal->of[g]);
+        } else {
+          std::fputc(',', to);
+        }
+      }
       std::fputc('\n', to);
     }
     std::fclose(to);
@@ -307,11 +315,14 @@ void DrawOddsCheck(const records::OutputFile& picture,
   {
     const HelperPipeGuard guard;
     std::FILE* out = ::fdopen(pipe, "w");
-    std::fputs("versie,vooruit,bron,dagen,rps\n", out);
+    std::fputs("versie,vooruit,bron,dagen,rps,brier_7,beter_dan_klimaat\n", out);
     for (const records::OddsSummary& row : rows) {
-      std::fprintf(out, "%s,%d,%s,%d,%s\n", std::string(records::VariantCode(row.variant)).c_str(),
-                   row.lead, std::string(records::OddsSourceName(row.source)).c_str(), row.days,
-                   row.rps ? records::ThreeDecimals(*row.rps).c_str() : "");
+      std::fprintf(out, "%s,%d,%s,%d,%s,%s,%s\n",
+                   std::string(records::VariantCode(row.variant)).c_str(), row.lead,
+                   std::string(records::OddsSourceName(row.source)).c_str(), row.days,
+                   row.rps ? records::ThreeDecimals(*row.rps).c_str() : "",
+                   row.brier ? records::ThreeDecimals(*row.brier).c_str() : "",
+                   row.betterThanClimate ? std::to_string(*row.betterThanClimate).c_str() : "");
     }
     std::fclose(out);
   }

@@ -88,14 +88,21 @@ void StartForecast(const std::vector<PlaceAsked>& places, int days,
 void StartEnsemble(const std::vector<PlaceAsked>& places, int days,
                    const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);
 
+// A day's odds and its month's normal (none when it could not be had).
+struct OddsToDraw {
+  records::DayOdds odds;
+  const records::GradeCounts* normal;
+};
+
 // Hands the odds of one station's days to the drawing program: per variant
-// and day the grades' shares stacked, and the median. Throws
-// std::runtime_error.
-void DrawOdds(const records::OutputFile& picture, const std::vector<records::DayOdds>& odds,
+// and day the grades' members stacked, the median and the month's normal.
+// Throws std::runtime_error.
+void DrawOdds(const records::OutputFile& picture, const std::vector<OddsToDraw>& odds,
               const std::string& stationName, const std::string& source);
 
 // Hands the figures of --toets --kansen to the drawing program: per
-// variant the rps by lead of the odds, the climate and "gisteren". Throws
+// variant the rps by lead of the odds, the climate and "gisteren", with
+// their days, brier_7 and skill against the climate. Throws
 // std::runtime_error.
 void DrawOddsCheck(const records::OutputFile& picture,
                    const std::vector<records::OddsSummary>& rows, const std::string& stationName,

@@ -1,5 +1,7 @@
 #include "reeks_odds.h"
 
+#include <cmath>
+
 #include "clock.h"
 #include "knmi_stations.h"
 #include "odds_log.h"
@@ -28,6 +30,52 @@ std::vector<PlaceAsked> MemberNames(const std::vector<PlaceAsked>& places) {
     }
   }
   return members;
+}
+
+// The observers' stations, and a sink that hands each of their days on as
+// a day of every place it stands for.
+struct Observed {
+  std::vector<int> stations;
+  ScoredDaySink sink;
+};
+
+Observed AtObservers(const RunPlan& plan, const ScoredDaySink& sink) {
+  std::map<int, std::vector<int>> placesOf;
+  for (const auto& [place, observer] : plan.observers) {
+    if (observer.station) placesOf[observer.station->station].push_back(place);
+  }
+  Observed observed;
+  for (const auto& [station, places] : placesOf) observed.stations.push_back(station);
+  observed.sink = [placesOf, sink](const records::DayScore& row, const DayOrigin& origin) {
+    const auto found = placesOf.find(row.station);
+    if (found == placesOf.end()) return;
+    for (int place : found->second) {
+      records::DayScore day = row;
+      day.station = place;
+      sink(day, origin);
+    }
+  };
+  return observed;
+}
+
+// "plaats 52.37,4.90: Schiphol (240), 9 km verderop": for every --plaats,
+// whose days stand for it.
+std::vector<std::string> ObserversSaid(const RunPlan& plan, const std::string& what) {
+  std::vector<std::string> lines;
+  for (const PlaceAsked& place : plan.places) {
+    const std::optional<Observer>& observer = plan.observers.at(place.number).station;
+    if (place.listed || !observer) continue;
+    lines.push_back(place.name + ": " + what + " van " + observer->name + ", " +
+                    std::to_string(std::lround(observer->kilometres)) + " km verderop");
+  }
+  return lines;
+}
+
+std::chrono::sys_days FirstClimateDay() {
+  return std::chrono::sys_days{records::kClimateFirst / std::chrono::January / 1};
+}
+std::chrono::sys_days LastClimateDay() {
+  return std::chrono::sys_days{records::kClimateLast / std::chrono::December / 31};
 }
 
 }  // namespace
@@ -72,6 +120,35 @@ EnsembleDays ScoreEnsemble(const RunPlan& plan, const ScoredDaySink& sink, Termi
   return ensemble;
 }
 
+std::vector<std::string> ScoreNormals(const RunPlan& plan, const ScoredDaySink& sink,
+                                      Terminal& terminal) {
+  std::vector<std::string> lines = ObserversSaid(plan, "de normaal komt");
+  for (const PlaceAsked& place : plan.places) {
+    const PlaceObserver& observer = plan.observers.at(place.number);
+    if (!observer.station) lines.push_back(place.name + ": geen normaal; " + observer.why);
+  }
+  // The days are handed on only once all came: a fetch cut short would
+  // give a normal of part of the years.
+  std::vector<records::DayScore> days;
+  const Observed observed = AtObservers(plan, [&days](const records::DayScore& row, const DayOrigin&) {
+    days.push_back(row);
+  });
+  if (observed.stations.empty()) return lines;
+  try {
+    const records::SeriesResult climate =
+        Observe(plan, observed.stations, FirstClimateDay(), LastClimateDay(), DayOrigin::Climate(),
+                observed.sink, {plan.refresh, terminal.Shown(), plan.confirmed, true}, terminal);
+    if (climate.flawCount > 0) lines.push_back(UnusableValues(climate));
+  } catch (const std::exception& error) {
+    const std::string why = error.what();
+    lines.push_back("de kansen staan er zonder normaal: de dagen van 1991 t/m 2020 zijn niet "
+                    "opgehaald" + (why.empty() ? std::string(" (zie hierboven)") : ": " + why));
+    return lines;
+  }
+  for (const records::DayScore& day : days) sink(day, DayOrigin::Climate());
+  return lines;
+}
+
 CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const OddsSink& odds,
                       Terminal& terminal) {
   CheckedDays checked;
@@ -80,9 +157,13 @@ CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const Odds
   const CheckWindow& window = plan.check;
   bool anyInWindow = false;
   for (const PlaceAsked& place : plan.places) {
-    for (const records::LoggedOdds& logged :
-         records::ReadOddsLog(folder, records::OddsLogName(place.number), notice)) {
-      if (logged.odds.station != place.number) continue;
+    // A place's file holds only its own odds, whatever number it had in the
+    // run that logged them.
+    const std::string name = place.listed ? records::OddsLogName(place.number)
+                                          : records::OddsLogName(place.latitude, place.longitude);
+    for (records::LoggedOdds logged : records::ReadOddsLog(folder, name, notice)) {
+      if (place.listed && logged.odds.station != place.number) continue;
+      logged.odds.station = place.number;
       odds(logged);
       const auto lead = (logged.odds.date - std::chrono::floor<days>(logged.Issued())).count();
       anyInWindow = anyInWindow || (logged.odds.date >= window.from && logged.odds.date <= window.to &&
@@ -93,28 +174,34 @@ CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const Odds
   // score them against is asked for, and the user is told how the log fills.
   if (!anyInWindow) {
     const PlaceAsked& place = plan.places.front();
-    const std::string station = std::to_string(place.number);
+    // The morning job runs for a station; a place is asked by hand.
+    const std::string daily =
+        place.listed ? "dagwaarde-reeks --kansen, elke dag, bijvoorbeeld met de ochtendtaak: "
+                       "systemctl --user enable --now dagwaarde-kansen@" +
+                           std::to_string(place.number) + ".timer"
+                     : "dagwaarde-reeks --kansen --plaats " +
+                           place.name.substr(std::string_view("plaats ").size()) + ", elke dag";
     checked.nothingToCheck = true;
     checked.missing.push_back(
         "het logboek van de kansen (" + (folder.path.empty() ? std::string("geen map") : folder.path) +
         ") heeft geen kansen voor " + records::ShownDate(window.from) + " t/m " +
-        records::ShownDate(window.to) + "; het vult zich met dagwaarde-reeks --kansen, elke dag, "
-        "bijvoorbeeld met de ochtendtaak: systemctl --user enable --now dagwaarde-kansen@" + station +
-        ".timer");
+        records::ShownDate(window.to) + "; het vult zich met " + daily);
     return checked;
   }
   FetchFlags flags{plan.refresh, terminal.Shown(), plan.confirmed, false};
+  const Observed observed = AtObservers(plan, sink);
   // The climate: whole years, which the fetcher keeps for good.
   const records::SeriesResult climate =
-      Observe(plan, std::chrono::sys_days{records::kClimateFirst / std::chrono::January / 1},
-              std::chrono::sys_days{records::kClimateLast / std::chrono::December / 31},
-              DayOrigin::Climate(), sink, flags, terminal);
+      Observe(plan, observed.stations, FirstClimateDay(), LastClimateDay(), DayOrigin::Climate(),
+              observed.sink, flags, terminal);
   flags.cacheSaid = true;  // the first fetcher said it
   // What was observed: the window and the leads' days before it, for
   // "gisteren".
-  const records::SeriesResult seen = Observe(plan, window.from - days{window.leads}, window.to,
-                                             DayOrigin{}, sink, flags, terminal);
-  checked.missing = ObservationGaps(seen);
+  const records::SeriesResult seen =
+      Observe(plan, observed.stations, window.from - days{window.leads}, window.to, DayOrigin{},
+              observed.sink, flags, terminal);
+  checked.missing = ObserversSaid(plan, "getoetst aan de waarnemingen");
+  for (std::string& gap : ObservationGaps(seen)) checked.missing.push_back(std::move(gap));
   for (const records::SeriesResult* result : {&climate, &seen}) {
     if (result->flawCount > 0) checked.missing.push_back(UnusableValues(*result));
   }

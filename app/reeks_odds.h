@@ -28,8 +28,16 @@ struct EnsembleDays {
 [[nodiscard]] EnsembleDays ScoreEnsemble(const RunPlan& plan, const ScoredDaySink& sink,
                                          Terminal& terminal);
 
-// Reads the log's odds of the plan's stations into `odds`, then fetches and
+// Fetches and scores the days of 1991 t/m 2020 at each place's observer
+// into `sink` as days of the climate, the place's number as the station:
+// the month's normal beside the odds. A normal that cannot be had stops
+// nothing: the lines returned say why (and which observer stands for a
+// --plaats).
+[[nodiscard]] std::vector<std::string> ScoreNormals(const RunPlan& plan, const ScoredDaySink& sink,
+                                                    Terminal& terminal);
+
+// Reads the log's odds of the plan's places into `odds`, then fetches and
 // scores the climate's years (a climate day) and the days observed in and
-// just before the window into `sink`.
+// just before the window into `sink`, at each place's observer.
 [[nodiscard]] CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink,
                                     const OddsSink& odds, Terminal& terminal);

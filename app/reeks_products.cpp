@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "csv_writer.h"
+#include "derivation.h"
 #include "forecast_check.h"
 #include "odds_log.h"
 #include "overview.h"
@@ -120,26 +122,41 @@ std::size_t VariantIndex(const RunPlan& plan, scoring::TScoreVariant variant) {
                                   variants.begin());
 }
 
-// Per station, day and variant how the members graded it; the run's rows
-// are kept in the log.
+// Per station, day and variant how the members graded it, beside the
+// month's normal; the run's rows are kept in the log.
 class Odds : public Product {
  public:
   Odds(const RunPlan& plan, std::FILE* out) : plan_(plan), out_(out) {}
 
-  void Add(const records::DayScore& row, const DayOrigin&) override {
-    records::DayOdds& day = days_[{row.station, row.date, VariantIndex(plan_, row.variant)}];
+  void Add(const records::DayScore& row, const DayOrigin& origin) override {
+    if (origin.climate) {
+      normals_.Add(row);
+      withNormal_.insert(row.station);
+      return;
+    }
+    const std::size_t variant = VariantIndex(plan_, row.variant);
+    records::DayOdds& day = days_[{row.station, row.date, variant}];
     day.station = row.station;
     day.date = row.date;
     day.variant = row.variant;
     day.grades.Add(row.score);
+    if (!records::WholeGrade(row.score)) {
+      std::vector<std::string>& lacked = lacked_[{row.station, variant}];
+      for (std::string& what : row.score == "?" ? std::vector<std::string>{"een waarde binnen bereik"}
+                                                : records::LackedQuantities(row.missing)) {
+        if (std::find(lacked.begin(), lacked.end(), what) == lacked.end()) lacked.push_back(what);
+      }
+    }
   }
   void WriteCsv() override {
     std::fprintf(out_, "%s\n", std::string(records::kOddsHeader).c_str());
-    for (const auto& [key, day] : days_) std::fputs(records::OddsCsv(day).c_str(), out_);
+    for (const auto& [key, day] : days_) {
+      std::fputs(records::OddsCsv(day, Normal(day)).c_str(), out_);
+    }
   }
   void Draw(const records::OutputFile& picture, const SourceEnd& source) override {
-    std::vector<records::DayOdds> odds;
-    for (const auto& [key, day] : days_) odds.push_back(day);
+    std::vector<OddsToDraw> odds;
+    for (const auto& [key, day] : days_) odds.push_back({day, Normal(day)});
     DrawOdds(picture, odds, plan_.places.front().name, source.pictureSource);
   }
   // The log's folder is there before anything is fetched.
@@ -185,26 +202,63 @@ class Odds : public Product {
     }
     return lines;
   }
-  // Days on which no member gave a grade, per place and variant.
+  // Per place and variant: the members without a grade, by day, and what
+  // they lack; the days without a normal where the normal's years came.
   [[nodiscard]] std::vector<std::string> Afterwords() const override {
-    std::map<std::pair<int, std::size_t>, records::DayRuns> empty;
+    std::map<std::pair<int, std::size_t>, std::map<std::pair<int, int>, records::DayRuns>> ungraded;
+    std::map<std::pair<int, std::size_t>, records::DayRuns> withoutNormal;
     for (const auto& [key, day] : days_) {
-      if (day.grades.Scored() == 0) empty[{day.station, std::get<2>(key)}].Add(day.date);
+      const std::pair where{day.station, std::get<2>(key)};
+      const int lacking = day.grades.members - day.grades.Scored();
+      if (lacking > 0) ungraded[where][{lacking, day.grades.members}].Add(day.date);
+      if (withNormal_.count(day.station) > 0 && Normal(day) == nullptr) withoutNormal[where].Add(day.date);
     }
     std::vector<std::string> lines;
-    for (const auto& [key, runs] : empty) {
-      lines.push_back(PlaceName(plan_, key.first) + ": in de " +
-                      records::VariantName(plan_.options.variants[key.second]) +
-                      " gaf geen enkel lid een dagwaarde op " + runs.Text() +
-                      "; daar blijven de kansen leeg");
+    for (const auto& [where, counts] : ungraded) {
+      std::string line = Named(where) + ": leden zonder dagwaarde: ";
+      const char* separator = "";
+      bool allOfThem = false;
+      for (const auto& [count, runs] : counts) {
+        const auto [lacking, members] = count;
+        line += separator + (lacking == members ? "alle " + std::to_string(members)
+                                                : std::to_string(lacking) + " van de " +
+                                                      std::to_string(members)) +
+                " op " + runs.Text();
+        allOfThem = allOfThem || lacking == members;
+        separator = ", ";
+      }
+      line += "; ze missen ";
+      const std::vector<std::string>& lacked = lacked_.at(where);
+      for (std::size_t i = 0; i < lacked.size(); ++i) {
+        line += (i == 0 ? "" : i + 1 == lacked.size() ? " en " : ", ") + lacked[i];
+      }
+      if (allOfThem) line += "; waar alle leden missen, blijven de kansen leeg";
+      lines.push_back(line);
+    }
+    for (const auto& [where, runs] : withoutNormal) {
+      lines.push_back(Named(where) + ": geen normaal op " + runs.Text() +
+                      "; in 1991 t/m 2020 kreeg geen dag van die maand een dagwaarde");
     }
     return lines;
   }
 
  private:
+  const records::GradeCounts* Normal(const records::DayOdds& day) const {
+    return normals_.Of(day.station, day.variant, day.date);
+  }
+  // "De Bilt (260), NMB-versie".
+  std::string Named(const std::pair<int, std::size_t>& where) const {
+    return PlaceName(plan_, where.first) + ", " +
+           records::VariantName(plan_.options.variants[where.second]);
+  }
+
   const RunPlan& plan_;
   std::FILE* out_;
   std::map<std::tuple<int, std::chrono::sys_days, std::size_t>, records::DayOdds> days_;
+  // Per place and variant, what the members without a grade lack.
+  std::map<std::pair<int, std::size_t>, std::vector<std::string>> lacked_;
+  records::MonthNormals normals_;
+  std::set<int> withNormal_;  // the places whose normal's years came
 };
 
 // How good the odds in the log were, beside the climate and "gisteren":

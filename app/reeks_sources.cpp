@@ -186,6 +186,7 @@ class OddsSource : public Source {
     end.pictureSource = OddsPictureSource(plan_.now, ensemble.modelRun,
                                           ensemble.members.at(plan_.places.front().number));
     end.afterwords = ensemble.afterwords;
+    for (std::string& line : ScoreNormals(plan_, sink, terminal)) end.afterwords.push_back(std::move(line));
     return end;
   }
 
@@ -203,7 +204,7 @@ class OddsCheckSource : public Source {
     SourceEnd end;
     end.nothingFound = checked.nothingToCheck;
     end.pictureSource =
-        "Bron: kansen uit het logboek van deze computer (ensemble van de UK Met Office "
+        "Bron: kansen uit het logboek van deze computer (ensemble van het Britse Met Office "
         "via Open-Meteo, CC BY 4.0); waarnemingen en klimaat 1991 t/m 2020 van het KNMI (CC0)";
     end.afterwords = checked.missing;
     return end;

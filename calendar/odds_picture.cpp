@@ -2,29 +2,36 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QPen>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
 #include "calendar_picture.h"
+#include "odds_check.h"
 #include "picture_file.h"
 
 namespace calendar {
 namespace {
 
 constexpr int kMargin = 24;
-constexpr int kLegend = 70;
+constexpr int kLegend = 88;
 constexpr int kCaption = 30;
 constexpr int kPlotHeight = 240;
-constexpr int kDayLabels = 56;
+constexpr int kDayLine = 16;
+constexpr int kDayLines = 7;  // date, median, two chances with their normals, members
+constexpr int kDayLabels = 4 + kDayLines * kDayLine;
 constexpr int kAxis = 44;
-constexpr int kColumn = 46;
-constexpr int kColumnGap = 10;
+constexpr int kColumn = 72;
+constexpr int kColumnGap = 34;
 constexpr int kBlockGap = 16;
+// A segment shows its number of members from this height on.
+constexpr int kCountRoom = 13;
 
 const QColor kGrid{0xdd, 0xdd, 0xdd};
 const QColor kAxisText{0x60, 0x60, 0x60};
 const QColor kNoGrade{0xee, 0xee, 0xee};
+const QColor kNormalMark{0x20, 0x20, 0x20};
 
 const std::array<QString, 7> kWeekdays{
     QStringLiteral("ma"), QStringLiteral("di"), QStringLiteral("wo"), QStringLiteral("do"),
@@ -37,6 +44,16 @@ std::size_t MostDays(const OddsData& data) {
 }
 
 int OddsBlockHeight() { return kCaption + 20 + kPlotHeight + kDayLabels + kBlockGap; }
+
+// "50 %": a share of whole percents, halves up.
+QString Percent(int count, int of) {
+  return QStringLiteral("%1 %").arg((200 * count + of) / (2 * of));
+}
+
+// The members (or days) with a grade from `from` to `to`.
+int Between(const std::array<int, 10>& of, int from, int to) {
+  return std::accumulate(of.begin() + (from - 1), of.begin() + to, 0);
+}
 
 // The smallest grade that at least half of the graded members have or
 // stay below; none when no member was graded.
@@ -82,10 +99,11 @@ void DrawOddsPanel(QPainter& painter, int left, int top, const VariantOdds& vari
     const OddsDay& day = variant.days[d];
     const int x = plotLeft + static_cast<int>(d) * (kColumn + kColumnGap) + kColumnGap / 2;
     const int scored = std::accumulate(day.of.begin(), day.of.end(), 0);
-    const std::optional<int> median = Median(day);
     if (scored == 0) {
       painter.fillRect(QRect(x, plotTop, kColumn, kPlotHeight), kNoGrade);
     }
+    // The grades stacked, each segment outlined in white and carrying its
+    // number of members where it is tall enough.
     int below = 0;
     for (int g = 1; g <= 10 && scored > 0; ++g) {
       const int count = day.of[static_cast<std::size_t>(g - 1)];
@@ -93,38 +111,56 @@ void DrawOddsPanel(QPainter& painter, int left, int top, const VariantOdds& vari
       const int bottom = yOf(static_cast<double>(below) / scored);
       below += count;
       const int topY = yOf(static_cast<double>(below) / scored);
+      const QRect segment(x, topY, kColumn, bottom - topY);
       const QColor fill = CellColour(static_cast<signed char>(g));
-      painter.fillRect(QRect(x, topY, kColumn, bottom - topY), fill);
-      if (median && g == *median) {
+      painter.fillRect(segment, fill);
+      painter.setPen(QPen(Qt::white, 2));
+      painter.drawLine(segment.topLeft(), segment.topRight());
+      if (segment.height() >= kCountRoom) {
         painter.setPen(TextOn(fill));
-        painter.setFont(PictureFont(16, true));
-        painter.drawText(QRect(x, topY, kColumn, bottom - topY), Qt::AlignCenter,
-                         QString::number(g));
+        painter.setFont(PictureFont(11, true));
+        painter.drawText(segment, Qt::AlignCenter, QString::number(count));
       }
     }
-    painter.setPen(Qt::black);
-    painter.setFont(PictureFont(12));
-    const int weekday = day.date.dayOfWeek();
-    painter.drawText(QRect(x - kColumnGap / 2, plotTop + kPlotHeight + 3, kColumn + kColumnGap, 17),
-                     Qt::AlignHCenter | Qt::AlignTop,
-                     kWeekdays[static_cast<std::size_t>(weekday - 1)] + u' ' +
-                         QString::number(day.date.day()) + u' ' + MonthName(day.date.month()));
-    // The chance of a good day (7 or more) at a glance.
-    if (scored > 0) {
-      const int good = std::accumulate(day.of.begin() + 6, day.of.end(), 0);
-      painter.setFont(PictureFont(12, true));
-      painter.drawText(
-          QRect(x - kColumnGap / 2, plotTop + kPlotHeight + 20, kColumn + kColumnGap, 17),
-          Qt::AlignHCenter | Qt::AlignTop,
-          QStringLiteral("7+: %1 %").arg(std::lround(100.0 * good / scored)));
+    // The normal: where 7 or higher begins on a normal day of the month.
+    if (day.normal) {
+      const int days = std::accumulate(day.normal->begin(), day.normal->end(), 0);
+      if (days > 0) {
+        const int y = yOf(static_cast<double>(Between(*day.normal, 1, 6)) / days);
+        painter.fillRect(QRect(x - 5, y - 2, kColumn + 10, 4), kNormalMark);
+      }
     }
-    painter.setPen(kAxisText);
-    painter.setFont(PictureFont(11));
-    painter.drawText(
-        QRect(x - kColumnGap / 2, plotTop + kPlotHeight + 37, kColumn + kColumnGap, 17),
-        Qt::AlignHCenter | Qt::AlignTop,
+    // Under the column: the day, its median, the chances of 7 or higher
+    // and of a fine day beside their normals, and the members graded.
+    const std::optional<int> median = Median(day);
+    const int normalDays =
+        day.normal ? std::accumulate(day.normal->begin(), day.normal->end(), 0) : 0;
+    const auto normalText = [&](int from, int to) {
+      return normalDays > 0
+                 ? QStringLiteral("normaal ") + Percent(Between(*day.normal, from, to), normalDays)
+                 : QStringLiteral("geen normaal");
+    };
+    const int weekday = day.date.dayOfWeek();
+    const std::array<QString, kDayLines> lines{
+        kWeekdays[static_cast<std::size_t>(weekday - 1)] + u' ' + QString::number(day.date.day()) +
+            u' ' + MonthName(day.date.month()),
+        median ? QStringLiteral("mediaan %1").arg(*median) : QString(),
+        scored > 0 ? QStringLiteral("7 of hoger: ") + Percent(Between(day.of, 7, 10), scored)
+                   : QString(),
+        normalText(7, 10),
+        scored > 0 ? QStringLiteral("mooi: ") + Percent(Between(day.of, 8, 10), scored) : QString(),
+        normalText(8, 10),
         scored == day.members ? QStringLiteral("%1 leden").arg(day.members)
-                              : QStringLiteral("%1 van %2").arg(scored).arg(day.members));
+                              : QStringLiteral("%1 van %2 leden").arg(scored).arg(day.members)};
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+      const bool chance = line == 2 || line == 4;
+      painter.setPen(line == 3 || line == 5 || line == 6 ? kAxisText : Qt::black);
+      painter.setFont(PictureFont(line == 0 ? 12 : 11, chance));
+      painter.drawText(QRect(x - kColumnGap / 2, plotTop + kPlotHeight + 4 +
+                                                      static_cast<int>(line) * kDayLine,
+                             kColumn + kColumnGap, kDayLine),
+                       Qt::AlignHCenter | Qt::AlignTop, lines[line]);
+    }
   }
 }
 
@@ -166,12 +202,16 @@ void DrawOdds(QPainter& painter, const OddsData& data) {
   painter.fillRect(QRect(noGrade, legendTop + 2, 28, 16), kNoGrade);
   painter.setPen(Qt::black);
   painter.drawText(noGrade + 34, legendTop + 15, QStringLiteral("geen lid gaf een dagwaarde"));
-  painter.drawText(
-      kMargin, legendTop + 38,
-      QStringLiteral("Elke kolom: welk deel van de leden welke dagwaarde gaf, 1 onderaan."));
-  painter.drawText(kMargin, legendTop + 56,
-                   QStringLiteral("Het cijfer erin is de middelste dagwaarde (mediaan); "
-                                  "7+: de kans op 7 of hoger."));
+  painter.drawText(kMargin, legendTop + 38,
+                   QStringLiteral("Elke kolom: de leden van het ensemble naar hun dagwaarde, 1 "
+                                  "onderaan; het getal in een vak is het aantal leden."));
+  painter.fillRect(QRect(kMargin, legendTop + 50, 28, 4), kNormalMark);
+  painter.drawText(kMargin + 34, legendTop + 56,
+                   QStringLiteral("de normaal: hier begint 7 of hoger op een gewone dag van de "
+                                  "maand (1991 t/m 2020)."));
+  painter.drawText(kMargin, legendTop + 74,
+                   QStringLiteral("Mooi is 8 of hoger; de mediaan is de middelste dagwaarde van "
+                                  "de leden."));
   for (std::size_t v = 0; v < data.variants.size(); ++v) {
     const int top = kMargin + kHeadingHeight + kLegend + static_cast<int>(v) * OddsBlockHeight();
     painter.setPen(Qt::black);
@@ -190,18 +230,24 @@ QString SaveOdds(const OddsData& data, const QString& path) {
 
 namespace {
 
-constexpr int kBar = 20;  // one bar; a lead has three
+constexpr int kBar = 32;  // one bar; a lead has three
 constexpr int kLeadGap = 16;
+constexpr int kLead = 3 * kBar + kLeadGap;
 constexpr int kValueRoom = 18;
 constexpr int kScorePlot = 200;
-constexpr int kLeadLabels = 40;
+constexpr int kRowLabels = 150;  // the names of the rows under the bars
+constexpr int kFigureRow = 18;
+constexpr int kFigureRows = 5;  // lead, days, skill, brier_7 of the odds and of the climate
+constexpr int kLegendLine = 22;
+constexpr int kLegendLines = 4;
 
 const std::array<QColor, 3> kSourceColours{QColor(0x00, 0x72, 0xB2), QColor(0xE6, 0x9F, 0x00),
                                            QColor(0xAA, 0xAA, 0xAA)};
 const std::array<QString, 3> kSourceNames{
     QStringLiteral("kansen"),
     QStringLiteral("klimaat: de dagwaarden van die maand in 1991 t/m 2020"),
-    QStringLiteral("gisteren: alles op de dagwaarde van de dag ervoor")};
+    QStringLiteral("gisteren: alles op de dagwaarde van de dag voordat de kansen gemaakt werden")};
+const QColor kTooFew{0xC0, 0x00, 0x00};
 
 int CheckLeads(const OddsCheckData& data) {
   int leads = 1;
@@ -223,11 +269,89 @@ double AxisTop(const OddsCheckData& data) {
   return top;
 }
 
-int CheckBlockHeight() { return kCaption + kValueRoom + kScorePlot + kLeadLabels + kBlockGap; }
-int CheckBlocksTop() { return kMargin + kHeadingHeight + 3 * 22 + 10; }
+int CheckBlockHeight() {
+  return kCaption + kValueRoom + kScorePlot + 4 + kFigureRows * kFigureRow + kBlockGap;
+}
+int CheckBlocksTop() { return kMargin + kHeadingHeight + kLegendLines * kLegendLine + 10; }
 
 QString Decimal(double value, int decimals) {
   return QString::number(value, 'f', decimals).replace(u'.', u',');
+}
+
+// The bar of a lead and source; none when the figures lack it.
+const ScoreBar* BarOf(const VariantScoreBars& variant, int lead, ScoredSource source) {
+  for (const ScoreBar& bar : variant.bars) {
+    if (bar.lead == lead && bar.source == source) return &bar;
+  }
+  return nullptr;
+}
+
+// One variant: the rps by lead of the three sources as bars, with their
+// values; under them, per lead, the days, the odds' skill against the
+// climate and the brier_7 of the odds and of the climate.
+void DrawScorePanel(QPainter& painter, int top, const VariantScoreBars& variant, int leads,
+                    double axisTop) {
+  const int plotTop = top + kCaption + kValueRoom;
+  const int plotLeft = kMargin + kRowLabels;
+  const auto yOf = [&](double value) {
+    return plotTop + kScorePlot - static_cast<int>(std::lround(value / axisTop * kScorePlot));
+  };
+  painter.setFont(PictureFont(12));
+  for (int step = 0; step <= 4; ++step) {
+    const double value = axisTop * step / 4;
+    painter.setPen(kGrid);
+    painter.drawLine(plotLeft, yOf(value), plotLeft + leads * kLead, yOf(value));
+    painter.setPen(kAxisText);
+    painter.drawText(QRect(plotLeft - kAxis, yOf(value) - 9, kAxis - 6, 18),
+                     Qt::AlignRight | Qt::AlignVCenter, Decimal(value, 3));
+  }
+  painter.setPen(kAxisText);
+  painter.drawText(QRect(kMargin, plotTop - 9, kRowLabels - kAxis, 18),
+                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("rps"));
+  for (const ScoreBar& bar : variant.bars) {
+    const auto s = static_cast<std::size_t>(bar.source);
+    const int x = plotLeft + bar.lead * kLead + static_cast<int>(s) * kBar;
+    if (!bar.rps) continue;
+    const int y = yOf(*bar.rps);
+    painter.fillRect(QRect(x + 1, y, kBar - 2, plotTop + kScorePlot - y), kSourceColours[s]);
+    painter.setPen(Qt::black);
+    painter.setFont(PictureFont(10));
+    painter.drawText(QRect(x - 2, y - kValueRoom, kBar + 4, kValueRoom - 1),
+                     Qt::AlignHCenter | Qt::AlignBottom, Decimal(*bar.rps, 3));
+  }
+  const std::array<QString, kFigureRows> names{
+      QStringLiteral("dagen vooruit"), QStringLiteral("dagen getoetst"),
+      QStringLiteral("beter dan klimaat"), QStringLiteral("brier_7 kansen"),
+      QStringLiteral("brier_7 klimaat")};
+  const int figuresTop = plotTop + kScorePlot + 4;
+  for (std::size_t row = 0; row < names.size(); ++row) {
+    const int y = figuresTop + static_cast<int>(row) * kFigureRow;
+    painter.setPen(Qt::black);
+    painter.setFont(PictureFont(12));
+    painter.drawText(QRect(kMargin, y, kRowLabels - 8, kFigureRow), Qt::AlignLeft | Qt::AlignTop,
+                     names[row]);
+    for (int lead = 0; lead < leads; ++lead) {
+      const ScoreBar* odds = BarOf(variant, lead, ScoredSource::kOdds);
+      const ScoreBar* climate = BarOf(variant, lead, ScoredSource::kClimate);
+      QString text;
+      bool tooFew = false;
+      if (row == 0) text = QString::number(lead);
+      if (row == 1 && odds != nullptr) {
+        text = QString::number(odds->days);
+        tooFew = odds->days < records::kTrustedDays;
+      }
+      if (row == 2 && odds != nullptr && odds->betterThanClimate) {
+        text = (*odds->betterThanClimate > 0 ? QStringLiteral("+") : QString()) +
+               QString::number(*odds->betterThanClimate) + QStringLiteral(" %");
+      }
+      const ScoreBar* brier = row == 3 ? odds : row == 4 ? climate : nullptr;
+      if (brier != nullptr && brier->brier) text = Decimal(*brier->brier, 3);
+      painter.setPen(tooFew ? kTooFew : Qt::black);
+      painter.setFont(PictureFont(12, tooFew || row == 2));
+      painter.drawText(QRect(plotLeft + lead * kLead, y, 3 * kBar, kFigureRow),
+                       Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+  }
 }
 
 }  // namespace
@@ -243,8 +367,8 @@ QString OddsCheckTitle(const OddsCheckData& data) {
 
 QSize OddsCheckSize(const OddsCheckData& data) {
   const int variants = std::max(1, static_cast<int>(data.variants.size()));
-  const int plot = kAxis + CheckLeads(data) * (3 * kBar + kLeadGap);
-  return {std::max({2 * kMargin + plot, 760,
+  const int plot = kRowLabels + CheckLeads(data) * kLead;
+  return {std::max({2 * kMargin + plot, 1000,
                     2 * kMargin + HeadingWidth(OddsCheckTitle(data), data.source)}),
           CheckBlocksTop() + variants * CheckBlockHeight() + kMargin};
 }
@@ -255,13 +379,22 @@ void DrawOddsCheck(QPainter& painter, const OddsCheckData& data) {
   const int legendTop = kMargin + kHeadingHeight;
   painter.setFont(PictureFont(14));
   for (std::size_t s = 0; s < 3; ++s) {
-    const int y = legendTop + static_cast<int>(s) * 22;
+    const int y = legendTop + static_cast<int>(s) * kLegendLine;
     painter.fillRect(QRect(kMargin, y + 2, 18, 16), kSourceColours[s]);
     painter.setPen(Qt::black);
     painter.drawText(kMargin + 24, y + 15, kSourceNames[s]);
   }
-  painter.drawText(kMargin + 420, legendTop + 15,
-                   QStringLiteral("rps: 0 is zeker en goed; lager is beter"));
+  painter.drawText(kMargin + 24, legendTop + 3 * kLegendLine + 15,
+                   QStringLiteral("rps: 0 is zeker en goed; lager is beter. Beter dan klimaat: 1 − "
+                                  "rps / rps van het klimaat op dezelfde dagen."));
+  const int notes = kMargin + 580;
+  painter.drawText(notes, legendTop + 15,
+                   QStringLiteral("brier_7: zo, voor de kans op 7 of hoger."));
+  painter.setPen(kTooFew);
+  painter.drawText(notes, legendTop + kLegendLine + 15,
+                   QStringLiteral("Rood: minder dan %1 dagen getoetst,").arg(records::kTrustedDays));
+  painter.drawText(notes, legendTop + 2 * kLegendLine + 15,
+                   QStringLiteral("te weinig om op te vertrouwen."));
   const int leads = CheckLeads(data);
   const double axisTop = AxisTop(data);
   for (std::size_t v = 0; v < data.variants.size(); ++v) {
@@ -269,40 +402,7 @@ void DrawOddsCheck(QPainter& painter, const OddsCheckData& data) {
     painter.setPen(Qt::black);
     painter.setFont(PictureFont(18, true));
     painter.drawText(kMargin, top + 20, Heading(data.variants[v].variant));
-    const int plotTop = top + kCaption + kValueRoom;
-    const int plotLeft = kMargin + kAxis;
-    const auto yOf = [&](double value) {
-      return plotTop + kScorePlot - static_cast<int>(std::lround(value / axisTop * kScorePlot));
-    };
-    painter.setFont(PictureFont(12));
-    for (int step = 0; step <= 4; ++step) {
-      const double value = axisTop * step / 4;
-      painter.setPen(kGrid);
-      painter.drawLine(plotLeft, yOf(value), plotLeft + leads * (3 * kBar + kLeadGap), yOf(value));
-      painter.setPen(kAxisText);
-      painter.drawText(QRect(kMargin, yOf(value) - 9, kAxis - 6, 18),
-                       Qt::AlignRight | Qt::AlignVCenter, Decimal(value, 3));
-    }
-    for (const ScoreBar& bar : data.variants[v].bars) {
-      const auto s = static_cast<std::size_t>(bar.source);
-      const int x = plotLeft + bar.lead * (3 * kBar + kLeadGap) + static_cast<int>(s) * kBar;
-      if (!bar.rps) continue;
-      const int y = yOf(*bar.rps);
-      painter.fillRect(QRect(x + 1, y, kBar - 2, plotTop + kScorePlot - y), kSourceColours[s]);
-      painter.setPen(Qt::black);
-      painter.setFont(PictureFont(10));
-      painter.drawText(QRect(x - 6, y - kValueRoom, kBar + 12, kValueRoom - 1),
-                       Qt::AlignHCenter | Qt::AlignBottom, Decimal(*bar.rps, 2));
-    }
-    painter.setPen(Qt::black);
-    painter.setFont(PictureFont(13));
-    for (int lead = 0; lead < leads; ++lead) {
-      painter.drawText(
-          QRect(plotLeft + lead * (3 * kBar + kLeadGap), plotTop + kScorePlot + 3, 3 * kBar, 17),
-          Qt::AlignHCenter | Qt::AlignTop, QString::number(lead));
-    }
-    painter.drawText(QRect(plotLeft, plotTop + kScorePlot + 21, leads * (3 * kBar + kLeadGap), 17),
-                     Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("dagen vooruit"));
+    DrawScorePanel(painter, top, data.variants[v], leads, axisTop);
   }
 }
 

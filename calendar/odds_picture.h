@@ -22,6 +22,9 @@ struct OddsDay {
   QDate date;
   int members = 0;
   std::array<int, 10> of{};  // members with grade g at of[g - 1]
+  // The month's normal: the days of 1991 t/m 2020 with grade g at
+  // normal[g - 1]; none when it could not be had.
+  std::optional<std::array<int, 10>> normal;
 };
 
 struct VariantOdds {
@@ -51,6 +54,8 @@ struct ScoreBar {
   ScoredSource source = ScoredSource::kOdds;
   int days = 0;
   std::optional<double> rps;  // none where days is 0
+  std::optional<double> brier;
+  std::optional<int> betterThanClimate;  // in %
 };
 
 struct VariantScoreBars {

@@ -62,7 +62,7 @@ constexpr std::array kOptions{
          "Gegevens van Open-Meteo (CC BY 4.0), gratis alleen voor niet-commercieel gebruik."),
     Flag("kansen", 0,
          "Geef vandaag en de komende dagen de kans op elke dagwaarde, naar de 18 leden van het "
-         "ensemble van de UK Met Office (MOGREPS-G) zoals Open-Meteo dat geeft, voor --station of "
+         "ensemble van het Britse Met Office (MOGREPS-G) zoals Open-Meteo dat geeft, voor --station of "
          "--plaats: per dag hoeveel leden elke dagwaarde gaven. Elke run wordt bewaard in "
          "~/.local/share/dagwaarde/kansen. Met --toets: hoe goed die kansen waren. Gegevens van "
          "Open-Meteo (CC BY 4.0), gratis alleen voor niet-commercieel gebruik."),

@@ -67,7 +67,7 @@ void FetchEnsemble(const ForecastOptions& options, const Get& get, std::optional
   }
   const std::string header =
       ForecastRecordHeader(members, options.columns,
-                           "Open-Meteo (CC BY 4.0), ensemble UK Met Office MOGREPS-G (" +
+                           "Open-Meteo (CC BY 4.0), ensemble van het Britse Met Office, MOGREPS-G (" +
                                std::string(kEnsembleModel) + ")");
   if (std::fputs(header.c_str(), out) < 0 || std::fputs(lines.c_str(), out) < 0 ||
       std::fflush(out) != 0) {

@@ -30,16 +30,18 @@ constexpr std::array kModes{ModeRow{"toets", Mode::kCheck}, ModeRow{"kansen", Mo
 constexpr std::string_view kFilesOption = "FILES";
 
 // What a mode says of an option that does not belong to it; "%s" is the
-// first file.
+// first file. `unless`: an option that lets it in after all.
 struct Refusal {
   Mode mode;
   std::string_view option;
   std::string_view message;
+  std::string_view unless = {};
 };
 constexpr std::array kRefusals{
     Refusal{Mode::kCheck, "ophalen", "--toets gaat niet samen met --ophalen"},
     Refusal{Mode::kCheck, "verwachting", "--toets gaat niet samen met --verwachting"},
-    Refusal{Mode::kCheck, "plaats", "--toets gaat niet samen met --plaats"},
+    Refusal{Mode::kCheck, "plaats",
+            "--toets gaat alleen samen met --plaats als het de kansen toetst (--kansen)", "kansen"},
     Refusal{Mode::kCheck, "overzicht", "--toets gaat niet samen met --overzicht"},
     Refusal{Mode::kCheck, "streng", "--toets gaat niet samen met --streng"},
     Refusal{Mode::kCheck, kFilesOption, "--toets leest geen bestanden; laat '%s' weg"},
@@ -64,7 +66,7 @@ struct OptionRow {
 };
 constexpr std::array kOptions{
     OptionRow{"per-dag", kCheck, "--per-dag hoort bij --toets"},
-    OptionRow{"plaats", kForecast | kOdds,
+    OptionRow{"plaats", kForecast | kOdds | kCheck,
               "--plaats en --dagen horen bij --verwachting, --kansen of --toets"},
     OptionRow{"dagen", kForecast | kOdds | kCheck,
               "--plaats en --dagen horen bij --verwachting, --kansen of --toets"},
@@ -99,7 +101,10 @@ Mode ModeOf(const cli::ParsedCommandLine& arguments) {
   }
   const std::string first = files.empty() ? "" : files.front();
   for (const Refusal& refusal : kRefusals) {
-    if (refusal.mode == mode && given(refusal.option)) UsageError(Filled(refusal.message, first));
+    if (refusal.mode == mode && given(refusal.option) &&
+        (refusal.unless.empty() || !arguments.Has(refusal.unless))) {
+      UsageError(Filled(refusal.message, first));
+    }
   }
   for (const OptionRow& row : kOptions) {
     const bool wrong = row.option == kFilesOption ? mode == Mode::kFiles && files.empty()

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -248,11 +249,10 @@ int ForecastDays(const cli::ParsedCommandLine& arguments, int standard, int most
 
 // The places of --verwachting, and its days: today (UT) and the next, of
 // which --van and --tot pick.
-std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
-                                       records::SeriesOptions& options, sys_days today, int& days,
-                                       const std::string& option, int most) {
+std::vector<PlaceAsked> PlacesAsked(const cli::ParsedCommandLine& arguments,
+                                    const std::vector<int>& stations) {
   std::vector<PlaceAsked> places;
-  for (int station : options.filter.stations) {
+  for (int station : stations) {
     const std::optional<records::StationInfo> known = records::KnmiStation(station);
     if (!known) UsageError("station " + std::to_string(station) + " staat niet in de lijst (--stations)");
     places.push_back({station, known->name, known->latitude, known->longitude});
@@ -261,7 +261,6 @@ std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
   for (std::size_t i = 0; i < asked.size(); ++i) {
     places.push_back(ParsePlace(asked[i], static_cast<int>(i) + 1));
   }
-  if (places.empty()) UsageError(option + " heeft --station of --plaats nodig");
   std::sort(places.begin(), places.end(),
             [](const PlaceAsked& a, const PlaceAsked& b) { return a.number < b.number; });
   for (std::size_t i = 1; i < places.size(); ++i) {
@@ -270,6 +269,45 @@ std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
                  " en een --plaats hebben hetzelfde nummer; vraag ze apart");
     }
   }
+  return places;
+}
+
+std::map<int, PlaceObserver> FindObservers(const std::vector<PlaceAsked>& places,
+                                           const std::vector<scoring::TScoreVariant>& variants) {
+  std::map<int, PlaceObserver> observers;
+  for (const PlaceAsked& place : places) {
+    PlaceObserver& found = observers[place.number];
+    if (place.listed) {
+      found.station = Observer{place.number, place.name + " (" + std::to_string(place.number) + ")", 0};
+      continue;
+    }
+    const std::optional<records::NearStation> nearest =
+        records::NearestGradingStation(place.latitude, place.longitude, variants);
+    if (!nearest) {
+      found.why = "geen KNMI-station meet alles wat de gevraagde versies nodig hebben";
+      continue;
+    }
+    const records::ListedStation& station = *nearest->station;
+    const std::string name = std::string(station.name) + " (" + std::to_string(station.number) + ")";
+    const long kilometres = std::lround(nearest->kilometres);
+    if (nearest->kilometres <= kObserverReach) {
+      found.station = Observer{station.number, name, nearest->kilometres};
+    } else {
+      found.why = "het dichtstbijzijnde KNMI-station dat alles meet wat de versies nodig "
+                         "hebben, " + name + ", ligt " + std::to_string(kilometres) +
+                         " km weg (meer dan " + std::to_string(std::lround(kObserverReach)) + " km)";
+    }
+  }
+  return observers;
+}
+
+// The places of --verwachting, and its days: today (UT) and the next, of
+// which --van and --tot pick.
+std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
+                                       records::SeriesOptions& options, sys_days today, int& days,
+                                       const std::string& option, int most) {
+  std::vector<PlaceAsked> places = PlacesAsked(arguments, options.filter.stations);
+  if (places.empty()) UsageError(option + " heeft --station of --plaats nodig");
   days = ForecastDays(arguments, 7, most);
   const sys_days last = today + std::chrono::days{days - 1};
   for (const auto& [given, name] : {std::pair{options.filter.from, "--van"}, std::pair{options.filter.to, "--tot"}}) {

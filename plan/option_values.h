@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,17 @@ class UsageProblem : public std::runtime_error {
 void CheckOutputsAgainstInputs(const std::vector<const records::OutputFile*>& outputs,
                                const std::vector<std::string>& inputs);
 
+// The KNMI station whose days stand for a place: the month's normal beside
+// its odds, the days its odds are checked against.
+struct Observer {
+  int station = 0;
+  std::string name;         // "Schiphol (240)"
+  double kilometres = 0;    // from the place
+};
+
+// How far a --plaats may lie from its observer, in km.
+inline constexpr double kObserverReach = 25;
+
 // A place of --verwachting: a station of the built-in list, or a --plaats
 // numbered 1, 2, ... in the order given.
 struct PlaceAsked {
@@ -57,6 +69,22 @@ struct PlaceAsked {
   // A station of KNMI's list; else a --plaats, known by its degrees.
   bool listed = true;
 };
+
+// A place's observer for the odds: a listed station is its own; a --plaats
+// has the nearest station that can grade every variant asked, within
+// kObserverReach km, or none and `why` says why.
+struct PlaceObserver {
+  std::optional<Observer> station;
+  std::string why;
+};
+
+// The places of --station and --plaats, in number order.
+[[nodiscard]] std::vector<PlaceAsked> PlacesAsked(const cli::ParsedCommandLine& arguments,
+                                                  const std::vector<int>& stations);
+
+// Each place's observer for the variants, by the place's number.
+[[nodiscard]] std::map<int, PlaceObserver> FindObservers(
+    const std::vector<PlaceAsked>& places, const std::vector<scoring::TScoreVariant>& variants);
 
 // --dagen: 1 t/m `most`, `standard` when not given.
 [[nodiscard]] int ForecastDays(const cli::ParsedCommandLine& arguments, int standard, int most);

@@ -1,6 +1,7 @@
 #include "run_plan.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "knmi_stations.h"
 
@@ -57,12 +58,22 @@ void PlanFetch(RunPlan& plan, sys_days today) {
 // ending yesterday, UT; not after yesterday) and the leads.
 void PlanCheck(const cli::ParsedCommandLine& arguments, RunPlan& plan, sys_days today) {
   const records::DayFilter& filter = plan.options.filter;
-  if (filter.stations.empty()) UsageError("--toets heeft --station nodig");
-  for (int station : filter.stations) {
-    const std::optional<records::StationInfo> known = records::KnmiStation(station);
-    if (!known) UsageError("station " + std::to_string(station) + " staat niet in de lijst (--stations)");
-    plan.places.push_back({station, known->name, known->latitude, known->longitude});
+  plan.places = PlacesAsked(arguments, filter.stations);
+  if (plan.places.empty()) {
+    UsageError(plan.odds ? "--toets --kansen heeft --station of --plaats nodig"
+                         : "--toets heeft --station nodig");
   }
+  // A place's odds are checked against the days of its observer.
+  if (plan.odds) {
+    plan.observers = FindObservers(plan.places, plan.options.variants);
+    for (const PlaceAsked& place : plan.places) {
+      if (!plan.observers[place.number].station) {
+        UsageError(place.name + ": " + plan.observers[place.number].why + "; --toets --kansen toetst een plaats "
+                   "alleen aan een station binnen " + std::to_string(std::lround(kObserverReach)) + " km");
+      }
+    }
+  }
+
   CheckWindow& check = plan.check;
   check.leads = ForecastDays(arguments, 7, plan.odds ? kMaxOddsDays : kMaxForecastDays);
   const sys_days yesterday = today - days{1};
@@ -141,6 +152,7 @@ RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_cl
   if (plan.source == Mode::kOdds) {
     plan.places =
         ForecastPlaces(arguments, options, today, plan.forecastDays, "--kansen", kMaxOddsDays);
+    plan.observers = FindObservers(plan.places, options.variants);
     plan.product = ProductKind::kOdds;
   }
   if (plan.source == Mode::kCheck) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,7 @@ struct RunPlan {
   std::vector<std::string> files;    // kFiles: paths, "-" for standard input
   bool allStations = false;          // --station alle
   std::vector<PlaceAsked> places;    // kForecast, kOdds and kCheck, in number order
+  std::map<int, PlaceObserver> observers;  // kOdds and kCheck of the odds: per place
   int forecastDays = 0;              // kForecast and kOdds: days asked, from today
   bool odds = false;                 // --kansen: kOdds, or kCheck of the odds
   std::chrono::sys_time<std::chrono::minutes> now;  // the present: the hour odds are made

@@ -257,6 +257,32 @@ class DerivedPanel final : public scoring::TScorePanel {
 
 }  // namespace
 
+std::vector<std::string> LackedQuantities(std::string_view missing) {
+  struct Named {
+    std::string_view what;
+    std::string_view name;
+  };
+  static constexpr std::array kNames{Named{"N", "bewolking"},   Named{"FH", "wind"},
+                                     Named{"DR", "neerslag"},   Named{"RH", "neerslag"},
+                                     Named{"DR en RH", "neerslag"}, Named{"M", "zicht"},
+                                     Named{"SQ", "zonneschijn"}};
+  std::vector<std::string> lacked;
+  while (!missing.empty()) {
+    const std::size_t end = missing.find("; ");
+    std::string_view part = missing.substr(0, end);
+    missing.remove_prefix(end == std::string_view::npos ? missing.size() : end + 2);
+    std::string name(part);
+    if (const std::size_t hours = part.find(" uur"); hours != std::string_view::npos) {
+      const std::string_view what = part.substr(0, hours);
+      const auto* named = std::find_if(kNames.begin(), kNames.end(),
+                                       [what](const Named& n) { return n.what == what; });
+      if (named != kNames.end()) name = named->name;
+    }
+    if (std::find(lacked.begin(), lacked.end(), name) == lacked.end()) lacked.push_back(name);
+  }
+  return lacked;
+}
+
 std::int64_t RoundHalfUp(std::int64_t a, std::int64_t b) {
   const std::int64_t twice = 2 * a + b;
   const std::int64_t divisor = 2 * b;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,12 @@ struct DayFields {
 // variant: "?" or "1" to "10"; empty when a text is empty.
 [[nodiscard]] std::string ScoreText(scoring::TScoreVariant variant,
                                     const std::array<std::string, 4>& texts);
+
+// What a day's `missing` text lacks, as a reader names it, each once in
+// the order met: "N uur 6; DR en RH uur 7; M uur 1-24" gives bewolking,
+// neerslag, zicht. A note ("daglengte (de zon komt niet op)") stays as it
+// is.
+[[nodiscard]] std::vector<std::string> LackedQuantities(std::string_view missing);
 
 // Beaufort force of a wind speed in 0.1 m/s.
 [[nodiscard]] int Beaufort(std::int64_t tenthsMetrePerSecond);

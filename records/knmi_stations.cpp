@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,31 @@ std::optional<bool> CanGrade(const ListedStation& station, scoring::TScoreVarian
     }
   }
   return true;
+}
+
+std::optional<NearStation> NearestGradingStation(
+    double latitude, double longitude, std::span<const scoring::TScoreVariant> variants) {
+  // The haversine distance on a sphere of the earth's mean radius.
+  constexpr double kEarthRadius = 6371.0;
+  constexpr double kRadians = 3.14159265358979323846 / 180;
+  const auto distance = [&](const ListedStation& station) {
+    const double dLatitude = (station.latitude - latitude) * kRadians;
+    const double dLongitude = (station.longitude - longitude) * kRadians;
+    const double h = std::sin(dLatitude / 2) * std::sin(dLatitude / 2) +
+                     std::cos(latitude * kRadians) * std::cos(station.latitude * kRadians) *
+                         std::sin(dLongitude / 2) * std::sin(dLongitude / 2);
+    return 2 * kEarthRadius * std::asin(std::sqrt(std::min(1.0, h)));
+  };
+  std::optional<NearStation> nearest;
+  for (const ListedStation& station : kStations) {
+    const bool grades = std::all_of(variants.begin(), variants.end(), [&](auto variant) {
+      return CanGrade(station, variant) == true;
+    });
+    if (!grades) continue;
+    const double kilometres = distance(station);
+    if (!nearest || kilometres < nearest->kilometres) nearest = NearStation{&station, kilometres};
+  }
+  return nearest;
 }
 
 namespace {

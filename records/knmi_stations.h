@@ -34,6 +34,16 @@ struct ListedStation {
 [[nodiscard]] std::optional<bool> CanGrade(const ListedStation& station,
                                            scoring::TScoreVariant variant);
 
+// The station nearest to a place that can grade every variant (CanGrade
+// true), and how far away it lies, in km along the earth's surface; none
+// when the list has no such station.
+struct NearStation {
+  const ListedStation* station;
+  double kilometres;
+};
+[[nodiscard]] std::optional<NearStation> NearestGradingStation(
+    double latitude, double longitude, std::span<const scoring::TScoreVariant> variants);
+
 // The whole list, by number.
 [[nodiscard]] std::span<const ListedStation> KnmiStations();
 

@@ -13,10 +13,14 @@ std::string Percentage(int count, int of) {
   return std::to_string(tenths / 10) + '.' + std::to_string(tenths % 10);
 }
 
-std::string ThreeDecimals(double value) {
+long long Thousandths(double value) {
   // The margin keeps a decimal half (0.0125 x 1000) from falling below .5
   // in binary.
-  const long long thousandths = std::llround(std::floor(value * 1000 + 0.5 + 1e-9));
+  return std::llround(std::floor(value * 1000 + 0.5 + 1e-9));
+}
+
+std::string ThreeDecimals(double value) {
+  const long long thousandths = Thousandths(value);
   char text[32];
   std::snprintf(text, sizeof text, "%lld.%03lld", thousandths / 1000, thousandths % 1000);
   return text;
@@ -59,16 +63,41 @@ std::optional<int> GradeCounts::Median() const {
   return std::nullopt;
 }
 
-double GradeCounts::ShareAtMost(int k) const {
-  const int scored = Scored();
+int GradeCounts::AtMost(int k) const {
   int atMost = 0;
   for (int g = 1; g <= k; ++g) atMost += of[static_cast<std::size_t>(g - 1)];
-  return static_cast<double>(atMost) / scored;
+  return atMost;
 }
+
+double GradeCounts::ShareAtMost(int k) const { return static_cast<double>(AtMost(k)) / Scored(); }
 
 double GradeCounts::ShareAtLeast(int k) const { return k <= 1 ? 1.0 : 1.0 - ShareAtMost(k - 1); }
 
-std::string OddsCsv(const DayOdds& odds) {
+namespace {
+
+unsigned MonthOf(std::chrono::sys_days date) {
+  return static_cast<unsigned>(std::chrono::year_month_day{date}.month());
+}
+
+}  // namespace
+
+void MonthNormals::Add(const DayScore& row) {
+  const std::chrono::year year = std::chrono::year_month_day{row.date}.year();
+  if (year < kClimateFirst || year > kClimateLast) return;
+  months_[{row.station, row.variant, MonthOf(row.date)}].Add(row.score);
+}
+
+const GradeCounts* MonthNormals::Of(int station, scoring::TScoreVariant variant,
+                                    std::chrono::sys_days date) const {
+  const auto found = months_.find({station, variant, MonthOf(date)});
+  return found == months_.end() || found->second.Scored() == 0 ? nullptr : &found->second;
+}
+
+int InBand(const GradeCounts& grades, const GradeBand& band) {
+  return grades.AtMost(band.to) - grades.AtMost(band.from - 1);
+}
+
+std::string OddsCsv(const DayOdds& odds, const GradeCounts* normal) {
   const GradeCounts& grades = odds.grades;
   const int scored = grades.Scored();
   std::string line = std::to_string(odds.station) + ',' + ShownDate(odds.date) + ',' +
@@ -79,6 +108,10 @@ std::string OddsCsv(const DayOdds& odds) {
   }
   for (const int count : grades.of)
     line += ',' + (scored > 0 ? Percentage(count, scored) : std::string());
+  for (const GradeBand& band : kGradeBands)
+    line += ',' + (scored > 0 ? Percentage(InBand(grades, band), scored) : std::string());
+  for (const GradeBand& band : kGradeBands)
+    line += ',' + (normal != nullptr ? Percentage(InBand(*normal, band), normal->Scored()) : std::string());
   return line + '\n';
 }
 

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "series.h"
 #include "variant.h"
 
 namespace records {
@@ -18,8 +20,9 @@ namespace records {
 [[nodiscard]] std::string Percentage(int count, int of);
 
 // A value with three decimals, halves up: "0.125" (for scores of 0 and
-// more).
+// more); and the same in thousandths: 125.
 [[nodiscard]] std::string ThreeDecimals(double value);
+[[nodiscard]] long long Thousandths(double value);
 
 // A day row's score as a whole grade 1 to 10; none for "?" or no score.
 [[nodiscard]] std::optional<int> WholeGrade(std::string_view score);
@@ -38,6 +41,8 @@ struct GradeCounts {
   // The smallest grade g for which at least half of the graded members have
   // g or less.
   [[nodiscard]] std::optional<int> Median() const;
+  // The graded members with grade k or less.
+  [[nodiscard]] int AtMost(int k) const;
   // The exact share of graded members with grade k or less (k 1 to 10).
   [[nodiscard]] double ShareAtMost(int k) const;
   // The exact share with grade k or more.
@@ -52,13 +57,47 @@ struct DayOdds {
   GradeCounts grades;
 };
 
+// The years of the month's normal (and of the climate that --toets
+// --kansen scores beside the odds).
+inline constexpr std::chrono::year kClimateFirst{1991};
+inline constexpr std::chrono::year kClimateLast{2020};
+
+// The month's normal: per station, variant and calendar month, how the days
+// of 1991 t/m 2020 graded.
+class MonthNormals {
+ public:
+  // A day of the normal's years; others are passed over.
+  void Add(const DayScore& row);
+  // The normal of `date`'s month; none when not one of its days was graded.
+  [[nodiscard]] const GradeCounts* Of(int station, scoring::TScoreVariant variant,
+                                      std::chrono::sys_days date) const;
+
+ private:
+  std::map<std::tuple<int, scoring::TScoreVariant, unsigned>, GradeCounts> months_;
+};
+
+// The grades whose odds are written apart, as --overzicht names them: 7 or
+// higher, 8 or higher (mooi), 3 or lower (slecht).
+struct GradeBand {
+  std::string_view name;  // "7_of_hoger"
+  int from;
+  int to;
+};
+inline constexpr std::array<GradeBand, 3> kGradeBands{
+    GradeBand{"7_of_hoger", 7, 10}, GradeBand{"8_of_hoger", 8, 10}, GradeBand{"3_of_lager", 1, 3}};
+
 inline constexpr std::string_view kOddsHeader =
     "station,datum,versie,leden,gescoord,laagste,mediaan,hoogste,kans_1,kans_2,kans_3,kans_4,"
-    "kans_5,kans_6,kans_7,kans_8,kans_9,kans_10";
+    "kans_5,kans_6,kans_7,kans_8,kans_9,kans_10,kans_7_of_hoger,kans_8_of_hoger,kans_3_of_lager,"
+    "normaal_7_of_hoger,normaal_8_of_hoger,normaal_3_of_lager";
 
-// The CSV line of a day's odds, with its newline; the grades and shares
-// empty when no member was graded.
-[[nodiscard]] std::string OddsCsv(const DayOdds& odds);
+// The members (or days) of `grades` within the band.
+[[nodiscard]] int InBand(const GradeCounts& grades, const GradeBand& band);
+
+// The CSV line of a day's odds, with its newline: the grades and shares
+// empty when no member was graded, the normal's shares empty without
+// `normal`.
+[[nodiscard]] std::string OddsCsv(const DayOdds& odds, const GradeCounts* normal);
 
 // The cumulative shares a forecast gives: at[k - 1] is the chance of grade
 // k or less.

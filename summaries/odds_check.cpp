@@ -5,16 +5,13 @@
 
 #include "clock.h"
 #include "csv_writer.h"
+#include "derivation.h"
 
 namespace records {
 namespace {
 
 using std::chrono::days;
 using std::chrono::sys_days;
-
-unsigned MonthOf(sys_days date) {
-  return static_cast<unsigned>(std::chrono::year_month_day{date}.month());
-}
 
 }  // namespace
 
@@ -55,11 +52,7 @@ void OddsCheck::AddObserved(const DayScore& row) {
   observed_[{row.station, row.variant, row.date}] = row.score;
 }
 
-void OddsCheck::AddClimate(const DayScore& row) {
-  const std::chrono::year year = std::chrono::year_month_day{row.date}.year();
-  if (year < kClimateFirst || year > kClimateLast) return;
-  climate_[{row.station, row.variant, MonthOf(row.date)}].Add(row.score);
-}
+void OddsCheck::AddClimate(const DayScore& row) { climate_.Add(row); }
 
 const LoggedOdds* OddsCheck::OddsFor(int station, scoring::TScoreVariant variant, sys_days date,
                                      int lead) const {
@@ -85,13 +78,13 @@ std::vector<OddsSummary> OddsCheck::Summary() const {
           const LoggedOdds* logged = OddsFor(station, variant, date, lead);
           const std::optional<int> observed = Observed(station, variant, date);
           const std::optional<int> yesterday = Observed(station, variant, date - days{lead + 1});
-          const auto climate = climate_.find({station, variant, MonthOf(date)});
+          const GradeCounts* climate = climate_.Of(station, variant, date);
           if (logged == nullptr || logged->odds.grades.Scored() == 0 || !observed || !yesterday ||
-              climate == climate_.end() || climate->second.Scored() == 0) {
+              climate == nullptr) {
             continue;
           }
           const std::array<Cumulative, 3> forecasts{CumulativeOf(logged->odds.grades),
-                                                    CumulativeOf(climate->second),
+                                                    CumulativeOf(*climate),
                                                     CumulativeOf(*yesterday)};
           for (std::size_t s = 0; s < 3; ++s) {
             ++sums[s].days;
@@ -100,7 +93,7 @@ std::vector<OddsSummary> OddsCheck::Summary() const {
           }
         }
         for (std::size_t s = 0; s < 3; ++s) {
-          OddsSummary row = sums[s];
+          OddsSummary& row = sums[s];
           row.station = station;
           row.variant = variant;
           row.lead = lead;
@@ -109,6 +102,10 @@ std::vector<OddsSummary> OddsCheck::Summary() const {
             row.rps = rps[s] / row.days;
             row.brier = brier[s] / row.days;
           }
+        }
+        const OddsSummary& climate = sums[static_cast<std::size_t>(OddsSource::kClimate)];
+        for (OddsSummary& row : sums) {
+          row.betterThanClimate = BetterThanClimate(row, climate);
           rows.push_back(row);
         }
       }
@@ -126,9 +123,17 @@ std::vector<OddsCheckDay> OddsCheck::Days() const {
           const LoggedOdds* logged = OddsFor(station, variant, date, lead);
           if (logged == nullptr) continue;
           const auto observed = observed_.find({station, variant, date});
-          rows.push_back({station, variant, date, lead, logged->made, logged->run,
-                          logged->odds.grades,
-                          observed == observed_.end() ? std::string() : observed->second});
+          OddsCheckDay& day = rows.emplace_back(OddsCheckDay{
+              station, variant, date, lead, logged->made, logged->run, logged->odds.grades,
+              observed == observed_.end() ? std::string() : observed->second, {}, {}});
+          const std::optional<int> grade = WholeGrade(day.observed);
+          if (!grade) continue;
+          if (day.grades.Scored() > 0) {
+            day.rps = RankedProbabilityScore(CumulativeOf(day.grades), *grade);
+          }
+          if (const GradeCounts* climate = climate_.Of(station, variant, date)) {
+            day.rpsClimate = RankedProbabilityScore(CumulativeOf(*climate), *grade);
+          }
         }
       }
     }
@@ -159,8 +164,7 @@ std::vector<std::pair<int, scoring::TScoreVariant>> OddsCheck::WithoutClimate() 
     for (const scoring::TScoreVariant variant : variants_) {
       bool any = false;
       for (sys_days date = from_; date <= to_ && !any; date += days{1}) {
-        const auto climate = climate_.find({station, variant, MonthOf(date)});
-        any = climate != climate_.end() && climate->second.Scored() > 0;
+        any = climate_.Of(station, variant, date) != nullptr;
       }
       if (!any) without.emplace_back(station, variant);
     }
@@ -168,11 +172,22 @@ std::vector<std::pair<int, scoring::TScoreVariant>> OddsCheck::WithoutClimate() 
   return without;
 }
 
+std::optional<int> BetterThanClimate(const OddsSummary& row, const OddsSummary& climate) {
+  if (!row.rps || !climate.rps) return std::nullopt;
+  // In thousandths, as written: 100 x (c - r) / c, halves up.
+  const long long r = Thousandths(*row.rps);
+  const long long c = Thousandths(*climate.rps);
+  if (c == 0) return std::nullopt;
+  return static_cast<int>(RoundHalfUp(100 * (c - r), c));
+}
+
 std::string OddsCheck::Csv(const OddsSummary& row) {
+  const std::optional<int> skill = row.betterThanClimate;
   return std::to_string(row.station) + ',' + std::string(VariantCode(row.variant)) + ',' +
          std::to_string(row.lead) + ',' + std::string(OddsSourceName(row.source)) + ',' +
          std::to_string(row.days) + ',' + (row.rps ? ThreeDecimals(*row.rps) : std::string()) +
-         ',' + (row.brier ? ThreeDecimals(*row.brier) : std::string()) + '\n';
+         ',' + (row.brier ? ThreeDecimals(*row.brier) : std::string()) + ',' +
+         (skill ? std::to_string(*skill) : std::string()) + '\n';
 }
 
 std::string OddsCheck::Csv(const OddsCheckDay& day) {
@@ -184,7 +199,9 @@ std::string OddsCheck::Csv(const OddsCheckDay& day) {
          ShownDate(day.date) + ',' + std::to_string(day.lead) + ',' + MadeText(day.made) + ',' +
          std::to_string(scored) + ',' + (median ? std::to_string(*median) : std::string()) + ',' +
          (scored > 0 ? Percentage(sevenOrMore, scored) : std::string()) + ',' + day.observed + ',' +
-         (day.run ? MadeText(*day.run) : std::string()) + '\n';
+         (day.run ? MadeText(*day.run) : std::string()) + ',' +
+         (day.rps ? ThreeDecimals(*day.rps) : std::string()) + ',' +
+         (day.rpsClimate ? ThreeDecimals(*day.rpsClimate) : std::string()) + '\n';
 }
 
 }  // namespace records

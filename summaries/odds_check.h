@@ -33,10 +33,6 @@ struct LoggedOdds {
   }
 };
 
-// The years of the climate reference.
-inline constexpr std::chrono::year kClimateFirst{1991};
-inline constexpr std::chrono::year kClimateLast{2020};
-
 enum class OddsSource { kOdds, kClimate, kYesterday };
 // "kansen", "klimaat", "gisteren".
 [[nodiscard]] std::string_view OddsSourceName(OddsSource source);
@@ -49,7 +45,20 @@ struct OddsSummary {
   int days = 0;
   std::optional<double> rps;  // means; none when days is 0
   std::optional<double> brier;
+  std::optional<int> betterThanClimate;  // beter_dan_klimaat, BetterThanClimate
 };
+
+// Fewer days than these at a lead are too few to trust its figures: with
+// fewer than a month of days, one odd day can swing the skill against the
+// climate by tens of percents.
+inline constexpr int kTrustedDays = 30;
+
+// The skill against the climate on the same days, in whole percents from
+// the rps as the summary writes them (three decimals), so that anyone can
+// redo it from the CSV: 1 - rps / rps of klimaat; none when either is
+// missing or the climate's is 0.000.
+[[nodiscard]] std::optional<int> BetterThanClimate(const OddsSummary& row,
+                                                   const OddsSummary& climate);
 
 // A day with odds in the log, beside what was observed.
 struct OddsCheckDay {
@@ -61,14 +70,19 @@ struct OddsCheckDay {
   std::optional<std::chrono::sys_time<std::chrono::minutes>> run;
   GradeCounts grades;
   std::string observed;  // the observed day's score: "7", "?" or empty
+  // The day's rps of the odds and of the climate; none without a graded
+  // member, an observed grade or a climate.
+  std::optional<double> rps;
+  std::optional<double> rpsClimate;
 };
 
 class OddsCheck {
  public:
   static constexpr std::string_view kSummaryHeader =
-      "station,versie,vooruit,bron,dagen,rps,brier_7";
+      "station,versie,vooruit,bron,dagen,rps,brier_7,beter_dan_klimaat";
   static constexpr std::string_view kDaysHeader =
-      "station,versie,datum,vooruit,gemaakt,gescoord,mediaan,kans_7_of_hoger,waargenomen,run";
+      "station,versie,datum,vooruit,gemaakt,gescoord,mediaan,kans_7_of_hoger,waargenomen,run,rps,"
+      "rps_klimaat";
 
   OddsCheck(std::vector<int> stations, std::vector<scoring::TScoreVariant> variants,
             std::chrono::sys_days from, std::chrono::sys_days to, int leads);
@@ -109,8 +123,7 @@ class OddsCheck {
   // day (the model run initialised then, else the time of asking).
   std::map<std::tuple<int, scoring::TScoreVariant, std::chrono::sys_days, int>, LoggedOdds> odds_;
   std::map<Key, std::string> observed_;
-  // Per station, variant and month (1 to 12): the grades of the climate.
-  std::map<std::tuple<int, scoring::TScoreVariant, unsigned>, GradeCounts> climate_;
+  MonthNormals climate_;
 };
 
 // "2026-12-16 02:00", as the log and the CSV write the hour odds were made.

@@ -155,6 +155,28 @@ class Kansen(unittest.TestCase):
             out.write("\n".join(lines) + "\n")
         return path
 
+    climates = {}
+
+    def climate(self, month):
+        """{variant: Counter of grades}: the days of `month` in 1991 t/m 2020
+        as the KNMI stand-in answers them, with a year of its record with as
+        many days."""
+        if month not in Kansen.climates:
+            scored = subprocess.run(
+                [PROGRAM, "--versie", "alle", "--van", "2021-01-01", "--tot", "2024-12-31",
+                 os.path.join(DATA, "uurgeg_260_2021-2030.zip")], capture_output=True, timeout=60)
+            of_year = collections.defaultdict(collections.Counter)
+            for row in rows_of(scored):
+                if int(row["datum"][5:7]) == month and grade(row["dagwaarde"]):
+                    of_year[(int(row["datum"][:4]), row["versie"])][grade(row["dagwaarde"])] += 1
+            counts = {v: collections.Counter() for v in VARIANTS}
+            for year in range(1991, 2021):
+                leap = year % 4 == 0 and (year % 100 != 0 or year % 400 == 0)
+                for v in VARIANTS:
+                    counts[v].update(of_year[(2024 if leap else 2021 + year % 3, v)])
+            Kansen.climates[month] = counts
+        return Kansen.climates[month]
+
     def test_each_row_is_the_members_scored_as_files(self):
         done = self.odds("--station", "260", "--versie", "alle", "--dagen", "4")
         scored = subprocess.run([PROGRAM, "--versie", "alle",
@@ -165,15 +187,24 @@ class Kansen(unittest.TestCase):
         for row in rows_of(scored):
             members[(row["datum"], row["versie"])].append(row["dagwaarde"])
         expected = ["station,datum,versie,leden,gescoord,laagste,mediaan,hoogste," +
-                    ",".join("kans_%d" % g for g in range(1, 11))]
+                    ",".join("kans_%d" % g for g in range(1, 11)) +
+                    ",kans_7_of_hoger,kans_8_of_hoger,kans_3_of_lager,normaal_7_of_hoger,"
+                    "normaal_8_of_hoger,normaal_3_of_lager"]
+        bands = (range(7, 11), range(8, 11), range(1, 4))
+        normal = self.climate(6)
         for (date, variant), scores in members.items():
             grades = [grade(s) for s in scores if grade(s)]
             counts = collections.Counter(grades)
             figures = [min(grades), median(grades), max(grades)] if grades else ["", "", ""]
             shares = [percentage(counts[g], len(grades)) if grades else "" for g in range(1, 11)]
+            # From the counts, the members' and the normal's days'.
+            chances = [percentage(sum(counts[g] for g in band), len(grades)) if grades else ""
+                       for band in bands]
+            days = sum(normal[variant].values())
+            normals = [percentage(sum(normal[variant][g] for g in band), days) for band in bands]
             expected.append(",".join(str(x) for x in
                                      ["260", date, variant, len(scores), len(grades), *figures,
-                                      *shares]))
+                                      *shares, *chances, *normals]))
         self.assertEqual(done.stdout.decode().splitlines(), expected)
         self.assertEqual(len(expected), 1 + 4 * 3)
         # The members agree today and spread later: more than one grade.
@@ -259,20 +290,7 @@ class Kansen(unittest.TestCase):
         seen = self.run_program("--ophalen", "--station", "260", "--versie", "alle",
                                 "--van", "2026-05-08", "--tot", "2026-06-14", now=check_now)
         observed = {(r["datum"], r["versie"]): grade(r["dagwaarde"]) for r in rows_of(seen)}
-        # The climate of June: the stand-in answers a year of 1991 t/m 2020
-        # with a year of its record with as many days.
-        climate_source = subprocess.run(
-            [PROGRAM, "--versie", "alle", "--van", "2021-06-01", "--tot", "2024-06-30",
-             os.path.join(DATA, "uurgeg_260_2021-2030.zip")], capture_output=True, timeout=60)
-        june = collections.defaultdict(collections.Counter)
-        for row in rows_of(climate_source):
-            if row["datum"][5:7] == "06" and grade(row["dagwaarde"]):
-                june[(int(row["datum"][:4]), row["versie"])][grade(row["dagwaarde"])] += 1
-        climate = {v: collections.Counter() for v in VARIANTS}
-        for year in range(1991, 2021):
-            leap = year % 4 == 0 and (year % 100 != 0 or year % 400 == 0)
-            for v in VARIANTS:
-                climate[v].update(june[(2024 if leap else 2021 + year % 3, v)])
+        climate = self.climate(6)
 
         # The odds of the last model run started on D - L, for every day D
         # and lead L.
@@ -284,7 +302,7 @@ class Kansen(unittest.TestCase):
             counts = {g: int(row["aantal_%d" % g]) for g in range(1, 11)}
             last[(row["datum"], row["versie"], lead)] = (row["gemaakt"], counts)
 
-        expected = ["station,versie,vooruit,bron,dagen,rps,brier_7"]
+        expected = ["station,versie,vooruit,bron,dagen,rps,brier_7,beter_dan_klimaat"]
         window = [datetime.date(2026, 5, 16) + datetime.timedelta(days=i) for i in range(30)]
         for v in VARIANTS:
             for lead in range(7):
@@ -301,12 +319,24 @@ class Kansen(unittest.TestCase):
                         sums[name][0] += 1
                         sums[name][1] += rps(shares, seen_grade)
                         sums[name][2] += brier(shares, seen_grade)
+                rows = {}
                 for name, (days, total_rps, total_brier) in sums.items():
-                    figures = ([half_up(fractions.Fraction(total_rps) / days, 3),
-                                half_up(fractions.Fraction(total_brier) / days, 3)]
-                               if days else ["", ""])
-                    expected.append(",".join(["260", v, str(lead), name, str(days), *figures]))
+                    rows[name] = ([half_up(fractions.Fraction(total_rps) / days, 3),
+                                   half_up(fractions.Fraction(total_brier) / days, 3)]
+                                  if days else ["", ""])
+                for name, (days, _, _) in sums.items():
+                    expected.append(",".join(["260", v, str(lead), name, str(days), *rows[name],
+                                              self.skill(rows[name][0], rows["klimaat"][0])]))
         self.assertEqual(summary.stdout.decode().splitlines(), expected)
+        # beter_dan_klimaat redone from each row's own figures.
+        written = rows_of(summary)
+        for row in written:
+            [climate_row] = [r for r in written if (r["versie"], r["vooruit"], r["bron"]) ==
+                             (row["versie"], row["vooruit"], "klimaat")]
+            if row["dagen"] != "0":
+                self.assertAlmostEqual(int(row["beter_dan_klimaat"]),
+                                       100 * (1 - float(row["rps"]) / float(climate_row["rps"])),
+                                       delta=0.5)
         counted = [int(line.split(",")[4]) for line in expected[1:]]
         self.assertEqual(counted[:3], [14, 14, 14])  # lead 0: the fortnight
 
@@ -322,7 +352,14 @@ class Kansen(unittest.TestCase):
             self.assertEqual(row["gescoord"], str(graded))
             self.assertEqual(row["kans_7_of_hoger"],
                              percentage(sum(counts[g] for g in range(7, 11)), graded) if graded else "")
-            self.assertEqual(grade(row["waargenomen"]), observed[(row["datum"], row["versie"])])
+            seen_grade = observed[(row["datum"], row["versie"])]
+            self.assertEqual(grade(row["waargenomen"]), seen_grade)
+            # Each day's rps, of the odds and of the climate.
+            self.assertEqual(row["rps"], half_up(rps(at_most(counts), seen_grade), 3)
+                             if graded and seen_grade else "")
+            self.assertEqual(row["rps_klimaat"],
+                             half_up(rps(at_most(climate[row["versie"]]), seen_grade), 3)
+                             if seen_grade else "")
         said = summary.stderr.decode()
         self.assertIn("dagwaarde-reeks: De Bilt (260), 0 dagen vooruit: geen kansen in het logboek op "
                       "16 dagen (2026-05-16 t/m 2026-05-31)\n", said)
@@ -342,8 +379,28 @@ class Kansen(unittest.TestCase):
         self.assertIn("Hoe goed waren de kansen, station 260 De Bilt, alle versies, "
                       "16 mei 2026 t/m 14 jun 2026", texts)
         self.assertIn("klimaat: de dagwaarden van die maand in 1991 t/m 2020", texts)
-        self.assertIn("gisteren: alles op de dagwaarde van de dag ervoor", texts)
-        self.assertIn("rps: 0 is zeker en goed; lager is beter", texts)
+        self.assertIn("gisteren: alles op de dagwaarde van de dag voordat de kansen gemaakt werden",
+                      texts)
+        # Per lead the days checked (too few: all fourteen), the skill and
+        # the brier_7 of the odds, as the summary has them.
+        for name in ("dagen getoetst", "beter dan klimaat", "brier_7 kansen", "brier_7 klimaat"):
+            self.assertIn(name, texts)
+        self.assertIn("Rood: minder dan 30 dagen getoetst,", texts)
+        odds_rows = [r for r in rows_of(summary) if r["bron"] == "kansen" and r["versie"] == "nmb"]
+        for row in odds_rows:
+            self.assertIn(row["dagen"], texts)
+            self.assertIn(row["brier_7"].replace(".", ","), texts)
+            if row["beter_dan_klimaat"]:
+                skill = int(row["beter_dan_klimaat"])
+                self.assertIn(("+%d %%" if skill > 0 else "%d %%") % skill, texts)
+
+    @staticmethod
+    def skill(rps_text, climate_text):
+        """beter_dan_klimaat from the written rps: whole percents, halves up."""
+        if not rps_text or not climate_text or fractions.Fraction(climate_text) == 0:
+            return ""
+        exact = 100 * (1 - fractions.Fraction(rps_text) / fractions.Fraction(climate_text))
+        return str(int((exact + fractions.Fraction(1, 2)) // 1))
 
     def svg_texts(self, path):
         document = xml.dom.minidom.parse(path)
@@ -358,10 +415,25 @@ class Kansen(unittest.TestCase):
         self.assertIn("Kans op elke dagwaarde, station 260 De Bilt, NMB-versie, 10 jun 2026 t/m "
                       "12 jun 2026", texts)
         self.assertIn("Bron: kansen van de modelrun van 2026-06-10 00:00 UT, Open-Meteo (CC BY 4.0), ensemble "
-                      "van de UK Met Office (MOGREPS-G), 18 leden", texts)
+                      "van het Britse Met Office (MOGREPS-G), 18 leden", texts)
         self.assertIn("geen lid gaf een dagwaarde", texts)
         self.assertIn("wo 10 jun", texts)
-        self.assertTrue(any(text.startswith("7+: ") for text in texts))
+        # Under each day its chances beside the month's normal, in whole
+        # percents; in each column the members per grade.
+        normal = self.climate(6)["nmb"]
+        days = sum(normal.values())
+        for row in rows_of(done):
+            graded = int(row["gescoord"])
+            counts = {g: round(float(row["kans_%d" % g]) * graded / 100) for g in range(1, 11)}
+            for name, band in (("7 of hoger", range(7, 11)), ("mooi", range(8, 11))):
+                self.assertIn("%s: %s %%" % (name, half_up(fractions.Fraction(
+                    100 * sum(counts[g] for g in band), graded), 0)), texts)
+                self.assertIn("normaal %s %%" % half_up(fractions.Fraction(
+                    100 * sum(normal[g] for g in band), days), 0), texts)
+            for count in counts.values():
+                if count:
+                    self.assertIn(str(count), texts)
+        self.assertIn("mediaan %s" % rows_of(done)[0]["mediaan"], texts)
 
     def test_a_check_without_odds_in_the_log_leads_on(self):
         # The first check: no log yet; then a log whose odds all lie after
@@ -370,6 +442,7 @@ class Kansen(unittest.TestCase):
             with self.subTest(log_from=before):
                 if before:
                     self.odds("--station", "260", "-o", os.devnull, now=before)
+                    self.knmi.requests.clear()  # the normal's years
                 done = self.run_program("--toets", "--kansen", "--station", "260",
                                         now=datetime.datetime(2026, 6, 12, 8, 0))
                 self.assertEqual((done.returncode, done.stdout), (1, b""), done.stderr.decode())
@@ -433,9 +506,79 @@ class Kansen(unittest.TestCase):
         rows = rows_of(self.odds("--station", "260", "--versie", "alle", "--dagen", "2"))
         self.assertTrue(all(row["leden"] == "18" for row in rows))
         # The variants that read fog (M) graded one member less.
+        done = self.odds("--station", "260", "--versie", "alle", "--dagen", "2")
+        rows = rows_of(done)
         less = {row["versie"] for row in rows if row["gescoord"] == "17"}
         self.assertTrue(less, rows)
         self.assertTrue(all(row["gescoord"] in ("17", "18") for row in rows))
+        # Said once per variant: how many, on which days, what they lack.
+        names = {"nmb": "NMB-versie", "wol": "Weer Online-versie", "zon": "zonneschijnversie"}
+        said = done.stderr.decode().splitlines()
+        for variant in VARIANTS:
+            line = ("dagwaarde-reeks: De Bilt (260), %s: leden zonder dagwaarde: 1 van de 18 op 2 "
+                    "dagen (2026-06-10 t/m 2026-06-11); ze missen zicht" % names[variant])
+            self.assertEqual(said.count(line), 1 if variant in less else 0, said)
+
+    def test_a_place_takes_the_normal_and_the_check_of_its_nearest_station(self):
+        # The stand-in answers every station with De Bilt's hours, and the
+        # ensemble gives every place the same members: the place's figures
+        # are De Bilt's, under its own number.
+        self.knmi.mode = "every_station"
+        self.addCleanup(setattr, self.knmi, "mode", "data")
+        place = ("--plaats", "52.37,4.90")
+        asked = []
+        for day in range(1, 4):
+            now = datetime.datetime(2026, 6, day, 6, 0)
+            station = self.odds("--station", "260", "--dagen", "2", now=now)
+            self.knmi.requests.clear()
+            at_place = self.odds(*place, "--dagen", "2", now=now)
+            asked += [r["fields"]["stns"] for r in self.knmi.requests]
+            self.assertEqual([{**row, "station": "260"} for row in rows_of(at_place)],
+                             rows_of(station))
+        self.assertEqual(asked, ["240"] * 30)  # thirty years, kept for good
+        self.assertIn("dagwaarde-reeks: plaats 52.37,4.90: de normaal komt van Schiphol (240), 9 km "
+                      "verderop\n", at_place.stderr.decode())
+
+        args = ("--toets", "--kansen", "--dagen", "2", "--van", "2026-06-01", "--tot", "2026-06-03")
+        now = datetime.datetime(2026, 6, 5, 8, 0)
+        for extra in ((), ("--per-dag",)):
+            checked = self.run_program(*args, *place, *extra, now=now)
+            self.assertEqual(checked.returncode, 0, checked.stderr.decode())
+            self.assertIn("dagwaarde-reeks: plaats 52.37,4.90: getoetst aan de waarnemingen van "
+                          "Schiphol (240), 9 km verderop\n", checked.stderr.decode())
+            by_station = self.run_program(*args, "--station", "260", *extra, now=now)
+            self.assertEqual([{**row, "station": "260"} for row in rows_of(checked)],
+                             rows_of(by_station))
+            self.assertTrue(any(row["dagen"] != "0" for row in rows_of(checked)) if not extra
+                            else rows_of(checked))
+
+        # Farther than 25 km from a station that measures it all: the odds
+        # come without a normal; the check is refused before anything is
+        # asked.
+        far = ("--plaats", "51.0,2.0")
+        self.knmi.requests.clear()
+        done = self.odds(*far, "--dagen", "1")
+        self.assertEqual([row["normaal_7_of_hoger"] for row in rows_of(done)], [""])
+        reason = ("plaats 51.0,2.0: het dichtstbijzijnde KNMI-station dat alles meet wat de versies "
+                  "nodig hebben, Vlissingen (310), ligt 122 km weg (meer dan 25 km)")
+        self.assertIn("dagwaarde-reeks: %s\n" % reason.replace(": ", ": geen normaal; ", 1),
+                      done.stderr.decode())
+        refused = self.run_program("--toets", "--kansen", *far, now=now)
+        self.assertEqual(refused.returncode, 2)
+        self.assertIn("dagwaarde-reeks: %s; --toets --kansen toetst een plaats alleen aan een "
+                      "station binnen 25 km\n" % reason, refused.stderr.decode())
+        self.assertEqual(self.knmi.requests, [])
+
+    def test_without_the_normal_the_odds_still_come_and_are_logged(self):
+        self.knmi.mode = "status500"
+        self.addCleanup(setattr, self.knmi, "mode", "data")
+        done = self.odds("--station", "260", "--dagen", "2")
+        rows = rows_of(done)
+        self.assertEqual([(row["kans_7_of_hoger"] != "", row["normaal_7_of_hoger"]) for row in rows],
+                         [(True, "")] * 2)
+        self.assertIn("dagwaarde-reeks: de kansen staan er zonder normaal: de dagen van 1991 t/m "
+                      "2020 zijn niet opgehaald", done.stderr.decode())
+        self.assertEqual(len(self.log_lines()), 2)
 
     def test_usage_errors(self):
         file = os.path.join(DATA, "uurgeg_340_20210210.txt")
@@ -529,9 +672,11 @@ class Kansen(unittest.TestCase):
                 log.write(line.split(",", 1)[1] + "\n")
         first = self.run_program(*args, now=now)
         self.assertEqual(first.returncode, 0, first.stderr.decode())
-        self.assertEqual([line.rsplit(",", 1)[0] for line in first.stdout.decode().splitlines()],
-                         [line.rsplit(",", 1)[0] for line in present.stdout.decode().splitlines()])
-        self.assertTrue(all(line.endswith(",") for line in first.stdout.decode().splitlines()[1:]))
+
+        def without_run(done):
+            return [{k: v for k, v in row.items() if k != "run"} for row in rows_of(done)]
+        self.assertEqual(without_run(first), without_run(present))
+        self.assertTrue(all(row["run"] == "" for row in rows_of(first)))
 
     def test_the_log_is_never_an_output(self):
         self.odds("--station", "260", "--dagen", "1")

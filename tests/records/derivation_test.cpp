@@ -208,6 +208,16 @@ TEST(ScoreText, scores_what_typing_the_texts_would_show) {
   EXPECT_EQ(ScoreText(svNMB, {"0", "", "0", "0"}), "");
 }
 
+// What members without a grade lack, as a reader names it: each once,
+// in the order met; DR and RH are both precipitation; a note stays.
+TEST(LackedQuantities, names_each_quantity_once_in_the_order_met) {
+  EXPECT_EQ(LackedQuantities("M uur 1-24; DR en RH uur 5; FH uur 3 ongeldig; RH uur 7; N uur 2; "
+                             "SQ uur 4; daglengte (de zon komt niet op)"),
+            (std::vector<std::string>{"zicht", "neerslag", "wind", "bewolking", "zonneschijn",
+                                      "daglengte (de zon komt niet op)"}));
+  EXPECT_EQ(LackedQuantities(""), std::vector<std::string>{});
+}
+
 TEST(RoundHalfUp, rounds_halves_up_for_either_sign) {
   EXPECT_EQ(RoundHalfUp(2, 4), 1);
   EXPECT_EQ(RoundHalfUp(1, 4), 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,26 +24,100 @@ GradeCounts Counts(const std::vector<std::string>& scores) {
 
 // A day's row: members count whatever they gave, only whole grades are
 // graded; the median is the smallest grade that half the graded reach.
+// 7 or higher, 8 or higher and 3 or lower come from the counts, as do
+// their normals (from the normal's graded days).
 TEST(Odds, rows_count_members_and_grades_and_round_shares_halves_up) {
   const struct {
     std::vector<std::string> scores;
+    std::vector<std::string> normal;  // empty: none
     std::string row;
   } cases[] = {
       // 8 graded of 10: 1/8 = 12.5 exactly; median: 4 of 8 have 6 or less.
+      // Normal: 3 of 4 graded days 7 or higher, 2 of 4 8 or higher.
       {{"5", "6", "6", "6", "7", "7", "8", "8", "?", ""},
-       "260,2026-06-10,nmb,10,8,5,6,8,0.0,0.0,0.0,0.0,12.5,37.5,25.0,25.0,0.0,0.0"},
+       {"2", "7", "8", "9", "?"},
+       "260,2026-06-10,nmb,10,8,5,6,8,0.0,0.0,0.0,0.0,12.5,37.5,25.0,25.0,0.0,0.0,"
+       "50.0,25.0,0.0,75.0,50.0,25.0"},
       // 1/16 = 6.25 % -> 6.3; 15/16 = 93.75 % -> 93.8 (halves up).
       {{"10", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9"},
-       "260,2026-06-10,nmb,16,16,9,9,10,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,93.8,6.3"},
-      // An odd count: the median is the middle grade.
+       {},
+       "260,2026-06-10,nmb,16,16,9,9,10,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,93.8,6.3,"
+       "100.0,100.0,0.0,,,"},
+      // An odd count: the median is the middle grade; 3 or lower is 2/3.
       {{"1", "3", "10"},
-       "260,2026-06-10,nmb,3,3,1,3,10,33.3,0.0,33.3,0.0,0.0,0.0,0.0,0.0,0.0,33.3"},
-      // No member graded: leden only, the rest empty.
-      {{"?", "?", ""}, "260,2026-06-10,nmb,3,0,,,,,,,,,,,,,"},
+       {"1"},
+       "260,2026-06-10,nmb,3,3,1,3,10,33.3,0.0,33.3,0.0,0.0,0.0,0.0,0.0,0.0,33.3,"
+       "33.3,33.3,66.7,0.0,0.0,100.0"},
+      // Thirds: 7 or higher is all of them, not the 99.9 of rounded shares.
+      {{"7", "8", "9"},
+       {},
+       "260,2026-06-10,nmb,3,3,7,8,9,0.0,0.0,0.0,0.0,0.0,0.0,33.3,33.3,33.3,0.0,"
+       "100.0,66.7,0.0,,,"},
+      // No member graded: leden only, the rest empty; the normal stands.
+      {{"?", "?", ""}, {"8"}, "260,2026-06-10,nmb,3,0,,,,,,,,,,,,,,,,,100.0,100.0,0.0"},
   };
   for (const auto& c : cases) {
     const DayOdds odds{260, kDay, TScoreVariant::svNMB, Counts(c.scores)};
-    EXPECT_EQ(OddsCsv(odds), c.row + "\n");
+    const GradeCounts normal = Counts(c.normal);
+    EXPECT_EQ(OddsCsv(odds, c.normal.empty() ? nullptr : &normal), c.row + "\n");
+  }
+}
+
+// The month's normal: the days of 1991 t/m 2020 in the date's month, per
+// station and variant; none for a month without a graded day.
+TEST(Odds, the_normal_holds_the_months_days_of_the_normals_years) {
+  MonthNormals normals;
+  const auto add = [&](year_month_day date, const char* score, int station = 260) {
+    DayScore row;
+    row.station = station;
+    row.date = sys_days{date};
+    row.score = score;
+    normals.Add(row);
+  };
+  add(1991y / June / 1, "8");
+  add(2020y / June / 30, "6");
+  add(1990y / June / 5, "1");  // before the normal's years
+  add(2021y / June / 5, "1");  // after them
+  add(2000y / July / 1, "1");  // another month
+  add(2000y / June / 2, "3", 280);  // another station
+  add(2000y / August / 2, "?");     // a month without a grade
+  const GradeCounts* june = normals.Of(260, TScoreVariant::svNMB, sys_days{2026y / June / 18});
+  ASSERT_NE(june, nullptr);
+  EXPECT_EQ(june->Scored(), 2);
+  EXPECT_EQ(june->of[7], 1);
+  EXPECT_EQ(june->of[5], 1);
+  EXPECT_EQ(normals.Of(260, TScoreVariant::svWOL, sys_days{2026y / June / 18}), nullptr);
+  EXPECT_EQ(normals.Of(260, TScoreVariant::svNMB, sys_days{2026y / August / 1}), nullptr);
+  EXPECT_EQ(normals.Of(260, TScoreVariant::svNMB, sys_days{2026y / May / 1}), nullptr);
+}
+
+// beter_dan_klimaat from the rps as written, whole percents, halves up
+// (towards more skill), for skill below zero too.
+TEST(OddsCheck, skill_against_the_climate_is_redone_from_the_written_figures) {
+  const struct {
+    std::optional<double> rps;
+    std::optional<double> climate;
+    std::optional<int> skill;
+  } cases[] = {
+      {0.085, 0.098, 13},   // 13.27
+      {0.0854, 0.0976, 13}, // written 0.085 and 0.098
+      {0.099, 0.200, 51},   // 50.5: up
+      {0.203, 0.200, -1},   // -1.5: up
+      {0.201, 0.200, 0},    // -0.5: up
+      {0.300, 0.200, -50},
+      {0.100, 0.100, 0},
+      {0.0, 0.100, 100},
+      {std::nullopt, 0.100, std::nullopt},
+      {0.100, std::nullopt, std::nullopt},
+      {0.0, 0.0004, std::nullopt},  // written 0.000
+  };
+  for (const auto& c : cases) {
+    OddsSummary row;
+    row.rps = c.rps;
+    OddsSummary climate;
+    climate.rps = c.climate;
+    EXPECT_EQ(BetterThanClimate(row, climate), c.skill)
+        << c.rps.value_or(-1) << " " << c.climate.value_or(-1);
   }
 }
 
@@ -117,14 +192,17 @@ TEST(OddsCheck, pairs_the_last_odds_of_the_lead_day_with_the_day_and_the_day_bef
   // kansen F(5..6) = .5, observed 6: k 5 (.5)^2, k 6 (.5 - 1)^2: .5 / 9;
   // p(7+) .5: .25.
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "260,nmb,0,kansen,1,0.000,0.000\n", "260,nmb,0,klimaat,1,0.111,0.250\n",
-                       "260,nmb,0,gisteren,1,0.111,1.000\n", "260,nmb,1,kansen,1,0.056,0.250\n",
-                       "260,nmb,1,klimaat,1,0.111,0.250\n", "260,nmb,1,gisteren,1,0.111,1.000\n"}));
+                       "260,nmb,0,kansen,1,0.000,0.000,100\n", "260,nmb,0,klimaat,1,0.111,0.250,0\n",
+                       "260,nmb,0,gisteren,1,0.111,1.000,0\n", "260,nmb,1,kansen,1,0.056,0.250,50\n",
+                       "260,nmb,1,klimaat,1,0.111,0.250,0\n", "260,nmb,1,gisteren,1,0.111,1.000,0\n"}));
   std::vector<std::string> days;
   for (const OddsCheckDay& row : check.Days()) days.push_back(OddsCheck::Csv(row));
-  EXPECT_EQ(days, (std::vector<std::string>{"260,nmb,2026-06-10,0,2026-06-10 18:00,2,6,0.0,6,\n",
-                                            "260,nmb,2026-06-10,1,2026-06-09 06:00,2,5,50.0,6,\n",
-                                            "260,nmb,2026-06-11,1,2026-06-10 06:00,0,,,7,\n"}));
+  // Each day's rps: the odds' and the climate's (observed 7 on day 2: k 4
+  // to 6 (.5)^2 and k 7 (.5 - 1)^2, 1 / 9); none for odds without a grade.
+  EXPECT_EQ(days, (std::vector<std::string>{
+                      "260,nmb,2026-06-10,0,2026-06-10 18:00,2,6,0.0,6,,0.000,0.111\n",
+                      "260,nmb,2026-06-10,1,2026-06-09 06:00,2,5,50.0,6,,0.056,0.111\n",
+                      "260,nmb,2026-06-11,1,2026-06-10 06:00,0,,,7,,,0.111\n"}));
   ASSERT_EQ(check.DaysWithoutOdds().size(), 1U);
   EXPECT_EQ(std::get<3>(check.DaysWithoutOdds().front()).Text(), "1 dag (2026-06-11)");
   EXPECT_TRUE(check.WithoutClimate().empty());
@@ -145,8 +223,8 @@ TEST(OddsCheck, pairs_odds_by_the_day_their_model_run_started) {
   std::vector<std::string> days;
   for (const OddsCheckDay& row : check.Days()) days.push_back(OddsCheck::Csv(row));
   EXPECT_EQ(days, (std::vector<std::string>{
-                      "260,nmb,2026-06-10,0,2026-06-10 05:00,1,9,100.0,,\n",
-                      "260,nmb,2026-06-10,1,2026-06-10 07:00,1,4,0.0,,2026-06-09 18:00\n"}));
+                      "260,nmb,2026-06-10,0,2026-06-10 05:00,1,9,100.0,,,,\n",
+                      "260,nmb,2026-06-10,1,2026-06-10 07:00,1,4,0.0,,2026-06-09 18:00,,\n"}));
 }
 
 TEST(OddsCheck, leaves_the_figures_empty_without_a_climate) {
@@ -156,7 +234,7 @@ TEST(OddsCheck, leaves_the_figures_empty_without_a_climate) {
   check.AddOdds(Logged(kDay, 6, kDay, {"6"}));
   for (const OddsSummary& row : check.Summary()) {
     EXPECT_EQ(OddsCheck::Csv(row),
-              "260,nmb,0," + std::string(OddsSourceName(row.source)) + ",0,,\n");
+              "260,nmb,0," + std::string(OddsSourceName(row.source)) + ",0,,,\n");
   }
   EXPECT_EQ(check.WithoutClimate().size(), 1U);
 }
