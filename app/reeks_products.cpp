@@ -324,8 +324,27 @@ class OddsCheck : public Product {
     }
     if (!check_.DaysWithoutOdds().empty()) {
       lines.emplace_back(
-          "het logboek heeft alleen de kansen die dagwaarde-reeks --kansen op deze computer "
-          "maakte, elke keer dat het liep");
+          "het logboek heeft alleen de kansen van de keren dat dagwaarde-reeks --kansen op deze "
+          "computer draaide");
+    }
+    // Per station: leads with days checked, but too few to trust.
+    std::map<int, std::pair<int, int>> few;  // the fewest and most days
+    for (const records::OddsSummary& row : summary_) {
+      if (row.source != records::OddsSource::kOdds || row.days == 0 ||
+          row.days >= records::kTrustedDays) {
+        continue;
+      }
+      const auto [at, added] = few.try_emplace(row.station, row.days, row.days);
+      at->second = {std::min(at->second.first, row.days), std::max(at->second.second, row.days)};
+    }
+    for (const auto& [station, days] : few) {
+      lines.push_back(PlaceName(plan_, station) + ": " +
+                      (days.first == days.second
+                           ? std::to_string(days.first)
+                           : std::to_string(days.first) + " tot " + std::to_string(days.second)) +
+                      " dagen getoetst per dag vooruit; minder dan " +
+                      std::to_string(records::kTrustedDays) +
+                      " is te weinig om op te vertrouwen");
     }
     if (std::none_of(summary_.begin(), summary_.end(),
                      [](const records::OddsSummary& row) { return row.days > 0; })) {

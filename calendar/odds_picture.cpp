@@ -246,7 +246,7 @@ const std::array<QColor, 3> kSourceColours{QColor(0x00, 0x72, 0xB2), QColor(0xE6
 const std::array<QString, 3> kSourceNames{
     QStringLiteral("kansen"),
     QStringLiteral("klimaat: de dagwaarden van die maand in 1991 t/m 2020"),
-    QStringLiteral("gisteren: alles op de dagwaarde van de dag voordat de kansen gemaakt werden")};
+    QStringLiteral("gisteren: met zekerheid de dagwaarde van de dag voordat de kansen gemaakt werden")};
 const QColor kTooFew{0xC0, 0x00, 0x00};
 
 int CheckLeads(const OddsCheckData& data) {

@@ -110,7 +110,15 @@ ParsedCommandLine ParseCommandLine(std::span<const OptionSpec> options,
     } else if (i + 1 < arguments.size()) {
       take(*option, arguments[++i]);
     } else {
-      throw UsageError("waarde ontbreekt bij " + Quoted(shown));
+      // An option with a fixed set of values names them.
+      std::string values;
+      for (std::string_view rest = option->words; !rest.empty();) {
+        const std::size_t space = rest.find(' ');
+        values += (values.empty() ? "" : ", ") + std::string(rest.substr(0, space));
+        rest.remove_prefix(space == std::string_view::npos ? rest.size() : space + 1);
+      }
+      throw UsageError("waarde ontbreekt bij " + Quoted(shown) +
+                       (values.empty() ? "" : " (" + values + ")"));
     }
   }
   return parsed;

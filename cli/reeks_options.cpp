@@ -44,7 +44,7 @@ constexpr std::array kOptions{
            Completion::kFiles),
     Valued("overzicht", 0, "periode",
            "Schrijf in plaats van een regel per dag een regel per station, versie en periode "
-           "(jaar, seizoen of maand): dagen, gescoorde dagen, gemiddelde, mooie dagen (8 of "
+           "(jaar, seizoen of maand): dagen, dagen met een dagwaarde, gemiddelde, mooie dagen (8 of "
            "hoger), slechte dagen (3 of lager) en de rang onder de periodes van dezelfde soort, "
            "naar het onafgeronde gemiddelde.",
            Completion::kWords, false, "jaar seizoen maand"),
@@ -63,11 +63,13 @@ constexpr std::array kOptions{
     Flag("kansen", 0,
          "Geef vandaag en de komende dagen de kans op elke dagwaarde, naar de 18 leden van het "
          "ensemble van het Britse Met Office (MOGREPS-G) zoals Open-Meteo dat geeft, voor --station of "
-         "--plaats: per dag hoeveel leden elke dagwaarde gaven. Elke run wordt bewaard in "
+         "--plaats: per dag hoeveel leden elke dagwaarde gaven, naast de normaal van de maand "
+         "(1991 t/m 2020, van het KNMI). Elke run wordt bewaard in "
          "~/.local/share/dagwaarde/kansen. Met --toets: hoe goed die kansen waren. Gegevens van "
          "Open-Meteo (CC BY 4.0), gratis alleen voor niet-commercieel gebruik."),
     Valued("plaats", 0, "breedte,lengte",
-           "Geef bij --verwachting of --kansen een plaats in decimale graden (bv. 52.10,5.18) in "
+           "Geef bij --verwachting, --kansen of --toets --kansen een plaats in decimale graden (bv. "
+           "52.10,5.18) in "
            "plaats van een station; mag vaker worden gegeven. In de CSV is het stationsnummer "
            "van een plaats haar volgnummer: 1, 2, ...",
            Completion::kNone, true),
@@ -82,8 +84,9 @@ constexpr std::array kOptions{
          "en naast de dagwaarde van de dag voor de run (gisteren), en schrijf per station, versie "
          "en vooruit hoe vaak ze gelijk waren. Gegevens van Open-Meteo (CC BY 4.0) en het KNMI."),
     Flag("per-dag", 0,
-         "Schrijf bij --toets de dagen zelf, met de drie dagwaarden (bij --kansen: de kansen en de "
-         "waargenomen dagwaarde), in plaats van de cijfers."),
+         "Schrijf bij --toets de dagen zelf, met de drie dagwaarden (bij --kansen: de kansen, de "
+         "waargenomen dagwaarde en de rps van de kansen en van het klimaat), in plaats van de "
+         "cijfers."),
     Flag("vernieuw", 0,
          "Haal bij --ophalen, --verwachting, --kansen of --toets alles opnieuw op, ook wat al "
          "bewaard is."),

@@ -69,6 +69,14 @@ PlaceAsked ParsePlace(const std::string& text, int number) {
   }
   const double latitude = degrees(text.substr(0, comma), 90);
   const double longitude = degrees(text.substr(comma + 1), 180);
+  // "52,37" far from the Netherlands is most likely one number written with
+  // a decimal comma; whole degrees that mean it are written "52.0,37.0".
+  const bool wholeDegrees = text.find_first_not_of("0123456789,") == std::string::npos;
+  if (wholeDegrees && !InNetherlands(latitude, longitude)) {
+    UsageError("plaats " + text + " ligt ver buiten Nederland; bedoel je " + text.substr(0, comma) +
+               "." + text.substr(comma + 1) + "? schrijf getallen met een punt, bv. 52.37,4.90 (en " +
+               text.substr(0, comma) + ".0," + text.substr(comma + 1) + ".0 voor die plaats)");
+  }
   if (!InModelArea(latitude, longitude)) {
     const bool swapped = InNetherlands(longitude, latitude);
     UsageError("plaats " + text + " ligt buiten het gebied van het weermodel van het KNMI (Europa)" +

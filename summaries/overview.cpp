@@ -105,6 +105,16 @@ std::vector<PeriodRow> PeriodOverview::Rows() const {
       rows[a.row].rank = better + 1;
       rows[a.row].ranked = peers;
     }
+    // A mean that reads as another's of a different rank gets its second
+    // decimal, as the picture shows it.
+    for (const Rankable& a : rankable) {
+      for (const Rankable& b : rankable) {
+        if (b.slot == a.slot && rows[b.row].rank != rows[a.row].rank &&
+            Mean(b.total, b.scored) == Mean(a.total, a.scored)) {
+          rows[a.row].mean = rows[a.row].preciseMean;
+        }
+      }
+    }
     rankable.clear();
   };
   std::optional<std::pair<int, int>> group;

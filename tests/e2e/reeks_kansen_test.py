@@ -363,8 +363,10 @@ class Kansen(unittest.TestCase):
         said = summary.stderr.decode()
         self.assertIn("dagwaarde-reeks: De Bilt (260), 0 dagen vooruit: geen kansen in het logboek op "
                       "16 dagen (2026-05-16 t/m 2026-05-31)\n", said)
-        self.assertIn("het logboek heeft alleen de kansen die dagwaarde-reeks --kansen op deze "
-                      "computer maakte", said)
+        self.assertIn("het logboek heeft alleen de kansen van de keren dat dagwaarde-reeks "
+                      "--kansen op deze computer draaide", said)
+        self.assertIn("dagwaarde-reeks: De Bilt (260): 8 tot 14 dagen getoetst per dag vooruit; "
+                      "minder dan 30 is te weinig om op te vertrouwen\n", said)
         # The climate's thirty years are asked once and kept for good.
         asked = len(self.knmi.requests)
         again = self.run_program(*args, now=check_now)
@@ -379,7 +381,7 @@ class Kansen(unittest.TestCase):
         self.assertIn("Hoe goed waren de kansen, station 260 De Bilt, alle versies, "
                       "16 mei 2026 t/m 14 jun 2026", texts)
         self.assertIn("klimaat: de dagwaarden van die maand in 1991 t/m 2020", texts)
-        self.assertIn("gisteren: alles op de dagwaarde van de dag voordat de kansen gemaakt werden",
+        self.assertIn("gisteren: met zekerheid de dagwaarde van de dag voordat de kansen gemaakt werden",
                       texts)
         # Per lead the days checked (too few: all fourteen), the skill and
         # the brier_7 of the odds, as the summary has them.

@@ -51,6 +51,8 @@ class Messages(unittest.TestCase):
             ((self.de_bilt, "--versie", "vandaag"), 2, "onbekende versie 'vandaag'"),
             ((self.de_bilt, "--tijd"), 2, "onbekende optie '--tijd'"),
             ((self.de_bilt, "--van"), 2, "waarde ontbreekt bij '--van'"),
+            # An option with a fixed set of values names them.
+            ((self.de_bilt, "--versie"), 2, "waarde ontbreekt bij '--versie' (nmb, wol, zon, alle)"),
             ((self.de_bilt, "--streng=ja"), 2, "'--streng' neemt geen waarde"),
             ((self.de_bilt, "--van", "2024-13-01"), 2, "ongeldige datum '2024-13-01' bij --van"),
             ((self.de_bilt, "--station", "Rott"), 2,

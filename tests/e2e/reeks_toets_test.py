@@ -192,7 +192,9 @@ class Toets(unittest.TestCase):
         tomorrow = (datetime.datetime.now(datetime.timezone.utc).date()
                     + datetime.timedelta(days=1)).isoformat()
         for args, message in ((("--tot", tomorrow), "--tot ligt na gisteren"),
-                              (("--plaats", "52.1,5.2"), "--toets gaat niet samen met --plaats"),
+                              (("--plaats", "52.1,5.2"),
+                               "--toets gaat alleen samen met --plaats als het de kansen toetst "
+                               "(--kansen)"),
                               (("--dagen", "17"), "--dagen is 1 t/m 16"),
                               (("--van", "1951-01-02"),
                                "beginnen op 1951-01-01; kies bij --dagen 7 een --van op of na "

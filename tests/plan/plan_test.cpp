@@ -32,7 +32,7 @@ TEST(Plan, refuses_what_does_not_go_together) {
       {{"--toets", "--station", "260", "--verwachting"},
        "--toets gaat niet samen met --verwachting"},
       {{"--toets", "--station", "260", "--plaats", "52.1,5.2"},
-       "--toets gaat niet samen met --plaats"},
+       "--toets gaat alleen samen met --plaats als het de kansen toetst (--kansen)"},
       {{"--toets", "--station", "260", "--overzicht", "jaar"},
        "--toets gaat niet samen met --overzicht"},
       {{"--toets", "--station", "260", "--streng"}, "--toets gaat niet samen met --streng"},
@@ -55,8 +55,16 @@ TEST(Plan, refuses_what_does_not_go_together) {
       {{"--kansen", "--station", "260", "--dagen", "11"}, "--dagen is 1 t/m 10, niet '11'"},
       {{"--toets", "--kansen", "--station", "260", "--dagen", "11"},
        "--dagen is 1 t/m 10, niet '11'"},
-      {{"--toets", "--kansen", "--station", "260", "--plaats", "52.1,5.2"},
-       "--toets gaat niet samen met --plaats"},
+      {{"--toets", "--kansen", "--station", "260", "--plaats", "51.0,2.0"},
+       "plaats 51.0,2.0: het dichtstbijzijnde KNMI-station dat alles meet wat de versies nodig "
+       "hebben, Vlissingen (310), ligt 122 km weg (meer dan 25 km); --toets --kansen toetst een "
+       "plaats alleen aan een station binnen 25 km"},
+      // Only stations that measure what the variant reads stand for a
+      // place: Wijk aan Zee (257, 6 km) has no cloud cover for the NMB.
+      {{"--toets", "--kansen", "--versie", "nmb", "--plaats", "52.55,4.60"},
+       "plaats 52.55,4.60: het dichtstbijzijnde KNMI-station dat alles meet wat de versies nodig "
+       "hebben, Schiphol (240), ligt 29 km weg (meer dan 25 km)"
+       "; --toets --kansen toetst een plaats alleen aan een station binnen 25 km"},
       {{"--kansen"}, "--kansen heeft --station of --plaats nodig"},
       {{"--kansen", "--station", "260", "--tot", "2026-12-22"},
        "--tot ligt buiten de dagen van de kansen (2026-12-15 t/m 2026-12-21)"},
@@ -252,14 +260,23 @@ TEST(Plan, takes_names_and_dates_as_typed) {
                      "(Europa); bedoel je 52.37,4.90? (eerst de breedte, dan de lengte)"},
       {"-33.9,18.4", "plaats -33.9,18.4 ligt buiten het gebied van het weermodel van het KNMI (Europa)"},
       {"52,37,4,90", "ongeldige plaats '52,37,4,90': schrijf getallen met een punt, bv. 52.37,4.90"},
+      // One number with a decimal comma, read as whole degrees in Russia.
+      {"52,37", "plaats 52,37 ligt ver buiten Nederland; bedoel je 52.37? schrijf getallen met "
+                "een punt, bv. 52.37,4.90 (en 52.0,37.0 voor die plaats)"},
   };
-  for (const auto& p : places) {
-    try {
-      (void)Plan({"--verwachting", "--plaats", p.place});
-      ADD_FAILURE() << p.place;
-    } catch (const UsageProblem& problem) {
-      EXPECT_EQ(problem.what(), p.message);
+  for (const char* mode : {"--verwachting", "--kansen"}) {
+    for (const auto& p : places) {
+      try {
+        (void)Plan({mode, "--plaats", p.place});
+        ADD_FAILURE() << mode << " " << p.place;
+      } catch (const UsageProblem& problem) {
+        EXPECT_EQ(problem.what(), p.message) << mode;
+      }
     }
+  }
+  // Whole degrees in the Netherlands, or written with a point, are meant.
+  for (const char* place : {"52,5", "52.0,37.0"}) {
+    EXPECT_NO_THROW((void)Plan({"--kansen", "--plaats", place})) << place;
   }
 }
 

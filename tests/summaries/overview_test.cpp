@@ -121,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Edge, CompleteAtNinetyPercent,
 TEST(PeriodOverview, means_round_halves_up_and_ranks_follow_the_unrounded_mean) {
   // Two Junes whose means both show as 6.5: 6.4667 (14 x 7 + 16 x 6 = 194 /
   // 30) and 6.5 (15 x 7 + 15 x 6). Truncating would show 6.4 for the first;
-  // ranking on the shown mean would tie them.
+  // ranking on the shown mean would tie them. Of different ranks, both get
+  // their second decimal, as the picture shows them; equal means keep one
+  // (equal_means_share_the_better_place).
   PeriodOverview overview(PeriodKind::kMonth);
   for (int y : {2020, 2021}) {
     const int sevens = y == 2020 ? 14 : 15;
@@ -133,8 +135,8 @@ TEST(PeriodOverview, means_round_halves_up_and_ranks_follow_the_unrounded_mean) 
          });
   }
   EXPECT_EQ(Csv(overview.Rows()), (std::vector<std::string>{
-                                      "260,nmb,2020-06,30,30,6.5,0,0,2,2",
-                                      "260,nmb,2021-06,30,30,6.5,0,0,1,2",
+                                      "260,nmb,2020-06,30,30,6.47,0,0,2,2",
+                                      "260,nmb,2021-06,30,30,6.50,0,0,1,2",
                                   }));
 }
 
