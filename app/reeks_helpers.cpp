@@ -123,7 +123,7 @@ std::string ForecastModels(int daysAhead, bool defaultModelUsed) {
   return std::string(daysAhead >= 2
                          ? "modellen KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en ECMWF IFS (daarna)"
                          : "model KNMI HARMONIE-AROME") +
-         (defaultModelUsed ? ", aangevuld met het standaardmodel van Open-Meteo" : "");
+         (defaultModelUsed ? ", aangevuld met het standaardmodel (best_match)" : "");
 }
 
 std::string PictureSource(bool forecast, std::chrono::system_clock::time_point made, int daysAhead,

@@ -58,7 +58,8 @@ void DrawBars(const records::OutputFile& picture, const std::vector<records::Per
 
 // The models of KNMI's forecast on Open-Meteo up to `daysAhead` days ahead:
 // HARMONIE-AROME for two and a half days, then ECMWF; and Open-Meteo's
-// default model where it filled gaps.
+// default model where it filled gaps (named without the service, which the
+// source line names once).
 [[nodiscard]] std::string ForecastModels(int daysAhead, bool defaultModelUsed);
 
 // What every fetcher is told besides its data: ask again whatever the

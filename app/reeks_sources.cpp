@@ -163,9 +163,9 @@ class CheckSource : public Source {
   SourceEnd Score(const ScoredDaySink& sink, const OddsSink&, Terminal& terminal) override {
     const CheckedDays checked = CheckForecasts(plan_, sink, terminal);
     SourceEnd end;
-    end.pictureSource = "Bron: runs van de " +
+    end.pictureSource = "Bron: runs van Open-Meteo (CC BY 4.0), " +
                         ForecastModels(plan_.check.leads - 1, checked.defaultModelUsed) +
-                        " via Open-Meteo (CC BY 4.0); waarnemingen van het KNMI (CC0)";
+                        "; waarnemingen van het KNMI (CC0)";
     end.afterwords = checked.missing;
     return end;
   }

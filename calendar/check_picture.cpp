@@ -1,9 +1,11 @@
 #include "check_picture.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "picture_file.h"
@@ -34,7 +36,20 @@ int Leads(const CheckData& data) {
   return leads;
 }
 
-int PanelWidth(const CheckData& data) { return kAxis + Leads(data) * (2 * kBar + kLeadGap); }
+const std::array<QString, 2> kPanelCaptions{QStringLiteral("gelijk aan de waargenomen dagwaarde"),
+                                            QStringLiteral("hoogstens 1 ernaast")};
+
+QFont CaptionFont() { return PictureFont(16, true); }
+
+// A panel is as wide as its bars, and at least as wide as its caption: with
+// few leads the captions would run into each other.
+int PanelWidth(const CheckData& data) {
+  int caption = 0;
+  for (const QString& text : kPanelCaptions) {
+    caption = std::max(caption, QFontMetrics(CaptionFont()).horizontalAdvance(text));
+  }
+  return std::max(kAxis + Leads(data) * (2 * kBar + kLeadGap), caption);
+}
 int PanelHeight() { return kPanelCaption + kValueRoom + kPlotHeight + kLabels; }
 int BlockHeight() { return kCaption + PanelHeight() + 16; }
 int BlocksTop() { return kMargin + kHeadingHeight + kLegend; }
@@ -49,7 +64,7 @@ void DrawPanel(QPainter& painter, int left, int top, const QString& caption,
     return plotTop + kPlotHeight - static_cast<int>(std::lround(percent / 100 * kPlotHeight));
   };
   painter.setPen(Qt::black);
-  painter.setFont(PictureFont(16, true));
+  painter.setFont(CaptionFont());
   painter.drawText(left, top + 17, caption);
   painter.setFont(PictureFont(12));
   for (int percent : {0, 25, 50, 75, 100}) {
@@ -93,6 +108,13 @@ QString CheckTitle(const CheckData& data) {
   return title + QStringLiteral(", ") + data.period;
 }
 
+QRect CheckPanelCaption(const CheckData& data, int panel) {
+  const int left = kMargin + panel * (PanelWidth(data) + kPanelGap);
+  const QFontMetrics metrics(CaptionFont());
+  return {left, BlocksTop() + kCaption, metrics.horizontalAdvance(kPanelCaptions[static_cast<std::size_t>(panel)]),
+          metrics.height()};
+}
+
 QSize CheckSize(const CheckData& data) {
   const int variants = std::max(1, static_cast<int>(data.variants.size()));
   return {std::max({2 * kMargin + 2 * PanelWidth(data) + kPanelGap, 900,
@@ -117,10 +139,11 @@ void DrawCheck(QPainter& painter, const CheckData& data) {
     painter.setPen(Qt::black);
     painter.setFont(PictureFont(18, true));
     painter.drawText(kMargin, top + 20, Heading(data.variants[v].variant));
-    DrawPanel(painter, kMargin, top + kCaption, QStringLiteral("gelijk aan de waargenomen dagwaarde"),
-              data.variants[v], false, leads);
-    DrawPanel(painter, kMargin + PanelWidth(data) + kPanelGap, top + kCaption,
-              QStringLiteral("hoogstens 1 ernaast"), data.variants[v], true, leads);
+    for (int panel = 0; panel < 2; ++panel) {
+      DrawPanel(painter, CheckPanelCaption(data, panel).left(), top + kCaption,
+                kPanelCaptions[static_cast<std::size_t>(panel)], data.variants[v], panel == 1,
+                leads);
+    }
   }
 }
 

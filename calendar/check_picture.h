@@ -4,6 +4,7 @@
 // "gisteren" (the grade of the day before the run), each with its value.
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -39,6 +40,9 @@ struct CheckData {
 
 [[nodiscard]] QString CheckTitle(const CheckData& data);
 [[nodiscard]] QSize CheckSize(const CheckData& data);
+// Where panel 0 (equal) or 1 (at most 1 off) writes its caption, at its
+// width in the picture's font.
+[[nodiscard]] QRect CheckPanelCaption(const CheckData& data, int panel);
 void DrawCheck(QPainter& painter, const CheckData& data);
 
 // Writes the picture in place; PNG or SVG by the name's extension. Returns

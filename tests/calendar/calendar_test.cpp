@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "calendar_picture.h"
+#include "check_picture.h"
 #include "period_bars.h"
 #include "picture_file.h"
 #include "week_picture.h"
@@ -462,6 +463,23 @@ class CalendarTest : public QObject {
     QTemporaryDir folder;
     QCOMPARE(calendar::SaveBars(data, folder.filePath(QStringLiteral("staven.png"))), QString());
     QCOMPARE(QImage(folder.filePath(QStringLiteral("staven.png"))).size(), size);
+  }
+
+  // The check's two panels sit side by side; with few leads their captions
+  // ran into each other. At every --dagen they stand apart, inside the
+  // picture.
+  void the_checks_panel_captions_never_overlap() {
+    for (int leads = 1; leads <= 16; ++leads) {
+      calendar::CheckData data;
+      data.station = 260;
+      calendar::VariantCheck variant;
+      for (int lead = 0; lead < leads; ++lead) variant.bars.push_back({lead, false, 30, 50.0, 80.0});
+      data.variants.push_back(variant);
+      const QRect equal = calendar::CheckPanelCaption(data, 0);
+      const QRect near = calendar::CheckPanelCaption(data, 1);
+      QVERIFY2(equal.right() < near.left(), qPrintable(QString::number(leads)));
+      QVERIFY(near.right() < calendar::CheckSize(data).width());
+    }
   }
 
   void files_it_cannot_make_are_errors_and_leave_no_file() {

@@ -183,9 +183,10 @@ class Toets(unittest.TestCase):
                       "28 dec 2023 t/m 3 jan 2024", texts)
         # Leads of two days and more reach past HARMONIE-AROME's 2.5 days.
         # and the stand-in's KNMI model lacks visibility after 60 hours.
-        self.assertIn("Bron: runs van de modellen KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en "
-                      "ECMWF IFS (daarna), aangevuld met het standaardmodel van Open-Meteo via "
-                      "Open-Meteo (CC BY 4.0); waarnemingen van het KNMI (CC0)", texts)
+        # Each party named once.
+        self.assertIn("Bron: runs van Open-Meteo (CC BY 4.0), modellen KNMI HARMONIE-AROME (tot 2,5 "
+                      "dagen vooruit) en ECMWF IFS (daarna), aangevuld met het standaardmodel "
+                      "(best_match); waarnemingen van het KNMI (CC0)", texts)
         self.assertIn("100 %", texts)
 
     def test_usage_errors(self):

@@ -247,7 +247,7 @@ class Forecast(unittest.TestCase):
         self.assertIn(now.strftime("%Y-%m-%d"), source[0])
         self.assertTrue(source[0].endswith(
             " UT, Open-Meteo (CC BY 4.0), modellen KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en "
-            "ECMWF IFS (daarna), aangevuld met het standaardmodel van Open-Meteo"), source[0])
+            "ECMWF IFS (daarna), aangevuld met het standaardmodel (best_match)"), source[0])
         # Today and tomorrow come from HARMONIE-AROME alone (the stand-in's
         # KNMI model lacks visibility only after 60 hours).
         short = os.path.join(self.folder, "kort.svg")
