@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 #include "calendar_picture.h"
 #include "odds_check.h"
@@ -102,8 +103,15 @@ void DrawOddsPanel(QPainter& painter, int left, int top, const VariantOdds& vari
     if (scored == 0) {
       painter.fillRect(QRect(x, plotTop, kColumn, kPlotHeight), kNoGrade);
     }
-    // The grades stacked, each segment outlined in white and carrying its
-    // number of members where it is tall enough.
+    // The grades stacked, each segment set off in white and carrying its
+    // number of members where it is tall enough; the numbers come last, so
+    // that the normal's mark never hides one.
+    struct Segment {
+      QRect rect;
+      QColor fill;
+      int count;
+    };
+    std::vector<Segment> segments;
     int below = 0;
     for (int g = 1; g <= 10 && scored > 0; ++g) {
       const int count = day.of[static_cast<std::size_t>(g - 1)];
@@ -111,24 +119,33 @@ void DrawOddsPanel(QPainter& painter, int left, int top, const VariantOdds& vari
       const int bottom = yOf(static_cast<double>(below) / scored);
       below += count;
       const int topY = yOf(static_cast<double>(below) / scored);
-      const QRect segment(x, topY, kColumn, bottom - topY);
-      const QColor fill = CellColour(static_cast<signed char>(g));
-      painter.fillRect(segment, fill);
+      segments.push_back({QRect(x, topY, kColumn, bottom - topY),
+                          CellColour(static_cast<signed char>(g)), count});
+      painter.fillRect(segments.back().rect, segments.back().fill);
       painter.setPen(QPen(Qt::white, 2));
-      painter.drawLine(segment.topLeft(), segment.topRight());
-      if (segment.height() >= kCountRoom) {
-        painter.setPen(TextOn(fill));
-        painter.setFont(PictureFont(11, true));
-        painter.drawText(segment, Qt::AlignCenter, QString::number(count));
-      }
+      painter.drawLine(segments.back().rect.topLeft(), segments.back().rect.topRight());
     }
-    // The normal: where 7 or higher begins on a normal day of the month.
+    // The normal: where 7 or higher begins on a normal day of the month; a
+    // thin line across, thick ticks beside the column.
     if (day.normal) {
       const int days = std::accumulate(day.normal->begin(), day.normal->end(), 0);
       if (days > 0) {
         const int y = yOf(static_cast<double>(Between(*day.normal, 1, 6)) / days);
-        painter.fillRect(QRect(x - 5, y - 2, kColumn + 10, 4), kNormalMark);
+        painter.fillRect(QRect(x, y - 1, kColumn, 2), kNormalMark);
+        painter.fillRect(QRect(x - 8, y - 2, 8, 4), kNormalMark);
+        painter.fillRect(QRect(x + kColumn, y - 2, 8, 4), kNormalMark);
       }
+    }
+    painter.setFont(PictureFont(11, true));
+    for (const Segment& segment : segments) {
+      if (segment.rect.height() < kCountRoom) continue;
+      const QRect label = painter.fontMetrics().boundingRect(QString::number(segment.count));
+      const QRect back(segment.rect.center().x() - label.width() / 2 - 3,
+                       segment.rect.center().y() - label.height() / 2, label.width() + 6,
+                       label.height());
+      painter.fillRect(back & segment.rect.adjusted(0, 1, 0, 0), segment.fill);
+      painter.setPen(TextOn(segment.fill));
+      painter.drawText(segment.rect, Qt::AlignCenter, QString::number(segment.count));
     }
     // Under the column: the day, its median, the chances of 7 or higher
     // and of a fine day beside their normals, and the members graded.
@@ -205,7 +222,9 @@ void DrawOdds(QPainter& painter, const OddsData& data) {
   painter.drawText(kMargin, legendTop + 38,
                    QStringLiteral("Elke kolom: de leden van het ensemble naar hun dagwaarde, 1 "
                                   "onderaan; het getal in een vak is het aantal leden."));
-  painter.fillRect(QRect(kMargin, legendTop + 50, 28, 4), kNormalMark);
+  painter.fillRect(QRect(kMargin, legendTop + 51, 28, 2), kNormalMark);
+  painter.fillRect(QRect(kMargin, legendTop + 50, 6, 4), kNormalMark);
+  painter.fillRect(QRect(kMargin + 22, legendTop + 50, 6, 4), kNormalMark);
   painter.drawText(kMargin + 34, legendTop + 56,
                    QStringLiteral("de normaal: hier begint 7 of hoger op een gewone dag van de "
                                   "maand (1991 t/m 2020)."));
@@ -305,9 +324,6 @@ void DrawScorePanel(QPainter& painter, int top, const VariantScoreBars& variant,
     painter.drawText(QRect(plotLeft - kAxis, yOf(value) - 9, kAxis - 6, 18),
                      Qt::AlignRight | Qt::AlignVCenter, Decimal(value, 3));
   }
-  painter.setPen(kAxisText);
-  painter.drawText(QRect(kMargin, plotTop - 9, kRowLabels - kAxis, 18),
-                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("rps"));
   for (const ScoreBar& bar : variant.bars) {
     const auto s = static_cast<std::size_t>(bar.source);
     const int x = plotLeft + bar.lead * kLead + static_cast<int>(s) * kBar;
@@ -389,7 +405,7 @@ void DrawOddsCheck(QPainter& painter, const OddsCheckData& data) {
                                   "rps / rps van het klimaat op dezelfde dagen."));
   const int notes = kMargin + 580;
   painter.drawText(notes, legendTop + 15,
-                   QStringLiteral("brier_7: zo, voor de kans op 7 of hoger."));
+                   QStringLiteral("brier_7: als rps, voor de vraag \"7 of hoger?\""));
   painter.setPen(kTooFew);
   painter.drawText(notes, legendTop + kLegendLine + 15,
                    QStringLiteral("Rood: minder dan %1 dagen getoetst,").arg(records::kTrustedDays));

@@ -4,7 +4,9 @@
 # (tests/data), a forecast week from the local stand-in for Open-Meteo
 # (tests/e2e/open_meteo_stand_in.py), which answers with real De Bilt hours,
 # and a week of odds from the stand-in for its Ensemble API
-# (tests/e2e/ensemble_stand_in.py) on 12 June 2026 (real hours of June 2024).
+# (tests/e2e/ensemble_stand_in.py) on 12 June 2026 (real hours of June 2024),
+# beside the normal from the KNMI stand-in, and how good a month of such
+# odds was.
 # Needs a build (./dev.sh test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,17 +34,35 @@ finally:
     stand_in.close()
 PYTHON
 /usr/bin/python3 - "$reeks" "$record" "$cache" <<'PYTHON'
-import os, subprocess, sys
+import datetime, os, subprocess, sys
 sys.path.insert(0, "tests/e2e")
-import ensemble_stand_in
+import ensemble_stand_in, knmi_stand_in
 reeks, record, cache = sys.argv[1:]
-stand_in = ensemble_stand_in.StandIn(record)
+ensemble = ensemble_stand_in.StandIn(record)
+knmi = knmi_stand_in.StandIn(record)  # the normal's years, and the days observed
+knmi.years_back = 2
+environment = dict(os.environ, XDG_CACHE_HOME=cache, XDG_DATA_HOME=cache,
+                   DAGWAARDE_KANSEN_URL=ensemble.url, DAGWAARDE_KNMI_URL=knmi.url,
+                   DAGWAARDE_KNMI_PAUSE="0")
+
+
+def run(now, *args):
+    ensemble.model_run = now.replace(hour=0, minute=0)
+    subprocess.run([reeks, *args], check=True, stdout=subprocess.DEVNULL,
+                   env=dict(environment, DAGWAARDE_NU=now.strftime("%Y-%m-%dT%H:%MZ")))
+
+
 try:
-    subprocess.run([reeks, "--kansen", "--station", "260", "--plaatje", "docs/kansen.png"],
-                   check=True, stdout=subprocess.DEVNULL,
-                   env=dict(os.environ, XDG_CACHE_HOME=cache, XDG_DATA_HOME=cache,
-                            DAGWAARDE_KANSEN_URL=stand_in.url, DAGWAARDE_NU="2026-06-12T06:00Z"))
+    run(datetime.datetime(2026, 6, 12, 6, 0), "--kansen", "--station", "260",
+        "--plaatje", "docs/kansen.png")
+    # A month of mornings in the log, then how good they were.
+    for day in range(1, 31):
+        run(datetime.datetime(2026, 5, 15, 6, 0) + datetime.timedelta(days=day), "--kansen",
+            "--station", "260", "-o", os.devnull)
+    run(datetime.datetime(2026, 6, 15, 8, 0), "--toets", "--kansen", "--station", "260",
+        "--plaatje", "docs/kansen-toets.png")
 finally:
-    stand_in.close()
+    ensemble.close()
+    knmi.close()
 PYTHON
 ls docs/*.png
