@@ -248,6 +248,16 @@ def overview_from_day_rows(kind, rows, span=None):
         mine = fractions.Fraction(sum(entry["scores"]), len(entry["scores"]))
         better = sum(fractions.Fraction(sum(e["scores"]), len(e["scores"])) > mine for e in peers)
         fields += [str(better + 1), str(len(peers))]
+        entry["rank"], entry["shown"] = fields[8], fields[5]
+    # A mean that reads as a peer's of another rank carries two decimals.
+    for key, entry, fields in result:
+        if not entry["complete"]:
+            continue
+        if any(e["complete"] and e["slot"] == entry["slot"] and e["rank"] != entry["rank"]
+               and e["shown"] == entry["shown"] for k, e, _ in result if k[:2] == key[:2]):
+            hundredths = (sum(entry["scores"]) * 200 + len(entry["scores"])) // (
+                2 * len(entry["scores"]))
+            fields[5] = "%d.%02d" % (hundredths // 100, hundredths % 100)
     return ["station,versie,periode,dagen,gescoord,gemiddelde,mooi,slecht,rang,van"] + [
         ",".join(fields) for _, _, fields in result]
 
@@ -291,14 +301,14 @@ class Overviews(unittest.TestCase):
         texts = [node.firstChild.data for node in drawn.getElementsByTagName("text")
                  if node.firstChild is not None]
         self.assertIn("Bron: KNMI, uurgegevens van het weer in Nederland (open data, CC0)", texts)
-        # Every summer's mean as the CSV gives it, with a decimal comma; where
-        # that shows two ranked summers alike (2021 and 2023: 6.4), one more
-        # decimal tells them apart (593/92 = 6.45, 586/92 = 6.37).
-        alike = {"2021-zomer": "6,45", "2023-zomer": "6,37"}
+        # Every summer's mean as the CSV gives it, with a decimal comma, in
+        # both with the second decimal where one would show two ranked
+        # summers alike (2021 and 2023: 593/92 = 6.45, 586/92 = 6.37).
         self.assertEqual({row["periode"]: row["gemiddelde"] for row in summers
-                          if row["periode"] in alike}, {"2021-zomer": "6.4", "2023-zomer": "6.4"})
+                          if row["periode"] in ("2021-zomer", "2023-zomer")},
+                         {"2021-zomer": "6.45", "2023-zomer": "6.37"})
         for row in summers:
-            self.assertIn(alike.get(row["periode"], row["gemiddelde"].replace(".", ",")), texts)
+            self.assertIn(row["gemiddelde"].replace(".", ","), texts)
 
 
 if __name__ == "__main__":
