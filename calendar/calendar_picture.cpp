@@ -52,8 +52,7 @@ int Column(QDate date) { return date.dayOfYear() - 1; }
 QFont Font(int pixels, bool bold = false) { return PictureFont(pixels, bold); }
 
 QString Title(const CalendarData& data) {
-  QString station = QStringLiteral("station %1").arg(data.station);
-  if (!data.stationName.isEmpty()) station += u' ' + data.stationName;
+  const QString station = PlaceText(data.station, data.stationName);
   const QString variants = data.variants.size() == 1 ? Caption(data.variants.front().variant)
                                                      : QStringLiteral("alle versies");
   return QStringLiteral("Dagwaarde, %1, %2, %3 t/m %4")

@@ -101,8 +101,8 @@ void DrawPanel(QPainter& painter, int left, int top, const QString& caption,
 }  // namespace
 
 QString CheckTitle(const CheckData& data) {
-  QString title = QStringLiteral("Hoe vaak klopte de verwachte dagwaarde, station %1").arg(data.station);
-  if (!data.stationName.isEmpty()) title += u' ' + data.stationName;
+  QString title = QStringLiteral("Hoe vaak klopte de verwachte dagwaarde, ") +
+                  PlaceText(data.station, data.stationName);
   title += QStringLiteral(", ") + (data.variants.size() == 1 ? Caption(data.variants.front().variant)
                                                             : QStringLiteral("alle versies"));
   return title + QStringLiteral(", ") + data.period;

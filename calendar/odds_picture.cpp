@@ -184,8 +184,8 @@ void DrawOddsPanel(QPainter& painter, int left, int top, const VariantOdds& vari
 }  // namespace
 
 QString OddsTitle(const OddsData& data) {
-  QString title = QStringLiteral("Kans op elke dagwaarde, station %1").arg(data.station);
-  if (!data.stationName.isEmpty()) title += u' ' + data.stationName;
+  QString title =
+      QStringLiteral("Kans op elke dagwaarde, ") + PlaceText(data.station, data.stationName);
   title +=
       QStringLiteral(", ") + (data.variants.size() == 1 ? Caption(data.variants.front().variant)
                                                         : QStringLiteral("alle versies"));
@@ -373,8 +373,8 @@ void DrawScorePanel(QPainter& painter, int top, const VariantScoreBars& variant,
 }  // namespace
 
 QString OddsCheckTitle(const OddsCheckData& data) {
-  QString title = QStringLiteral("Hoe goed waren de kansen, station %1").arg(data.station);
-  if (!data.stationName.isEmpty()) title += u' ' + data.stationName;
+  QString title =
+      QStringLiteral("Hoe goed waren de kansen, ") + PlaceText(data.station, data.stationName);
   title +=
       QStringLiteral(", ") + (data.variants.size() == 1 ? Caption(data.variants.front().variant)
                                                         : QStringLiteral("alle versies"));

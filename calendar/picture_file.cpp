@@ -78,6 +78,13 @@ void DrawHeading(QPainter& painter, int left, int top, const QString& title, con
   painter.setPen(Qt::black);
 }
 
+QString PlaceText(int station, const QString& name) {
+  if (name.startsWith(QStringLiteral("plaats "))) return name;
+  QString text = QStringLiteral("station %1").arg(station);
+  if (!name.isEmpty()) text += u' ' + name;
+  return text;
+}
+
 int HeadingWidth(const QString& title, const QString& source) {
   return std::max(QFontMetrics(PictureFont(22, true)).horizontalAdvance(title),
                   QFontMetrics(PictureFont(15)).horizontalAdvance(source.isEmpty() ? KnmiSource()

@@ -39,6 +39,11 @@ namespace calendar {
 // Text that reads on a fill: black on light colours, white on dark.
 [[nodiscard]] QColor TextOn(const QColor& fill);
 
+// The station or place a picture is about: "station 260 De Bilt", or a
+// --plaats by its degrees alone ("plaats 52.37,4.90"; its number is only
+// its place in the command line).
+[[nodiscard]] QString PlaceText(int station, const QString& name);
+
 // Where the data of a picture come from, when nothing else is said: KNMI's
 // hourly records.
 [[nodiscard]] QString KnmiSource();

@@ -70,8 +70,7 @@ QSize WeekSize(const CalendarData& data) {
 }
 
 QString WeekTitle(const CalendarData& data) {
-  QString title = QStringLiteral("Dagwaarde, station %1").arg(data.station);
-  if (!data.stationName.isEmpty()) title += u' ' + data.stationName;
+  QString title = QStringLiteral("Dagwaarde, ") + PlaceText(data.station, data.stationName);
   title += QStringLiteral(", ") + (data.variants.size() == 1 ? Caption(data.variants.front().variant)
                                                             : QStringLiteral("alle versies"));
   return title + QStringLiteral(", %1 %2 t/m %3 %4")

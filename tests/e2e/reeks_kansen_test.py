@@ -538,6 +538,11 @@ class Kansen(unittest.TestCase):
             self.assertEqual([{**row, "station": "260"} for row in rows_of(at_place)],
                              rows_of(station))
         self.assertEqual(asked, ["240"] * 30)  # thirty years, kept for good
+        # A place's picture names it by its degrees, not its number.
+        picture = os.path.join(self.folder, "plaats.svg")
+        self.odds(*place, "--dagen", "1", "--plaatje", picture, now=now)
+        self.assertIn("Kans op elke dagwaarde, plaats 52.37,4.90, NMB-versie, 3 jun 2026",
+                      self.svg_texts(picture))
         self.assertIn("dagwaarde-reeks: plaats 52.37,4.90: de normaal komt van Schiphol (240), 9 km "
                       "verderop\n", at_place.stderr.decode())
 
