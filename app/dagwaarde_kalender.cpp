@@ -275,15 +275,20 @@ calendar::OddsCheckData ReadOddsCheck(qsizetype expected) {
                const auto score = [&](qsizetype field) {
                  std::optional<double> value;
                  if (!fields.value(field).isEmpty()) {
-                   value = fields.value(field).toDouble(&ok);
-                   ok = ok && *value >= 0 && *value <= 1;
+                   bool read = false;
+                   value = fields.value(field).toDouble(&read);
+                   ok = ok && read && *value >= 0 && *value <= 1;
                  }
                  return value;
                };
                const std::optional<double> rps = score(4);
                const std::optional<double> brier = score(5);
                std::optional<int> skill;
-               if (!fields.value(6).isEmpty()) skill = fields.value(6).toInt(&ok);
+               if (!fields.value(6).isEmpty()) {
+                 bool read = false;
+                 skill = fields.value(6).toInt(&read);
+                 ok = ok && read;
+               }
                if (fields.size() != 7 || !variant || !leadOk || lead < 0 || lead > 99 ||
                    source == sources.end() || !daysOk || days < 0 || !ok) {
                  Unreadable(line);

@@ -576,6 +576,30 @@ class Kansen(unittest.TestCase):
                       "station binnen 25 km\n" % reason, refused.stderr.decode())
         self.assertEqual(self.knmi.requests, [])
 
+    def test_the_drawer_takes_only_figures_that_can_be(self):
+        drawer = os.path.join(os.path.dirname(PROGRAM), "dagwaarde-kalender")
+        header = "versie,vooruit,bron,dagen,rps,brier_7,beter_dan_klimaat\n"
+        picture = os.path.join(self.folder, "toets.svg")
+        for row, drawn in (("nmb,0,kansen,14,0.000,0.000,100", True),
+                           ("nmb,0,kansen,14,1.000,1.000,-900", True),
+                           ("nmb,0,kansen,0,,,", True),
+                           ("nmb,0,kansen,14,1.001,0.000,0", False),
+                           ("nmb,0,kansen,14,-0.001,0.000,0", False),
+                           ("nmb,0,kansen,14,0.100,1.5,0", False),
+                           ("nmb,0,kansen,14,1.5,0.100,13", False),  # a good skill after a bad rps
+                           ("nmb,0,kansen,14,0.100,0.100,x", False),
+                           ("nmb,0,kansen,-1,0.100,0.100,0", False),
+                           ("nmb,0,kansen,14,0.100,0.100", False)):
+            with self.subTest(row=row):
+                done = subprocess.run(
+                    [drawer, picture, "--toets", "--kansen", "--rijen", "1", "--station", "260",
+                     "--van", "2026-05-16", "--tot", "2026-06-14"],
+                    input=(header + row + "\n").encode(), capture_output=True, timeout=60,
+                    env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+                self.assertEqual(done.returncode == 0, drawn, done.stderr.decode())
+                if not drawn:
+                    self.assertIn("onleesbare regel 2", done.stderr.decode())
+
     def test_without_the_normal_the_odds_still_come_and_are_logged(self):
         self.knmi.mode = "status500"
         self.addCleanup(setattr, self.knmi, "mode", "data")
