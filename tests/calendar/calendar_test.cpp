@@ -9,6 +9,7 @@
 
 #include "calendar_picture.h"
 #include "check_picture.h"
+#include "odds_picture.h"
 #include "period_bars.h"
 #include "picture_file.h"
 #include "week_picture.h"
@@ -480,6 +481,29 @@ class CalendarTest : public QObject {
       QVERIFY2(equal.right() < near.left(), qPrintable(QString::number(leads)));
       QVERIFY(near.right() < calendar::CheckSize(data).width());
     }
+  }
+
+  // Under the bars of --toets --kansen, per lead and nothing beyond: the
+  // lead, the days, the odds' skill and the Brier scores as the figures
+  // have them.
+  void the_odds_checks_figures_stand_under_their_leads() {
+    calendar::OddsCheckData data;
+    data.station = 260;
+    calendar::VariantScoreBars variant;
+    for (int lead = 0; lead < 3; ++lead) {
+      variant.bars.push_back({lead, calendar::ScoredSource::kOdds, 20 + lead, 0.05 + lead / 100.0,
+                              0.125, 40 - lead});
+      variant.bars.push_back({lead, calendar::ScoredSource::kClimate, 20 + lead, 0.1, 0.25, 0});
+      variant.bars.push_back({lead, calendar::ScoredSource::kYesterday, 20 + lead, 0.2, 0.5, -100});
+    }
+    data.variants.push_back(variant);
+    const QStringList texts = Drawn([&](const QString& path) { return SaveOddsCheck(data, path); });
+    for (const char* text : {"0", "1", "2", "20", "21", "22", "+40 %", "+39 %", "+38 %", "0,125",
+                             "0,250", "0,050", "0,060", "0,070"}) {
+      QVERIFY2(texts.contains(QString::fromLatin1(text)), text);
+    }
+    QVERIFY(!texts.contains(QStringLiteral("3")));       // no fourth lead
+    QVERIFY(!texts.contains(QStringLiteral("-100 %")));  // gisteren's skill is the CSV's
   }
 
   void files_it_cannot_make_are_errors_and_leave_no_file() {
