@@ -128,10 +128,18 @@ std::vector<std::string> ScoreNormals(const RunPlan& plan, const ScoredDaySink& 
     if (!observer.station) lines.push_back(place.name + ": geen normaal; " + observer.why);
   }
   // The days are handed on only once all came: a fetch cut short would
-  // give a normal of part of the years.
-  std::vector<records::DayScore> days;
+  // give a normal of part of the years. Kept small meanwhile (thirty years
+  // of days per station and variant): the grade alone, 0 for none.
+  struct NormalDay {
+    int station;
+    std::chrono::sys_days date;
+    scoring::TScoreVariant variant;
+    signed char grade;
+  };
+  std::vector<NormalDay> days;
   const Observed observed = AtObservers(plan, [&days](const records::DayScore& row, const DayOrigin&) {
-    days.push_back(row);
+    days.push_back({row.station, row.date, row.variant,
+                    static_cast<signed char>(records::WholeGrade(row.score).value_or(0))});
   });
   if (observed.stations.empty()) return lines;
   try {
@@ -145,7 +153,14 @@ std::vector<std::string> ScoreNormals(const RunPlan& plan, const ScoredDaySink& 
                     "opgehaald" + (why.empty() ? std::string(" (zie hierboven)") : ": " + why));
     return lines;
   }
-  for (const records::DayScore& day : days) sink(day, DayOrigin::Climate());
+  for (const NormalDay& day : days) {
+    records::DayScore row;
+    row.station = day.station;
+    row.date = day.date;
+    row.variant = day.variant;
+    if (day.grade > 0) row.score = std::to_string(day.grade);
+    sink(row, DayOrigin::Climate());
+  }
   return lines;
 }
 
