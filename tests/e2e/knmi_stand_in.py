@@ -12,7 +12,8 @@ import zipfile
 STATION_LINES = {260: "# 260         5.180       52.100       1.90  De Bilt"}
 
 MODES = ("data", "status500", "status404", "html", "cut_mid_line", "short_body", "slow",
-         "every_station")  # every_station: any station is answered with De Bilt's hours
+         "every_station",  # any station is answered with De Bilt's hours
+         "no_fog")  # the fog column (M) is empty, as at a station that does not observe it
 
 
 class HourlyRecord:
@@ -34,7 +35,8 @@ class HourlyRecord:
             key = (int(fields[0]), fields[1])
             self.lines.setdefault(key, []).append(dict(zip(self.names, fields)))
 
-    def answer(self, stations, start, end, variables, every_station=False, years_back=0):
+    def answer(self, stations, start, end, variables, every_station=False, years_back=0,
+               blank=()):
         """The service's text for these stations, hours and variables; with
         `years_back`, hours past the record's end are the real ones that many
         years before. Hours before the record's start are those of a year of
@@ -71,7 +73,8 @@ class HourlyRecord:
                     if start <= stamp <= end:
                         rows.append(",".join([f"{station:>5}", shift(date, years_back),
                                               f"{int(hour['HH']):>5}"] +
-                                             [f"{hour[c]:>5}" for c in columns]))
+                                             ["     " if c in blank else f"{hour[c]:>5}"
+                                              for c in columns]))
         return "\n".join(head + rows) + "\n"
 
 
@@ -130,7 +133,8 @@ class StandIn:
         body = self.record.answer(stations, fields.get("start", ""), fields.get("end", ""),
                                   fields.get("vars", "").split(":"),
                                   every_station=self.mode == "every_station",
-                                  years_back=self.years_back)
+                                  years_back=self.years_back,
+                                  blank=("M",) if self.mode == "no_fog" else ())
         if self.mode == "slow" and len(self.requests) > self.stall_from:
             time.sleep(self.delay)
         if self.mode == "status500":

@@ -611,6 +611,16 @@ class Kansen(unittest.TestCase):
                       "2020 zijn niet opgehaald", done.stderr.decode())
         self.assertEqual(len(self.log_lines()), 2)
 
+        # A station whose records give no day of the month a grade: the
+        # odds come, and which days lack a normal is said per variant.
+        self.knmi.mode = "no_fog"
+        done = self.odds("--station", "260", "--dagen", "2", "--vernieuw",
+                         now=NOW + datetime.timedelta(hours=12))
+        self.assertEqual([row["normaal_7_of_hoger"] for row in rows_of(done)], ["", ""])
+        self.assertIn("dagwaarde-reeks: De Bilt (260), NMB-versie: geen normaal op 2 dagen "
+                      "(2026-06-10 t/m 2026-06-11); in 1991 t/m 2020 kreeg geen dag van die maand "
+                      "een dagwaarde\n", done.stderr.decode())
+
     def test_usage_errors(self):
         file = os.path.join(DATA, "uurgeg_340_20210210.txt")
         for args, message in ((("--kansen", "--station", "260", file),
