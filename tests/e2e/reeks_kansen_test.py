@@ -576,6 +576,19 @@ class Kansen(unittest.TestCase):
                       "station binnen 25 km\n" % reason, refused.stderr.decode())
         self.assertEqual(self.knmi.requests, [])
 
+    def test_a_month_of_mornings_is_enough_at_the_first_lead_only(self):
+        # Thirty mornings before the check: 30 days at lead 0, fewer beyond.
+        for day in range(30):
+            self.odds("--station", "260", "-o", os.devnull,
+                      now=datetime.datetime(2026, 5, 16, 6, 0) + datetime.timedelta(days=day))
+        done = self.run_program("--toets", "--kansen", "--station", "260",
+                                now=datetime.datetime(2026, 6, 15, 8, 0))
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertEqual([row["dagen"] for row in rows_of(done) if row["bron"] == "kansen"],
+                         ["30", "29", "28", "27", "26", "25", "24"])
+        self.assertIn("dagwaarde-reeks: De Bilt (260): 24 tot 29 dagen getoetst per dag vooruit; "
+                      "minder dan 30 is te weinig om op te vertrouwen\n", done.stderr.decode())
+
     def test_the_drawer_takes_only_figures_that_can_be(self):
         drawer = os.path.join(os.path.dirname(PROGRAM), "dagwaarde-kalender")
         header = "versie,vooruit,bron,dagen,rps,brier_7,beter_dan_klimaat\n"
