@@ -499,7 +499,7 @@ class CalendarTest : public QObject {
     data.variants.push_back(variant);
     const QStringList texts = Drawn([&](const QString& path) { return SaveOddsCheck(data, path); });
     for (const char* text : {"0", "1", "2", "20", "21", "22", "+40 %", "+39 %", "+38 %", "0,125",
-                             "0,250", "0,050", "0,060", "0,070"}) {
+                             "0,250", "0,050", "0,060", "0,070", "0,150" /* the axis, in quarters of 0,2 */}) {
       QVERIFY2(texts.contains(QString::fromLatin1(text)), text);
     }
     QVERIFY(!texts.contains(QStringLiteral("3")));       // no fourth lead
