@@ -62,9 +62,9 @@ using scoring::TScoreVariant;
 
 [[noreturn]] void Fail(const QString& what) {
   std::fprintf(stderr, "dagwaarde-kalender: %s\n",
-               records::Printable(what.toLocal8Bit().toStdString()).c_str());
+               care::Printable(what.toLocal8Bit().toStdString()).c_str());
   std::fflush(stderr);
-  records::TellParentReasonSaid();
+  care::TellParentReasonSaid();
   std::exit(EXIT_FAILURE);
 }
 
@@ -362,18 +362,18 @@ class OwnRuntimeFolder {
     const QByteArray folder = qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp")
                                                                      : qgetenv("TMPDIR");
     path_ = (folder + "/dagwaarde-kalender.XXXXXX").toStdString();
-    const records::SignalsHeld held;  // made and remembered before a signal can act
+    const care::SignalsHeld held;  // made and remembered before a signal can act
     if (::mkdtemp(path_.data()) == nullptr) {
       path_.clear();
       return;
     }
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(path_));
-    slot_ = records::RememberTemporary(path_);  // a signal removes it too
+    slot_ = care::RememberTemporary(path_);  // a signal removes it too
   }
   ~OwnRuntimeFolder() {
     if (path_.empty()) return;
     std::filesystem::remove_all(path_, ignored_);
-    records::ForgetTemporary(slot_);
+    care::ForgetTemporary(slot_);
   }
   OwnRuntimeFolder(const OwnRuntimeFolder&) = delete;
   OwnRuntimeFolder& operator=(const OwnRuntimeFolder&) = delete;
@@ -387,8 +387,8 @@ class OwnRuntimeFolder {
 int main(int argc, char* argv[]) {
   // Drawing needs no screen: the offscreen platform, unless one was chosen.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  records::EndWithParent();
-  records::CleanUpOnSignals();
+  care::EndWithParent();
+  care::CleanUpOnSignals();
   static const OwnRuntimeFolder runtimeFolder;
   qInstallMessageHandler(KeepLibraryLinesQuiet);
   QGuiApplication application(argc, argv);

@@ -88,9 +88,9 @@ ProgressLine gLine;
 
 [[noreturn]] void Fail(const std::string& message, int status = EXIT_FAILURE) {
   gLine.Clear();
-  std::fprintf(stderr, "dagwaarde-reeks: %s\n", records::Printable(message).c_str());
+  std::fprintf(stderr, "dagwaarde-reeks: %s\n", care::Printable(message).c_str());
   std::fflush(stderr);
-  records::TellParentReasonSaid();
+  care::TellParentReasonSaid();
   std::exit(status);
 }
 
@@ -227,7 +227,7 @@ fetch::HttpSettings Http(const char* testVariable, const char* url) {
 
 void Notice(const std::string& text) {
   gLine.Clear();
-  std::fprintf(stderr, "dagwaarde-reeks: %s\n", records::Printable(text).c_str());
+  std::fprintf(stderr, "dagwaarde-reeks: %s\n", care::Printable(text).c_str());
 }
 
 // Notices, of which that the run goes on without a cache is said once a
@@ -244,7 +244,7 @@ fetch::CacheFolder Cache() {
     CacheNotice("geen map voor de cache (HOME is niet gezet); deze keer zonder cache");
     return cache;
   }
-  if (const std::string problem = records::OwnFolderProblem(cache.path); !problem.empty()) {
+  if (const std::string problem = care::OwnFolderProblem(cache.path); !problem.empty()) {
     CacheNotice(problem + "; deze keer zonder cache");
     return {};
   }
@@ -255,7 +255,7 @@ fetch::CacheFolder Cache() {
 // picture's source line.
 void DefaultModelUsed() {
   static bool told = false;
-  if (!told) records::TellParent(records::kDefaultModelUsed);
+  if (!told) care::TellParent(care::kDefaultModelUsed);
   told = true;
 }
 
@@ -278,7 +278,7 @@ int WithCurl(const std::function<void()>& fetching) {
     fetching();
     gLine.Clear();
   } catch (const fetch::TooManyRequests& error) {
-    Fail(error.what(), records::kExitNeedsConfirmation);
+    Fail(error.what(), care::kExitNeedsConfirmation);
   } catch (const std::exception& error) {
     Fail(error.what());
   }
@@ -289,8 +289,8 @@ int WithCurl(const std::function<void()>& fetching) {
 // The present, by the run's clock.
 std::chrono::system_clock::time_point Present() {
   try {
-    return records::Now();
-  } catch (const records::ClockProblem& problem) {
+    return care::Now();
+  } catch (const care::ClockProblem& problem) {
     Fail(problem.what());
   }
 }
@@ -323,8 +323,8 @@ int Forecast(int argc, char* argv[], bool ensemble) {
       const auto run = fetch::AskModelRun(options, [&meta] { return meta.Get(); });
       fetch::FetchEnsemble(options, get, run, stdout);
       if (run) {
-        records::TellParent(std::string(records::kModelRunWord) +
-                            records::TimeText(*run, 'T') + "Z");
+        care::TellParent(std::string(care::kModelRunWord) +
+                            care::TimeText(*run, 'T') + "Z");
       }
     } else {
       fetch::FetchForecast(options, get, stdout);
@@ -365,8 +365,8 @@ int Runs(int argc, char* argv[]) {
 }
 
 int main(int argc, char* argv[]) {
-  records::EndWithParent();
-  records::CleanUpOnSignals();
+  care::EndWithParent();
+  care::CleanUpOnSignals();
   if (argc > 1 && std::string_view(argv[1]) == "--verwachting") return Forecast(argc, argv, false);
   if (argc > 1 && std::string_view(argv[1]) == "--kansen") return Forecast(argc, argv, true);
   if (argc > 1 && std::string_view(argv[1]) == "--toets") return Runs(argc, argv);

@@ -47,7 +47,7 @@ constexpr const char* kStandardOutput = "standaarduitvoer";
 // not arrive.
 void CheckWritten(std::FILE* out, const std::string& name) {
   if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-    throw std::runtime_error(name + ": schrijven mislukt: " + records::SystemErrorText(errno));
+    throw std::runtime_error(name + ": schrijven mislukt: " + care::SystemErrorText(errno));
   }
 }
 
@@ -59,7 +59,7 @@ void WriteHeld(std::FILE* held) {
     std::fwrite(block, 1, got, stdout);
   }
   if (std::ferror(held) != 0) {
-    throw std::runtime_error("kan de CSV niet teruglezen: " + records::SystemErrorText(errno));
+    throw std::runtime_error("kan de CSV niet teruglezen: " + care::SystemErrorText(errno));
   }
   CheckWritten(stdout, kStandardOutput);
 }
@@ -72,7 +72,7 @@ void PutInPlace(RunPlan& plan, std::FILE* held) {
   const bool pictureFirst = plan.picture && plan.picture->WrittenThrough();
   if (held != nullptr && !pictureFirst) WriteHeld(held);
   {
-    const records::SignalsHeld signalsHeld;
+    const care::SignalsHeld signalsHeld;
     if (plan.csv) plan.csv->Commit();
     if (plan.picture) plan.picture->Commit();
   }
@@ -104,18 +104,18 @@ int Stations(const cli::ParsedCommandLine& arguments) {
     }
   }
   if (!arguments.Positional().empty()) UsageError("--stations leest geen bestanden");
-  std::unique_ptr<records::OutputFile> file;
+  std::unique_ptr<care::OutputFile> file;
   try {
-    if (const auto path = arguments.Value("uitvoer")) file = std::make_unique<records::OutputFile>(*path);
-  } catch (const records::OutputError& error) {
+    if (const auto path = arguments.Value("uitvoer")) file = std::make_unique<care::OutputFile>(*path);
+  } catch (const care::OutputError& error) {
     UsageError(error.what());
   }
   try {
     std::FILE* out = file ? file->Stream() : stdout;
     if (arguments.Has("rekenblad")) {
-      const std::unique_ptr<std::FILE, int (*)(std::FILE*)> plain(records::UnnamedTemporaryFile(),
+      const std::unique_ptr<std::FILE, int (*)(std::FILE*)> plain(care::UnnamedTemporaryFile(),
                                                                   &std::fclose);
-      if (!plain) throw std::runtime_error("kan geen tijdelijk bestand maken: " + records::SystemErrorText(errno));
+      if (!plain) throw std::runtime_error("kan geen tijdelijk bestand maken: " + care::SystemErrorText(errno));
       WriteStations(plain.get());
       records::CopyForSpreadsheet(plain.get(), out);
     } else {
@@ -157,16 +157,16 @@ int Carry(RunPlan& plan) {
     // (the odds' log) is added only once every output has arrived.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> held(nullptr, &std::fclose);
     if (!plan.csv && plan.picture) {
-      held.reset(records::UnnamedTemporaryFile());
-      if (!held) throw std::runtime_error("kan geen tijdelijk bestand maken: " + records::SystemErrorText(errno));
+      held.reset(care::UnnamedTemporaryFile());
+      if (!held) throw std::runtime_error("kan geen tijdelijk bestand maken: " + care::SystemErrorText(errno));
     }
     std::FILE* target = plan.csv ? plan.csv->Stream() : held ? held.get() : stdout;
     const std::string targetName = plan.csv ? plan.csv->Path() : held ? "tijdelijk bestand" : kStandardOutput;
     // For a spreadsheet the CSV is written as ever, then copied over.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> plain(nullptr, &std::fclose);
     if (plan.spreadsheet) {
-      plain.reset(records::UnnamedTemporaryFile());
-      if (!plain) throw std::runtime_error("kan geen tijdelijk bestand maken: " + records::SystemErrorText(errno));
+      plain.reset(care::UnnamedTemporaryFile());
+      if (!plain) throw std::runtime_error("kan geen tijdelijk bestand maken: " + care::SystemErrorText(errno));
     }
     std::FILE* out = plain ? plain.get() : target;
     const std::string outName = plain ? "tijdelijk bestand" : targetName;
@@ -238,7 +238,7 @@ int Run(int argc, char* argv[]) {
   // The system's own texts in the user's language where the program has no
   // Dutch one of its own; numbers keep their C form.
   std::setlocale(LC_MESSAGES, "");
-  records::CleanUpOnSignals();
+  care::CleanUpOnSignals();
   const std::vector<std::string> commandLine(argv + 1, argv + argc);
   cli::ParsedCommandLine arguments;
   try {
@@ -251,8 +251,8 @@ int Run(int argc, char* argv[]) {
   if (arguments.Has("stations")) return Stations(arguments);
   std::chrono::system_clock::time_point now;
   try {
-    now = records::Now();
-  } catch (const records::ClockProblem& problem) {
+    now = care::Now();
+  } catch (const care::ClockProblem& problem) {
     UsageError(problem.what());
   }
   RunPlan plan = MakePlan(arguments, now);
@@ -266,7 +266,7 @@ int main(int argc, char* argv[]) {
     return Run(argc, argv);
   } catch (const UsageProblem& problem) {
     std::fprintf(stderr, "dagwaarde-reeks: %s\nZie 'dagwaarde-reeks --help'.\n",
-                 records::Printable(problem.what()).c_str());
+                 care::Printable(problem.what()).c_str());
     return kExitUsage;
   }
 }

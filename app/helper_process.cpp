@@ -50,11 +50,11 @@ std::set<std::string> ReportedWords() {
 // This program's environment, with the helper's report pipe named.
 std::vector<std::string> HelperEnvironment() {
   std::vector<std::string> environment;
-  const std::string named = std::string(records::kReportVariable) + "=";
+  const std::string named = std::string(care::kReportVariable) + "=";
   for (char** variable = environ; *variable != nullptr; ++variable) {
     if (!std::string_view(*variable).starts_with(named)) environment.emplace_back(*variable);
   }
-  environment.push_back(named + std::to_string(records::kReportDescriptor));
+  environment.push_back(named + std::to_string(care::kReportDescriptor));
   return environment;
 }
 
@@ -101,7 +101,7 @@ int StartHelper(const std::string& path, std::vector<std::string> arguments, int
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, childSide, helperEnd);
-  posix_spawn_file_actions_adddup2(&actions, report[1], records::kReportDescriptor);
+  posix_spawn_file_actions_adddup2(&actions, report[1], care::kReportDescriptor);
   std::vector<std::string> environment = HelperEnvironment();
   std::vector<char*> envp;
   for (std::string& variable : environment) envp.push_back(variable.data());
@@ -120,9 +120,9 @@ int StartHelper(const std::string& path, std::vector<std::string> arguments, int
   int spawned = 0;
   {
     // Known to the signal handler from the moment it runs.
-    const records::SignalsHeld held;
+    const care::SignalsHeld held;
     spawned = ::posix_spawn(&child, path.c_str(), &actions, &attributes, argv.data(), envp.data());
-    if (spawned == 0) records::SetHelperToStop(child);
+    if (spawned == 0) care::SetHelperToStop(child);
   }
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
@@ -145,18 +145,18 @@ HelperEnd WaitForHelper() {
   while (::waitpid(gHelper, &status, 0) < 0 && errno == EINTR) {
   }
   {
-    const records::SignalsHeld held;
-    records::SetHelperToStop(0);
+    const care::SignalsHeld held;
+    care::SetHelperToStop(0);
     gHelper = 0;
   }
   HelperEnd end;
   end.words = ReportedWords();
-  const bool said = end.words.count(records::kReasonSaid) > 0;
+  const bool said = end.words.count(care::kReasonSaid) > 0;
   end.succeeded = false;
   if (WIFEXITED(status)) {
     const int code = WEXITSTATUS(status);
     end.succeeded = code == 0;
-    end.needsConfirmation = said && code == records::kExitNeedsConfirmation;
+    end.needsConfirmation = said && code == care::kExitNeedsConfirmation;
     if (code != 0 && !(said && (code == 1 || end.needsConfirmation))) {
       end.unsaid = gHelperName + " stopte met afsluitstatus " + std::to_string(code) +
                    " zonder te zeggen waarom";

@@ -19,7 +19,7 @@ int StartHelper(const std::string& path, std::vector<std::string> arguments, int
 
 // How the running helper ended. A helper that fails says why, tells us so
 // through its report pipe (records/parent_report.h) and exits with status
-// 1 (or records::kExitNeedsConfirmation); one that we stopped reading from has
+// 1 (or care::kExitNeedsConfirmation); one that we stopped reading from has
 // not failed. Any other end (a signal, another status, a status without
 // the word) is `unsaid`: a line naming the helper and what ended it, for
 // the caller to show.

@@ -91,7 +91,7 @@ CheckedDays CheckForecasts(const RunPlan& plan, const ScoredDaySink& sink, Termi
         },
         progress);
   }, &told);
-  checked.defaultModelUsed = told.count(records::kDefaultModelUsed) > 0;
+  checked.defaultModelUsed = told.count(care::kDefaultModelUsed) > 0;
   terminal.ClearProgress();
   // What was observed: the window and the leads' days before it, for
   // "gisteren".

@@ -44,7 +44,7 @@ std::string PictureFault(const std::string& path) {
 // Waits for the drawer; a drawer that failed said why, or is said here. A
 // drawer that says it succeeded is checked: only a PNG or SVG may replace
 // the user's picture.
-void DrawerDone(const records::OutputFile& picture) {
+void DrawerDone(const care::OutputFile& picture) {
   const HelperEnd end = WaitForHelper();
   if (!end.succeeded) {
     throw HelperFailed(end.unsaid.empty() ? "" : end.unsaid + "; het plaatje is niet gemaakt");
@@ -60,7 +60,7 @@ void DrawerDone(const records::OutputFile& picture) {
 
 // Hands the scores to the drawing program, which writes `picture`'s
 // temporary file, and waits for it.
-void DrawPicture(const records::OutputFile& picture, const std::vector<PictureRow>& rows,
+void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>& rows,
                  const std::map<int, records::StationInfo>& stations, const std::string& source) {
   if (rows.empty()) throw std::runtime_error("geen dagen om te tekenen");
   if (std::any_of(rows.begin(), rows.end(),
@@ -90,7 +90,7 @@ void DrawPicture(const records::OutputFile& picture, const std::vector<PictureRo
 
 
 // Hands the periods' means to the drawing program, which draws them as bars.
-void DrawBars(const records::OutputFile& picture, const std::vector<records::PeriodRow>& rows,
+void DrawBars(const care::OutputFile& picture, const std::vector<records::PeriodRow>& rows,
               const std::map<int, records::StationInfo>& stations, const std::string& source) {
   if (rows.empty()) throw std::runtime_error("geen periodes om te tekenen");
   if (std::any_of(rows.begin(), rows.end(),
@@ -229,7 +229,7 @@ void StartRuns(const std::vector<PlaceAsked>& places, std::chrono::sys_days from
                "de runs van de verwachting bij Open-Meteo ophaalt");
 }
 
-void DrawCheck(const records::OutputFile& picture, const std::vector<records::CheckSummary>& rows,
+void DrawCheck(const care::OutputFile& picture, const std::vector<records::CheckSummary>& rows,
                const std::string& stationName, std::chrono::sys_days from, std::chrono::sys_days to,
                const std::string& source) {
   if (rows.empty()) throw std::runtime_error("geen cijfers om te tekenen");
@@ -265,7 +265,7 @@ std::string OddsPictureSource(std::chrono::system_clock::time_point made,
          std::to_string(members) + (members == 1 ? " lid" : " leden");
 }
 
-void DrawOdds(const records::OutputFile& picture, const std::vector<OddsToDraw>& odds,
+void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& odds,
               const std::string& stationName, const std::string& source) {
   if (odds.empty()) throw std::runtime_error("geen dagen om te tekenen");
   const int pipe =
@@ -300,7 +300,7 @@ void DrawOdds(const records::OutputFile& picture, const std::vector<OddsToDraw>&
   DrawerDone(picture);
 }
 
-void DrawOddsCheck(const records::OutputFile& picture,
+void DrawOddsCheck(const care::OutputFile& picture,
                    const std::vector<records::OddsSummary>& rows, const std::string& stationName,
                    std::chrono::sys_days from, std::chrono::sys_days to,
                    const std::string& source) {
@@ -335,7 +335,7 @@ void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVar
                    const FetchFlags& flags) {
   // Days after yesterday (UT) KNMI has no data of yet.
   const auto yesterday =
-      std::chrono::floor<std::chrono::days>(records::Now()) - std::chrono::days{1};
+      std::chrono::floor<std::chrono::days>(care::Now()) - std::chrono::days{1};
   std::vector<std::string> arguments{"--van", records::DateText(*filter.from), "--tot",
                                      records::DateText(std::min(*filter.to, yesterday)),
                                      "--kolommen", ""};

@@ -41,12 +41,12 @@ struct PictureRow {
 
 // Hands the day scores to the drawing program, which writes `picture`'s
 // temporary file, and waits for it. Throws std::runtime_error.
-void DrawPicture(const records::OutputFile& picture, const std::vector<PictureRow>& rows,
+void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>& rows,
                  const std::map<int, records::StationInfo>& stations, const std::string& source);
 
 // Hands an overview's periods to the drawing program, which draws their
 // means as bars. Throws std::runtime_error.
-void DrawBars(const records::OutputFile& picture, const std::vector<records::PeriodRow>& rows,
+void DrawBars(const care::OutputFile& picture, const std::vector<records::PeriodRow>& rows,
               const std::map<int, records::StationInfo>& stations, const std::string& source);
 
 // The source line of a picture: KNMI's hourly records, or a forecast made
@@ -98,14 +98,14 @@ struct OddsToDraw {
 // Hands the odds of one station's days to the drawing program: per variant
 // and day the grades' members stacked, the median and the month's normal.
 // Throws std::runtime_error.
-void DrawOdds(const records::OutputFile& picture, const std::vector<OddsToDraw>& odds,
+void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& odds,
               const std::string& stationName, const std::string& source);
 
 // Hands the figures of --toets --kansen to the drawing program: per
 // variant the rps by lead of the odds, the climate and "gisteren", with
 // their days, brier_7 and skill against the climate. Throws
 // std::runtime_error.
-void DrawOddsCheck(const records::OutputFile& picture,
+void DrawOddsCheck(const care::OutputFile& picture,
                    const std::vector<records::OddsSummary>& rows, const std::string& stationName,
                    std::chrono::sys_days from, std::chrono::sys_days to, const std::string& source);
 
@@ -124,7 +124,7 @@ void StartRuns(const std::vector<PlaceAsked>& places, std::chrono::sys_days from
 // Hands the figures of --toets to the drawing program: per variant the
 // share of equal and near grades by lead, of the forecast and of
 // "gisteren". Throws std::runtime_error.
-void DrawCheck(const records::OutputFile& picture, const std::vector<records::CheckSummary>& rows,
+void DrawCheck(const care::OutputFile& picture, const std::vector<records::CheckSummary>& rows,
                const std::string& stationName, std::chrono::sys_days from, std::chrono::sys_days to,
                const std::string& source);
 

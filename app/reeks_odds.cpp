@@ -103,9 +103,9 @@ EnsembleDays ScoreEnsemble(const RunPlan& plan, const ScoredDaySink& sink, Termi
   terminal.ClearProgress();
   EnsembleDays ensemble;
   for (const std::string& word : told) {
-    if (word.starts_with(records::kModelRunWord)) {
+    if (word.starts_with(care::kModelRunWord)) {
       ensemble.modelRun =
-          records::ParseTimeText(std::string_view(word).substr(records::kModelRunWord.size()), 'T', true);
+          care::ParseTimeText(std::string_view(word).substr(care::kModelRunWord.size()), 'T', true);
     }
   }
   for (int code : result.stationsFound) ++ensemble.members[code / kMemberCode];

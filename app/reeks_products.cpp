@@ -28,7 +28,7 @@ class DayRows : public Product {
     if (keepForPicture_) pictureRows_.push_back({row.station, row.date, row.variant, row.score});
   }
   void WriteCsv() override { csv_.Flush(); }
-  void Draw(const records::OutputFile& picture, const SourceEnd& source) override {
+  void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
     DrawPicture(picture, pictureRows_, source.stations, source.pictureSource);
   }
 
@@ -49,7 +49,7 @@ class Overview : public Product {
     std::fprintf(out_, "%s\n", std::string(records::PeriodOverview::kHeader).c_str());
     for (const records::PeriodRow& row : rows_) std::fputs(records::PeriodOverview::Csv(row).c_str(), out_);
   }
-  void Draw(const records::OutputFile& picture, const SourceEnd& source) override {
+  void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
     DrawBars(picture, rows_, source.stations, source.pictureSource);
   }
 
@@ -85,7 +85,7 @@ class Check : public Product {
       for (const records::CheckSummary& row : summary_) std::fputs(records::ForecastCheck::Csv(row).c_str(), out_);
     }
   }
-  void Draw(const records::OutputFile& picture, const SourceEnd& source) override {
+  void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
     DrawCheck(picture, summary_, plan_.places.front().name, plan_.check.from, plan_.check.to,
               source.pictureSource);
   }
@@ -154,7 +154,7 @@ class Odds : public Product {
       std::fputs(records::OddsCsv(day, Normal(day)).c_str(), out_);
     }
   }
-  void Draw(const records::OutputFile& picture, const SourceEnd& source) override {
+  void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
     std::vector<OddsToDraw> odds;
     for (const auto& [key, day] : days_) odds.push_back({day, Normal(day)});
     DrawOdds(picture, odds, plan_.places.front().name, source.pictureSource);
@@ -164,7 +164,7 @@ class Odds : public Product {
     const records::OddsLogFolder folder = records::DefaultOddsLogFolder();
     try {
       if (folder.path.empty()) throw std::runtime_error("geen map voor het logboek (HOME is niet gezet)");
-      records::MakeOwnFolders(folder.anchor, folder.path);
+      care::MakeOwnFolders(folder.anchor, folder.path);
     } catch (const std::exception& error) {
       throw std::runtime_error(std::string("kan het logboek van de kansen niet bijwerken: ") +
                                error.what() + "; er is niets geschreven");
@@ -291,7 +291,7 @@ class OddsCheck : public Product {
         std::fputs(records::OddsCheck::Csv(row).c_str(), out_);
     }
   }
-  void Draw(const records::OutputFile& picture, const SourceEnd& source) override {
+  void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
     DrawOddsCheck(picture, summary_, plan_.places.front().name, plan_.check.from, plan_.check.to,
                   source.pictureSource);
   }

@@ -27,7 +27,7 @@ class Product {
   // Writes what is not written yet of the CSV.
   virtual void WriteCsv() = 0;
   // Has the drawer make the picture into `picture`'s temporary file.
-  virtual void Draw(const records::OutputFile& picture, const SourceEnd& source) = 0;
+  virtual void Draw(const care::OutputFile& picture, const SourceEnd& source) = 0;
   // Keeps what the run keeps besides its outputs (the odds' log), once its
   // CSV and picture are in place: a run that fails before keeps nothing.
   // Returns lines to say. Throws std::runtime_error.

@@ -59,7 +59,7 @@ class SeriesSource : public Source {
     terminal.ClearProgress();
     SourceEnd end;
     end.stations = result.stations;
-    end.pictureSource = PictureSource(told.count(records::kDefaultModelUsed) > 0);
+    end.pictureSource = PictureSource(told.count(care::kDefaultModelUsed) > 0);
     Check(result, end);
     if (end.nothingFound) return end;
     for (std::string& line : thin.Lines(result)) end.afterwords.push_back(std::move(line));

@@ -34,7 +34,7 @@ Terminal::Terminal()
 
 void Terminal::Say(const std::string& text) {
   ClearProgress();
-  std::fprintf(stderr, "dagwaarde-reeks: %s\n", records::Printable(text).c_str());
+  std::fprintf(stderr, "dagwaarde-reeks: %s\n", care::Printable(text).c_str());
 }
 
 void Terminal::Progress(std::optional<double> share) {

@@ -189,7 +189,7 @@ records::OddsLogFolder LogOf(std::size_t bytes) {
   const std::string anchor = ::mkdtemp(pattern);
   gScratch.folders.push_back(anchor);
   const records::OddsLogFolder folder{anchor + "/dagwaarde/kansen", anchor};
-  records::MakeOwnFolders(anchor, folder.path);
+  care::MakeOwnFolders(anchor, folder.path);
   std::FILE* file = std::fopen((folder.path + "/" + records::OddsLogName(260)).c_str(), "w");
   std::fprintf(file, "%s\n", std::string(records::kOddsLogHeader).c_str());
   std::vector<records::DayOdds> day(30);

@@ -23,7 +23,7 @@ namespace {
 // What went wrong with the file, in Dutch: QFile's own texts are English.
 QString WriteError(const char* what) {
   return QString::fromUtf8(what) + QStringLiteral(": ") +
-         QString::fromStdString(records::SystemErrorText(errno));
+         QString::fromStdString(care::SystemErrorText(errno));
 }
 
 }  // namespace

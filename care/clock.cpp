@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace records {
+namespace care {
 
 std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseTimeText(std::string_view text,
                                                                          char separator,
@@ -67,4 +67,4 @@ bool StampFile(const char* path, std::chrono::system_clock::time_point when) {
   return ::utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-}  // namespace records
+}  // namespace care

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace records {
+namespace care {
 
 // DAGWAARDE_NU that is no time of the form JJJJ-MM-DDTHH:MMZ.
 class ClockProblem : public std::runtime_error {
@@ -34,4 +34,4 @@ class ClockProblem : public std::runtime_error {
 // clock); false when it cannot.
 bool StampFile(const char* path, std::chrono::system_clock::time_point when);
 
-}  // namespace records
+}  // namespace care

@@ -12,7 +12,7 @@
 #include "signal_cleanup.h"
 #include "system_error.h"
 
-namespace records {
+namespace care {
 namespace {
 
 std::string FolderOf(const std::string& path) {
@@ -208,4 +208,4 @@ void OutputFile::CopyThrough() {
   if (error != 0) Fail("schrijven mislukt", error);
 }
 
-}  // namespace records
+}  // namespace care

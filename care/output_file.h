@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-namespace records {
+namespace care {
 
 // Which file a path names: an existing file by device and inode; a file not
 // there yet by its folder's device and inode and its name.
@@ -80,4 +80,4 @@ class OutputFile {
   bool done_ = false;
 };
 
-}  // namespace records
+}  // namespace care

@@ -14,7 +14,7 @@
 #include "signal_cleanup.h"
 #include "system_error.h"
 
-namespace records {
+namespace care {
 namespace {
 
 std::string SizeText(std::size_t bytes) {
@@ -193,4 +193,4 @@ std::string OwnFolderProblem(const std::string& folder) {
   return {};
 }
 
-}  // namespace records
+}  // namespace care

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-namespace records {
+namespace care {
 
 struct OwnFileRead {
   enum class Outcome {
@@ -60,4 +60,4 @@ struct UserFolder {
 // folder of the user's that is open to others is made private.
 [[nodiscard]] std::string OwnFolderProblem(const std::string& folder);
 
-}  // namespace records
+}  // namespace care

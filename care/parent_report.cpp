@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace records {
+namespace care {
 
 void TellParent(const std::string& word) {
   const char* named = std::getenv(kReportVariable);
@@ -19,4 +19,4 @@ void TellParent(const std::string& word) {
   }
 }
 
-}  // namespace records
+}  // namespace care

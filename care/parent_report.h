@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace records {
+namespace care {
 
 // The environment variable that names the pipe's descriptor.
 inline constexpr const char* kReportVariable = "DAGWAARDE_MELDING_FD";
@@ -36,4 +36,4 @@ void TellParent(const std::string& word);
 // error.
 inline void TellParentReasonSaid() { TellParent(kReasonSaid); }
 
-}  // namespace records
+}  // namespace care

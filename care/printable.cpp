@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace records {
+namespace care {
 
 std::string Printable(std::string_view text) {
   std::string shown;
@@ -26,4 +26,4 @@ std::string Printable(std::string_view text) {
   return shown;
 }
 
-}  // namespace records
+}  // namespace care

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-namespace records {
+namespace care {
 
 [[nodiscard]] std::string Printable(std::string_view text);
 
-}  // namespace records
+}  // namespace care

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace records {
+namespace care {
 namespace {
 
 constexpr int kFixedSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE, SIGALRM,
@@ -106,4 +106,4 @@ void EndWithParent() {
   if (::getppid() != parent) ::raise(SIGTERM);  // it ended before the line above
 }
 
-}  // namespace records
+}  // namespace care

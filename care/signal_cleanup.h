@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace records {
+namespace care {
 
 // Every signal whose default action ends the program and that the program
 // can catch: SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1,
@@ -48,4 +48,4 @@ class SignalsHeld {
 // ends, whatever ended that.
 void EndWithParent();
 
-}  // namespace records
+}  // namespace care

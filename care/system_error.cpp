@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-namespace records {
+namespace care {
 namespace {
 
 constexpr std::pair<int, const char*> kTexts[] = {
@@ -41,4 +41,4 @@ std::string SystemErrorText(int error) {
   return std::strerror(error);
 }
 
-}  // namespace records
+}  // namespace care

@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace records {
+namespace care {
 
 // "bestand of map bestaat niet" for ENOENT; strerror's text for a code
 // without a Dutch text here.
 [[nodiscard]] std::string SystemErrorText(int error);
 
-}  // namespace records
+}  // namespace care

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace records {
+namespace care {
 
 std::FILE* UnnamedTemporaryFile() {
   const char* folder = std::getenv("TMPDIR");
@@ -25,4 +25,4 @@ std::FILE* UnnamedTemporaryFile() {
   return file;
 }
 
-}  // namespace records
+}  // namespace care

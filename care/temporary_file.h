@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-namespace records {
+namespace care {
 
 // Opens a new, empty, unnamed file for reading and writing; nullptr with
 // errno set when it cannot be made.
 [[nodiscard]] std::FILE* UnnamedTemporaryFile();
 
-}  // namespace records
+}  // namespace care

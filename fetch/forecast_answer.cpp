@@ -46,7 +46,7 @@ bool Possible(const ForecastVariable& variable, double value) {
 // "2026-12-15T01:00" as a time, on the hour; nullopt for anything else.
 std::optional<std::chrono::sys_time<hours>> ParseTime(const nlohmann::json& text) {
   if (!text.is_string()) return std::nullopt;
-  const auto time = records::ParseTimeText(text.get_ref<const std::string&>(), 'T', false);
+  const auto time = care::ParseTimeText(text.get_ref<const std::string&>(), 'T', false);
   if (!time || *time != std::chrono::floor<hours>(*time)) return std::nullopt;
   return std::chrono::floor<hours>(*time);
 }

@@ -55,7 +55,7 @@ void CheckRequestCount(std::size_t requests, bool confirmed, const std::string& 
 std::string LedgerPath(const CacheFolder& cache) {
   if (cache.path.empty()) return {};
   try {
-    records::MakeOwnFolders(cache.anchor, cache.path);
+    care::MakeOwnFolders(cache.anchor, cache.path);
   } catch (const std::exception&) {
     return {};  // the cache's own notice says why; the run then paces alone
   }
@@ -161,9 +161,9 @@ bool ForecastSource::Cached(const std::string& path, const ReadBody& read, doubl
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) return false;
   if (S_ISREG(status.st_mode) && Expired(path)) return false;
-  const records::OwnFileRead file = records::ReadOwnFile(path, kMaxCacheBytes);
-  if (file.outcome == records::OwnFileRead::Outcome::kAbsent) return false;
-  if (file.outcome == records::OwnFileRead::Outcome::kRefused) {
+  const care::OwnFileRead file = care::ReadOwnFile(path, kMaxCacheBytes);
+  if (file.outcome == care::OwnFileRead::Outcome::kAbsent) return false;
+  if (file.outcome == care::OwnFileRead::Outcome::kRefused) {
     Notice(path + ": " + file.why + "; opnieuw gevraagd");
     return false;
   }
@@ -192,11 +192,11 @@ bool ForecastSource::Expired(const std::string& path) const {
 void ForecastSource::Keep(const std::string& path, const std::string& body) {
   if (cacheUnwritable_ || options_.cache.path.empty()) return;
   try {
-    records::MakeOwnFolders(options_.cache.anchor, Folder());
+    care::MakeOwnFolders(options_.cache.anchor, Folder());
     RemoveExpired();
-    records::ReplaceOwnFile(path, body);
+    care::ReplaceOwnFile(path, body);
     // The entry's age is counted by the run's clock.
-    records::StampFile(path.c_str(), options_.now);
+    care::StampFile(path.c_str(), options_.now);
   } catch (const std::exception& error) {
     cacheUnwritable_ = true;
     Notice(std::string("kan de cache niet bijwerken (") + error.what() + "); deze keer zonder cache");

@@ -59,12 +59,12 @@ std::string HourlyCache::Path(int station, int year) const {
 // column line names, nothing else), it holds nothing.
 CachedYear HourlyCache::Load(int station, int year) const {
   if (folder_.empty()) return {};
-  const records::OwnFileRead file = records::ReadOwnFile(Path(station, year), kMaxCacheBytes);
-  if (file.outcome == records::OwnFileRead::Outcome::kAbsent) return {};
+  const care::OwnFileRead file = care::ReadOwnFile(Path(station, year), kMaxCacheBytes);
+  if (file.outcome == care::OwnFileRead::Outcome::kAbsent) return {};
   CachedYear damaged;
   damaged.damaged = true;
   damaged.why = file.why;
-  if (file.outcome == records::OwnFileRead::Outcome::kRefused) return damaged;
+  if (file.outcome == care::OwnFileRead::Outcome::kRefused) return damaged;
   Lines lines(file.bytes);
   std::string_view line;
   if (!lines.Next(line) || !line.starts_with(kFirstLine)) return damaged;
@@ -119,7 +119,7 @@ CachedYear HourlyCache::Load(int station, int year) const {
 void HourlyCache::Store(int station, int year, const CachedYear& cached) const {
   if (folder_.empty()) return;
   const std::string path = Path(station, year);
-  records::MakeOwnFolders(anchor_.empty() ? folder_ : anchor_,
+  care::MakeOwnFolders(anchor_.empty() ? folder_ : anchor_,
                           path.substr(0, path.rfind('/')));
   std::string text = std::string(kFirstLine) + RangesText(cached.held) + '\n';
   if (!cached.stationLine.empty()) text.append(cached.stationLine).append("\n");
@@ -127,11 +127,11 @@ void HourlyCache::Store(int station, int year, const CachedYear& cached) const {
   for (const auto& [day, lines] : cached.days) {
     for (const std::string& line : lines) text.append(line).append("\n");
   }
-  records::ReplaceOwnFile(path, text);
+  care::ReplaceOwnFile(path, text);
 }
 
 CacheFolder DefaultCacheFolder() {
-  const records::UserFolder folder = records::UserFolderFor("XDG_CACHE_HOME", ".cache", "dagwaarde");
+  const care::UserFolder folder = care::UserFolderFor("XDG_CACHE_HOME", ".cache", "dagwaarde");
   return {folder.path, folder.anchor};
 }
 

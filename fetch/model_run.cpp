@@ -34,7 +34,7 @@ ModelRun ReadModelRun(std::string_view body, std::chrono::system_clock::time_poi
 }
 
 std::string ModelRunKey(ModelRun run) {
-  std::string key = records::TimeText(run, 'T');
+  std::string key = care::TimeText(run, 'T');
   std::erase_if(key, [](char c) { return c == '-' || c == ':'; });
   return key;
 }

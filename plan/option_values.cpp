@@ -191,7 +191,7 @@ std::string PictureSuffix(const std::string& path) {
 
 // Whether a file, there or to be made, lies in the odds' log folder: the
 // log is the program's only memory of its odds, never an output.
-bool InOddsLog(const records::FileIdentity& identity) {
+bool InOddsLog(const care::FileIdentity& identity) {
   const std::string folder = records::DefaultOddsLogFolder().path;
   struct stat status {};
   if (folder.empty() || ::stat(folder.c_str(), &status) != 0) return false;
@@ -209,20 +209,20 @@ bool InOddsLog(const records::FileIdentity& identity) {
   return false;
 }
 
-void CheckOutputsAgainstInputs(const std::vector<const records::OutputFile*>& outputs,
+void CheckOutputsAgainstInputs(const std::vector<const care::OutputFile*>& outputs,
                                const std::vector<std::string>& inputs) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const records::OutputFile& output = *outputs[i];
+    const care::OutputFile& output = *outputs[i];
     if (IsCharacterDevice(output.Path())) continue;
     for (const std::string& input : inputs) {
-      std::optional<records::FileIdentity> identity;
+      std::optional<care::FileIdentity> identity;
       if (input == "-") {
         struct stat status {};
         if (::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode)) {
-          identity = records::FileIdentity{status.st_dev, status.st_ino, {}};
+          identity = care::FileIdentity{status.st_dev, status.st_ino, {}};
         }
       } else {
-        identity = records::ExistingFileIdentity(input);
+        identity = care::ExistingFileIdentity(input);
       }
       if (identity && *identity == output.Identity()) {
         UsageError("'" + output.Path() + "' is ook een invoerbestand ('" +

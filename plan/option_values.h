@@ -42,7 +42,7 @@ class UsageProblem : public std::runtime_error {
 
 // No output may be an input or the other output (a character device such
 // as /dev/null excepted).
-void CheckOutputsAgainstInputs(const std::vector<const records::OutputFile*>& outputs,
+void CheckOutputsAgainstInputs(const std::vector<const care::OutputFile*>& outputs,
                                const std::vector<std::string>& inputs);
 
 // The KNMI station whose days stand for a place: the month's normal beside

@@ -105,14 +105,14 @@ void PlanOutputs(const cli::ParsedCommandLine& arguments, RunPlan& plan) {
   }
   try {
     if (const auto path = arguments.Value("uitvoer")) {
-      plan.csv = std::make_unique<records::OutputFile>(*path);
+      plan.csv = std::make_unique<care::OutputFile>(*path);
     }
-    if (picturePath) plan.picture = std::make_unique<records::OutputFile>(*picturePath, suffix);
-  } catch (const records::OutputError& error) {
+    if (picturePath) plan.picture = std::make_unique<care::OutputFile>(*picturePath, suffix);
+  } catch (const care::OutputError& error) {
     UsageError(error.what());
   }
-  std::vector<const records::OutputFile*> outputs;
-  for (const records::OutputFile* output : {plan.csv.get(), plan.picture.get()}) {
+  std::vector<const care::OutputFile*> outputs;
+  for (const care::OutputFile* output : {plan.csv.get(), plan.picture.get()}) {
     if (output != nullptr) outputs.push_back(output);
   }
   CheckOutputsAgainstInputs(outputs, plan.files);

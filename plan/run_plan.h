@@ -60,8 +60,8 @@ struct RunPlan {
   // other. Without csv, the CSV goes to standard output; with spreadsheet,
   // as a Dutch spreadsheet reads it (";" and decimal commas).
   bool spreadsheet = false;
-  std::unique_ptr<records::OutputFile> csv;
-  std::unique_ptr<records::OutputFile> picture;
+  std::unique_ptr<care::OutputFile> csv;
+  std::unique_ptr<care::OutputFile> picture;
 };
 
 // Makes the plan of a scoring run (not --help, --version or --stations),

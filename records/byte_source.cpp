@@ -38,7 +38,7 @@ ByteSource::ByteSource(const std::string& path, const std::string& member,
     name_ = path;
     file_.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file_.fd < 0) {
-      throw InputError(name_, 0, "", "kan niet openen: " + SystemErrorText(errno));
+      throw InputError(name_, 0, "", "kan niet openen: " + care::SystemErrorText(errno));
     }
     file_.owned = true;
   }
@@ -83,7 +83,7 @@ void ByteSource::ArchiveFree::operator()(archive* a) const { archive_read_free(a
 // pipe), after the peeked bytes, into memory.
 void ByteSource::KeepStandardInput() {
   const int kept = ::memfd_create("dagwaarde-invoer", MFD_CLOEXEC);
-  if (kept < 0) throw InputError(name_, 0, "", "kan niet lezen: " + SystemErrorText(errno));
+  if (kept < 0) throw InputError(name_, 0, "", "kan niet lezen: " + care::SystemErrorText(errno));
   std::vector<char> block(kArchiveBlock);
   std::size_t got = peeked_.size();
   std::copy(peeked_.begin(), peeked_.end(), block.begin());
@@ -94,7 +94,7 @@ void ByteSource::KeepStandardInput() {
       if (n <= 0) {
         const int error = errno;
         ::close(kept);
-        throw InputError(name_, 0, "", "kan niet lezen: " + SystemErrorText(error));
+        throw InputError(name_, 0, "", "kan niet lezen: " + care::SystemErrorText(error));
       }
       written += static_cast<std::size_t>(n);
     }
@@ -116,7 +116,7 @@ void ByteSource::KeepStandardInput() {
 void ByteSource::OpenKeptStandardInput() {
   const std::string kept = "/proc/self/fd/" + std::to_string(gKeptStandardInput);
   file_.fd = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file_.fd < 0) throw InputError(name_, 0, "", "kan niet lezen: " + SystemErrorText(errno));
+  if (file_.fd < 0) throw InputError(name_, 0, "", "kan niet lezen: " + care::SystemErrorText(errno));
   file_.owned = true;
 }
 
@@ -138,7 +138,7 @@ std::size_t ByteSource::ReadFile(std::span<char> into) {
       return static_cast<std::size_t>(n);
     }
     if (errno != EINTR) {
-      throw InputError(name_, 0, "", "kan niet lezen: " + SystemErrorText(errno));
+      throw InputError(name_, 0, "", "kan niet lezen: " + care::SystemErrorText(errno));
     }
   }
 }

@@ -77,7 +77,7 @@ void CsvWriter::Write(const DayScore& row) {
 void CsvWriter::Flush() {
   WriteHeader();
   if (std::fflush(out_) != 0 || std::ferror(out_) != 0) {
-    throw std::runtime_error(name_ + ": schrijven mislukt: " + SystemErrorText(errno));
+    throw std::runtime_error(name_ + ": schrijven mislukt: " + care::SystemErrorText(errno));
   }
 }
 

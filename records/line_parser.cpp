@@ -96,8 +96,8 @@ year LastYear() {
   static const year last = [] {
     auto now = std::chrono::system_clock::now();
     try {
-      now = std::max(now, Now());
-    } catch (const ClockProblem&) {
+      now = std::max(now, care::Now());
+    } catch (const care::ClockProblem&) {
       // Refused where the run reads its clock; the system's serves here.
     }
     return year_month_day{std::chrono::floor<std::chrono::days>(now)}.year() + std::chrono::years{1};

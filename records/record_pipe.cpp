@@ -43,7 +43,7 @@ class Worker {
   // they are handled by the main thread alone, where the program holds them
   // while it makes a temporary file or starts a helper.
   Worker() {
-    const SignalsHeld held;
+    const care::SignalsHeld held;
     thread_ = std::thread([this] { Loop(); });
   }
 
@@ -79,7 +79,7 @@ RecordPipe::RecordPipe(LineReader& lines, bool (*isDataLine)(std::string_view), 
     changed_.notify_all();  // under the lock: the pipe may be destroyed right after
   };
   if (!Worker::Instance().TryRun(split)) {
-    const SignalsHeld held;  // kept by the thread, as the worker's
+    const care::SignalsHeld held;  // kept by the thread, as the worker's
     ownThread_ = std::thread(split);
   }
 }

@@ -47,7 +47,7 @@ bool GetText(std::string_view& in, std::string& text) {
 
 }  // namespace
 
-RowSpill::RowSpill() : file_(UnnamedTemporaryFile()) {
+RowSpill::RowSpill() : file_(care::UnnamedTemporaryFile()) {
   if (file_ == nullptr) Failed();
   std::setvbuf(file_, nullptr, _IONBF, 0);  // written in blocks already
   pending_.reserve(kBlock + (std::size_t{1} << 16));
@@ -56,7 +56,7 @@ RowSpill::RowSpill() : file_(UnnamedTemporaryFile()) {
 RowSpill::~RowSpill() { std::fclose(file_); }
 
 void RowSpill::Failed() const {
-  throw std::runtime_error("tijdelijk bestand voor de rijen: " + SystemErrorText(errno));
+  throw std::runtime_error("tijdelijk bestand voor de rijen: " + care::SystemErrorText(errno));
 }
 
 void RowSpill::Add(const DayScore& row, const std::string& file) {

@@ -81,7 +81,7 @@ void CopyForSpreadsheet(std::FILE* from, std::FILE* to) {
     }
   }
   if (std::ferror(from) != 0) {
-    throw std::runtime_error("kan de CSV niet teruglezen: " + SystemErrorText(errno));
+    throw std::runtime_error("kan de CSV niet teruglezen: " + care::SystemErrorText(errno));
   }
   if (!field.empty() || !line.empty()) std::fputs((line + SpreadsheetField(field)).c_str(), to);
 }

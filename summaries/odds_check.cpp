@@ -21,11 +21,11 @@ std::string_view OddsSourceName(OddsSource source) {
 }
 
 std::string MadeText(std::chrono::sys_time<std::chrono::minutes> made) {
-  return TimeText(made, ' ');
+  return care::TimeText(made, ' ');
 }
 
 std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseMade(std::string_view text) {
-  return ParseTimeText(text, ' ', false);
+  return care::ParseTimeText(text, ' ', false);
 }
 
 OddsCheck::OddsCheck(std::vector<int> stations, std::vector<scoring::TScoreVariant> variants,

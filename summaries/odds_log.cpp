@@ -31,7 +31,7 @@ std::string Path(const OddsLogFolder& folder, const std::string& name) {
 }
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what, int error) {
-  throw std::runtime_error(path + ": " + what + ": " + SystemErrorText(error));
+  throw std::runtime_error(path + ": " + what + ": " + care::SystemErrorText(error));
 }
 
 // A whole number of at most six digits.
@@ -151,10 +151,10 @@ class LockedLog {
         if (errno == ELOOP) throw std::runtime_error(path_ + ": een koppeling, geen gewoon bestand");
         Fail(path_, "kan niet openen", errno);
       }
-      if (::fstat(fd_, &status_) != 0) Refuse("kan niet openen: " + SystemErrorText(errno));
+      if (::fstat(fd_, &status_) != 0) Refuse("kan niet openen: " + care::SystemErrorText(errno));
       if (!S_ISREG(status_.st_mode)) Refuse("geen gewoon bestand");
       while (::flock(fd_, create ? LOCK_EX : LOCK_SH) != 0) {
-        if (errno != EINTR) Refuse("kan niet vergrendelen: " + SystemErrorText(errno));
+        if (errno != EINTR) Refuse("kan niet vergrendelen: " + care::SystemErrorText(errno));
       }
       struct stat now {};
       if (::fstat(fd_, &status_) == 0 && ::lstat(path_.c_str(), &now) == 0 &&
@@ -270,10 +270,10 @@ void RewriteFirstShape(const OddsLogFolder& folder, const std::string& name, con
   int fd = -1;
   int slot = -1;
   {
-    const SignalsHeld held;
+    const care::SignalsHeld held;
     fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) Fail(path, "kan niet herschrijven", errno);
-    slot = RememberTemporary(temporary);
+    slot = care::RememberTemporary(temporary);
   }
   int error = 0;
   if (!WriteAll(fd, bytes)) error = errno != 0 ? errno : EIO;
@@ -283,10 +283,10 @@ void RewriteFirstShape(const OddsLogFolder& folder, const std::string& name, con
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  const SignalsHeld held;
+  const care::SignalsHeld held;
   if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) ::unlink(temporary.c_str());
-  ForgetTemporary(slot);
+  care::ForgetTemporary(slot);
   if (error != 0) Fail(path, "kan niet herschrijven", error);
 }
 
@@ -300,7 +300,7 @@ bool OfFirstShape(const LockedLog& log, const std::string& path) {
 }  // namespace
 
 OddsLogFolder DefaultOddsLogFolder() {
-  const UserFolder folder = UserFolderFor("XDG_DATA_HOME", ".local/share", "dagwaarde/kansen");
+  const care::UserFolder folder = care::UserFolderFor("XDG_DATA_HOME", ".local/share", "dagwaarde/kansen");
   return {folder.path, folder.anchor};
 }
 
@@ -330,7 +330,7 @@ OddsLogAdded AddToOddsLog(const OddsLogFolder& folder, const std::string& name,
     throw std::runtime_error("geen map voor het logboek van de kansen (HOME is niet gezet)");
   }
   const std::string path = Path(folder, name);
-  MakeOwnFolders(folder.anchor, folder.path);
+  care::MakeOwnFolders(folder.anchor, folder.path);
   bool rewritten = false;
   while (true) {
     const LockedLog log(path, true);
@@ -367,7 +367,7 @@ OddsLogAdded AddToOddsLog(const OddsLogFolder& folder, const std::string& name,
     }
     if (!WriteAll(log.fd(), bytes) || ::fsync(log.fd()) != 0) {
       const int error = errno != 0 ? errno : EIO;
-      const SignalsHeld signalsHeld;
+      const care::SignalsHeld signalsHeld;
       if (::ftruncate(log.fd(), log.Size()) == 0) ::fsync(log.fd());
       Fail(path, "schrijven mislukt", error);
     }

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-namespace records {
+namespace care {
 namespace {
 
 using namespace std::chrono;
@@ -43,4 +43,4 @@ TEST(Clock, stamps_a_file_with_its_time) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace care

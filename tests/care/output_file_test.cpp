@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace records {
+namespace care {
 namespace {
 
 class OutputFileTest : public testing::Test {
@@ -181,4 +181,4 @@ TEST_F(OutputFileTest, identities_tell_the_same_file_by_any_path) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace care

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-namespace records {
+namespace care {
 namespace {
 
 class OwnFileTest : public testing::Test {
@@ -91,4 +91,4 @@ TEST_F(OwnFileTest, keeps_its_own_folders_private) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace care

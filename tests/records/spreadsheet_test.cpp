@@ -13,8 +13,8 @@ namespace {
 // Decimal points become commas only in numbers; fields are quoted where
 // they hold ";", a quote or a line break; quoted commas stay in their field.
 TEST(Spreadsheet, writes_each_field_as_a_dutch_spreadsheet_reads_it) {
-  std::FILE* from = UnnamedTemporaryFile();
-  std::FILE* to = UnnamedTemporaryFile();
+  std::FILE* from = care::UnnamedTemporaryFile();
+  std::FILE* to = care::UnnamedTemporaryFile();
   ASSERT_NE(from, nullptr);
   ASSERT_NE(to, nullptr);
   std::fputs("station,naam,gemiddelde,datum,ontbreekt\n"
