@@ -179,7 +179,7 @@ int Carry(RunPlan& plan) {
         MakeSource(plan, started)
             ->Score([&product](const records::DayScore& row,
                                const DayOrigin& origin) { product->Add(row, origin); },
-                    [&product](const records::LoggedOdds& odds) { product->AddOdds(odds); },
+                    [&product](const summaries::LoggedOdds& odds) { product->AddOdds(odds); },
                     terminal);
     if (source.nothingFound) {
       for (const std::string& line : source.afterwords) terminal.Say(line);

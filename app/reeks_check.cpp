@@ -40,7 +40,7 @@ records::SeriesResult Observe(const RunPlan& plan, const std::vector<int>& stati
 std::vector<std::string> ObservationGaps(const records::SeriesResult& seen) {
   std::vector<std::string> lines;
   for (const auto& [station, empty] : seen.emptyDays) {
-    lines.push_back(records::StationText(station, seen.stations) + ": geen waarnemingen op " + empty.Text());
+    lines.push_back(summaries::StationText(station, seen.stations) + ": geen waarnemingen op " + empty.Text());
   }
   return lines;
 }

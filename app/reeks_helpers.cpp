@@ -90,11 +90,11 @@ void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>&
 
 
 // Hands the periods' means to the drawing program, which draws them as bars.
-void DrawBars(const care::OutputFile& picture, const std::vector<records::PeriodRow>& rows,
+void DrawBars(const care::OutputFile& picture, const std::vector<summaries::PeriodRow>& rows,
               const std::map<int, records::StationInfo>& stations, const std::string& source) {
   if (rows.empty()) throw std::runtime_error("geen periodes om te tekenen");
   if (std::any_of(rows.begin(), rows.end(),
-                  [&](const records::PeriodRow& row) { return row.station != rows.front().station; })) {
+                  [&](const summaries::PeriodRow& row) { return row.station != rows.front().station; })) {
     throw std::runtime_error("een plaatje toont één station; kies er één met --station");
   }
   const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
@@ -108,7 +108,7 @@ void DrawBars(const care::OutputFile& picture, const std::vector<records::Period
     const HelperPipeGuard guard;
     std::FILE* to = ::fdopen(pipe, "w");
     std::fputs("versie,periode,gemiddelde,precies,rang,van\n", to);
-    for (const records::PeriodRow& row : rows) {
+    for (const summaries::PeriodRow& row : rows) {
       std::fprintf(to, "%s,%s,%s,%s,%s,%s\n", std::string(records::VariantCode(row.variant)).c_str(),
                    row.period.c_str(), row.mean.c_str(), row.preciseMean.c_str(),
                    row.rank ? std::to_string(*row.rank).c_str() : "",
@@ -229,7 +229,7 @@ void StartRuns(const std::vector<PlaceAsked>& places, std::chrono::sys_days from
                "de runs van de verwachting bij Open-Meteo ophaalt");
 }
 
-void DrawCheck(const care::OutputFile& picture, const std::vector<records::CheckSummary>& rows,
+void DrawCheck(const care::OutputFile& picture, const std::vector<summaries::CheckSummary>& rows,
                const std::string& stationName, std::chrono::sys_days from, std::chrono::sys_days to,
                const std::string& source) {
   if (rows.empty()) throw std::runtime_error("geen cijfers om te tekenen");
@@ -244,7 +244,7 @@ void DrawCheck(const care::OutputFile& picture, const std::vector<records::Check
     const HelperPipeGuard guard;
     std::FILE* to_ = ::fdopen(pipe, "w");
     std::fputs("versie,vooruit,bron,dagen,gelijk,binnen_1\n", to_);
-    for (const records::CheckSummary& row : rows) {
+    for (const summaries::CheckSummary& row : rows) {
       std::fprintf(to_, "%s,%d,%s,%d,%s,%s\n", std::string(records::VariantCode(row.variant)).c_str(),
                    row.lead, row.reference ? "gisteren" : "verwachting", row.days, row.equal.c_str(),
                    row.withinOne.c_str());
@@ -258,8 +258,8 @@ std::string OddsPictureSource(std::chrono::system_clock::time_point made,
                               std::optional<std::chrono::sys_time<std::chrono::minutes>> run,
                               int members) {
   return "Bron: kansen " +
-         (run ? "van de modelrun van " + records::MadeText(*run)
-              : "gemaakt " + records::MadeText(std::chrono::floor<std::chrono::minutes>(made))) +
+         (run ? "van de modelrun van " + summaries::MadeText(*run)
+              : "gemaakt " + summaries::MadeText(std::chrono::floor<std::chrono::minutes>(made))) +
          " UT" +
          ", Open-Meteo (CC BY 4.0), ensemble van het Britse Met Office (MOGREPS-G), " +
          std::to_string(members) + (members == 1 ? " lid" : " leden");
@@ -301,7 +301,7 @@ void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& od
 }
 
 void DrawOddsCheck(const care::OutputFile& picture,
-                   const std::vector<records::OddsSummary>& rows, const std::string& stationName,
+                   const std::vector<summaries::OddsSummary>& rows, const std::string& stationName,
                    std::chrono::sys_days from, std::chrono::sys_days to,
                    const std::string& source) {
   if (rows.empty()) throw std::runtime_error("geen cijfers om te tekenen");
@@ -316,12 +316,12 @@ void DrawOddsCheck(const care::OutputFile& picture,
     const HelperPipeGuard guard;
     std::FILE* out = ::fdopen(pipe, "w");
     std::fputs("versie,vooruit,bron,dagen,rps,brier_7,beter_dan_klimaat\n", out);
-    for (const records::OddsSummary& row : rows) {
+    for (const summaries::OddsSummary& row : rows) {
       std::fprintf(out, "%s,%d,%s,%d,%s,%s,%s\n",
                    std::string(records::VariantCode(row.variant)).c_str(), row.lead,
-                   std::string(records::OddsSourceName(row.source)).c_str(), row.days,
-                   row.rps ? records::ThreeDecimals(*row.rps).c_str() : "",
-                   row.brier ? records::ThreeDecimals(*row.brier).c_str() : "",
+                   std::string(summaries::OddsSourceName(row.source)).c_str(), row.days,
+                   row.rps ? summaries::ThreeDecimals(*row.rps).c_str() : "",
+                   row.brier ? summaries::ThreeDecimals(*row.brier).c_str() : "",
                    row.betterThanClimate ? std::to_string(*row.betterThanClimate).c_str() : "");
     }
     std::fclose(out);

@@ -46,7 +46,7 @@ void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>&
 
 // Hands an overview's periods to the drawing program, which draws their
 // means as bars. Throws std::runtime_error.
-void DrawBars(const care::OutputFile& picture, const std::vector<records::PeriodRow>& rows,
+void DrawBars(const care::OutputFile& picture, const std::vector<summaries::PeriodRow>& rows,
               const std::map<int, records::StationInfo>& stations, const std::string& source);
 
 // The source line of a picture: KNMI's hourly records, or a forecast made
@@ -91,8 +91,8 @@ void StartEnsemble(const std::vector<PlaceAsked>& places, int days,
 
 // A day's odds and its month's normal (none when it could not be had).
 struct OddsToDraw {
-  records::DayOdds odds;
-  const records::GradeCounts* normal;
+  summaries::DayOdds odds;
+  const summaries::GradeCounts* normal;
 };
 
 // Hands the odds of one station's days to the drawing program: per variant
@@ -106,7 +106,7 @@ void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& od
 // their days, brier_7 and skill against the climate. Throws
 // std::runtime_error.
 void DrawOddsCheck(const care::OutputFile& picture,
-                   const std::vector<records::OddsSummary>& rows, const std::string& stationName,
+                   const std::vector<summaries::OddsSummary>& rows, const std::string& stationName,
                    std::chrono::sys_days from, std::chrono::sys_days to, const std::string& source);
 
 // The source line of the odds' picture: the model run they come from (else
@@ -124,7 +124,7 @@ void StartRuns(const std::vector<PlaceAsked>& places, std::chrono::sys_days from
 // Hands the figures of --toets to the drawing program: per variant the
 // share of equal and near grades by lead, of the forecast and of
 // "gisteren". Throws std::runtime_error.
-void DrawCheck(const care::OutputFile& picture, const std::vector<records::CheckSummary>& rows,
+void DrawCheck(const care::OutputFile& picture, const std::vector<summaries::CheckSummary>& rows,
                const std::string& stationName, std::chrono::sys_days from, std::chrono::sys_days to,
                const std::string& source);
 

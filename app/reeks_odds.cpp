@@ -72,10 +72,10 @@ std::vector<std::string> ObserversSaid(const RunPlan& plan, const std::string& w
 }
 
 std::chrono::sys_days FirstClimateDay() {
-  return std::chrono::sys_days{records::kClimateFirst / std::chrono::January / 1};
+  return std::chrono::sys_days{summaries::kClimateFirst / std::chrono::January / 1};
 }
 std::chrono::sys_days LastClimateDay() {
-  return std::chrono::sys_days{records::kClimateLast / std::chrono::December / 31};
+  return std::chrono::sys_days{summaries::kClimateLast / std::chrono::December / 31};
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ std::vector<std::string> ScoreNormals(const RunPlan& plan, const ScoredDaySink& 
   std::vector<NormalDay> days;
   const Observed observed = AtObservers(plan, [&days](const records::DayScore& row, const DayOrigin&) {
     days.push_back({row.station, row.date, row.variant,
-                    static_cast<signed char>(records::WholeGrade(row.score).value_or(0))});
+                    static_cast<signed char>(summaries::WholeGrade(row.score).value_or(0))});
   });
   if (observed.stations.empty()) return lines;
   try {
@@ -167,16 +167,16 @@ std::vector<std::string> ScoreNormals(const RunPlan& plan, const ScoredDaySink& 
 CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const OddsSink& odds,
                       Terminal& terminal) {
   CheckedDays checked;
-  const records::OddsLogFolder folder = records::DefaultOddsLogFolder();
+  const summaries::OddsLogFolder folder = summaries::DefaultOddsLogFolder();
   const auto notice = [&terminal](const std::string& text) { terminal.Say(text); };
   const CheckWindow& window = plan.check;
   bool anyInWindow = false;
   for (const PlaceAsked& place : plan.places) {
     // A place's file holds only its own odds, whatever number it had in the
     // run that logged them.
-    const std::string name = place.listed ? records::OddsLogName(place.number)
-                                          : records::OddsLogName(place.latitude, place.longitude);
-    for (records::LoggedOdds logged : records::ReadOddsLog(folder, name, notice)) {
+    const std::string name = place.listed ? summaries::OddsLogName(place.number)
+                                          : summaries::OddsLogName(place.latitude, place.longitude);
+    for (summaries::LoggedOdds logged : summaries::ReadOddsLog(folder, name, notice)) {
       if (place.listed && logged.odds.station != place.number) continue;
       logged.odds.station = place.number;
       odds(logged);

@@ -46,17 +46,17 @@ class Overview : public Product {
   void Add(const records::DayScore& row, const DayOrigin&) override { periods_.Add(row); }
   void WriteCsv() override {
     rows_ = periods_.Rows();
-    std::fprintf(out_, "%s\n", std::string(records::PeriodOverview::kHeader).c_str());
-    for (const records::PeriodRow& row : rows_) std::fputs(records::PeriodOverview::Csv(row).c_str(), out_);
+    std::fprintf(out_, "%s\n", std::string(summaries::PeriodOverview::kHeader).c_str());
+    for (const summaries::PeriodRow& row : rows_) std::fputs(summaries::PeriodOverview::Csv(row).c_str(), out_);
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
     DrawBars(picture, rows_, source.stations, source.pictureSource);
   }
 
  private:
-  records::PeriodOverview periods_;
+  summaries::PeriodOverview periods_;
   std::FILE* out_;
-  std::vector<records::PeriodRow> rows_;
+  std::vector<summaries::PeriodRow> rows_;
 };
 
 // The forecast's days paired with the observed ones: the summary by lead,
@@ -76,13 +76,13 @@ class Check : public Product {
   void WriteCsv() override {
     summary_ = check_.Summary();
     if (plan_.product == ProductKind::kCheckDays) {
-      std::fprintf(out_, "%s\n", std::string(records::ForecastCheck::kDaysHeader).c_str());
-      for (const records::CheckDay& day : check_.DayRows()) {
-        std::fputs(records::ForecastCheck::Csv(day).c_str(), out_);
+      std::fprintf(out_, "%s\n", std::string(summaries::ForecastCheck::kDaysHeader).c_str());
+      for (const summaries::CheckDay& day : check_.DayRows()) {
+        std::fputs(summaries::ForecastCheck::Csv(day).c_str(), out_);
       }
     } else {
-      std::fprintf(out_, "%s\n", std::string(records::ForecastCheck::kSummaryHeader).c_str());
-      for (const records::CheckSummary& row : summary_) std::fputs(records::ForecastCheck::Csv(row).c_str(), out_);
+      std::fprintf(out_, "%s\n", std::string(summaries::ForecastCheck::kSummaryHeader).c_str());
+      for (const summaries::CheckSummary& row : summary_) std::fputs(summaries::ForecastCheck::Csv(row).c_str(), out_);
     }
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
@@ -91,7 +91,7 @@ class Check : public Product {
   }
   [[nodiscard]] std::vector<std::string> Afterwords() const override {
     if (std::any_of(summary_.begin(), summary_.end(),
-                    [](const records::CheckSummary& row) { return !row.reference && row.days > 0; })) {
+                    [](const summaries::CheckSummary& row) { return !row.reference && row.days > 0; })) {
       return {};
     }
     return {"geen enkele dag met zowel een verwachte als een waargenomen dagwaarde; de cijfers "
@@ -100,9 +100,9 @@ class Check : public Product {
 
  private:
   const RunPlan& plan_;
-  records::ForecastCheck check_;
+  summaries::ForecastCheck check_;
   std::FILE* out_;
-  std::vector<records::CheckSummary> summary_;
+  std::vector<summaries::CheckSummary> summary_;
 };
 
 // "De Bilt (260)", or a --plaats by its own name.
@@ -135,12 +135,12 @@ class Odds : public Product {
       return;
     }
     const std::size_t variant = VariantIndex(plan_, row.variant);
-    records::DayOdds& day = days_[{row.station, row.date, variant}];
+    summaries::DayOdds& day = days_[{row.station, row.date, variant}];
     day.station = row.station;
     day.date = row.date;
     day.variant = row.variant;
     day.grades.Add(row.score);
-    if (!records::WholeGrade(row.score)) {
+    if (!summaries::WholeGrade(row.score)) {
       std::vector<std::string>& lacked = lacked_[{row.station, variant}];
       for (std::string& what : row.score == "?" ? std::vector<std::string>{"een waarde binnen bereik"}
                                                 : records::LackedQuantities(row.missing)) {
@@ -149,9 +149,9 @@ class Odds : public Product {
     }
   }
   void WriteCsv() override {
-    std::fprintf(out_, "%s\n", std::string(records::kOddsHeader).c_str());
+    std::fprintf(out_, "%s\n", std::string(summaries::kOddsHeader).c_str());
     for (const auto& [key, day] : days_) {
-      std::fputs(records::OddsCsv(day, Normal(day)).c_str(), out_);
+      std::fputs(summaries::OddsCsv(day, Normal(day)).c_str(), out_);
     }
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
@@ -161,7 +161,7 @@ class Odds : public Product {
   }
   // The log's folder is there before anything is fetched.
   void Prepare() override {
-    const records::OddsLogFolder folder = records::DefaultOddsLogFolder();
+    const summaries::OddsLogFolder folder = summaries::DefaultOddsLogFolder();
     try {
       if (folder.path.empty()) throw std::runtime_error("geen map voor het logboek (HOME is niet gezet)");
       care::MakeOwnFolders(folder.anchor, folder.path);
@@ -172,19 +172,19 @@ class Odds : public Product {
   }
   // Each place's rows are added to its file of the log, once per model run.
   std::vector<std::string> Keep(const SourceEnd& source) override {
-    const records::OddsLogFolder folder = records::DefaultOddsLogFolder();
-    const records::OddsIssue issue{source.modelRun, std::chrono::floor<std::chrono::minutes>(plan_.now)};
+    const summaries::OddsLogFolder folder = summaries::DefaultOddsLogFolder();
+    const summaries::OddsIssue issue{source.modelRun, std::chrono::floor<std::chrono::minutes>(plan_.now)};
     std::vector<std::string> lines;
     for (const PlaceAsked& place : plan_.places) {
-      std::vector<records::DayOdds> odds;
+      std::vector<summaries::DayOdds> odds;
       for (const auto& [key, day] : days_) {
         if (day.station == place.number) odds.push_back(day);
       }
-      const std::string name = place.listed ? records::OddsLogName(place.number)
-                                            : records::OddsLogName(place.latitude, place.longitude);
-      records::OddsLogAdded added;
+      const std::string name = place.listed ? summaries::OddsLogName(place.number)
+                                            : summaries::OddsLogName(place.latitude, place.longitude);
+      summaries::OddsLogAdded added;
       try {
-        added = records::AddToOddsLog(folder, name, odds, issue);
+        added = summaries::AddToOddsLog(folder, name, odds, issue);
       } catch (const std::exception& error) {
         throw std::runtime_error(std::string("de uitvoer is geschreven, maar de kansen staan niet "
                                              "in het logboek: ") +
@@ -196,7 +196,7 @@ class Odds : public Product {
                                           : std::to_string(added.held) + " van de " +
                                                 std::to_string(odds.size()) +
                                                 " dagen en versies van modelrun ") +
-                        records::MadeText(*issue.run) +
+                        summaries::MadeText(*issue.run) +
                         " UT stonden al in het logboek; niet opnieuw toegevoegd");
       }
     }
@@ -243,21 +243,21 @@ class Odds : public Product {
   }
 
  private:
-  const records::GradeCounts* Normal(const records::DayOdds& day) const {
+  const summaries::GradeCounts* Normal(const summaries::DayOdds& day) const {
     return normals_.Of(day.station, day.variant, day.date);
   }
   // "De Bilt (260), NMB-versie".
   std::string Named(const std::pair<int, std::size_t>& where) const {
     return PlaceName(plan_, where.first) + ", " +
-           records::VariantName(plan_.options.variants[where.second]);
+           summaries::VariantName(plan_.options.variants[where.second]);
   }
 
   const RunPlan& plan_;
   std::FILE* out_;
-  std::map<std::tuple<int, std::chrono::sys_days, std::size_t>, records::DayOdds> days_;
+  std::map<std::tuple<int, std::chrono::sys_days, std::size_t>, summaries::DayOdds> days_;
   // Per place and variant, what the members without a grade lack.
   std::map<std::pair<int, std::size_t>, std::vector<std::string>> lacked_;
-  records::MonthNormals normals_;
+  summaries::MonthNormals normals_;
   std::set<int> withNormal_;  // the places whose normal's years came
 };
 
@@ -278,17 +278,17 @@ class OddsCheck : public Product {
       check_.AddObserved(row);
     }
   }
-  void AddOdds(const records::LoggedOdds& logged) override { check_.AddOdds(logged); }
+  void AddOdds(const summaries::LoggedOdds& logged) override { check_.AddOdds(logged); }
   void WriteCsv() override {
     summary_ = check_.Summary();
     if (plan_.product == ProductKind::kOddsCheckDays) {
-      std::fprintf(out_, "%s\n", std::string(records::OddsCheck::kDaysHeader).c_str());
-      for (const records::OddsCheckDay& day : check_.Days())
-        std::fputs(records::OddsCheck::Csv(day).c_str(), out_);
+      std::fprintf(out_, "%s\n", std::string(summaries::OddsCheck::kDaysHeader).c_str());
+      for (const summaries::OddsCheckDay& day : check_.Days())
+        std::fputs(summaries::OddsCheck::Csv(day).c_str(), out_);
     } else {
-      std::fprintf(out_, "%s\n", std::string(records::OddsCheck::kSummaryHeader).c_str());
-      for (const records::OddsSummary& row : summary_)
-        std::fputs(records::OddsCheck::Csv(row).c_str(), out_);
+      std::fprintf(out_, "%s\n", std::string(summaries::OddsCheck::kSummaryHeader).c_str());
+      for (const summaries::OddsSummary& row : summary_)
+        std::fputs(summaries::OddsCheck::Csv(row).c_str(), out_);
     }
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
@@ -311,7 +311,7 @@ class OddsCheck : public Product {
         std::string line = PlaceName(plan_, station);
         if (variants.size() < plan_.options.variants.size()) {
           for (const scoring::TScoreVariant variant : variants)
-            line += ", " + records::VariantName(variant);
+            line += ", " + summaries::VariantName(variant);
         }
         lines.push_back(line + ", " + std::to_string(lead) + (lead == 1 ? " dag" : " dagen") +
                         " vooruit: geen kansen in het logboek op " + text);
@@ -319,7 +319,7 @@ class OddsCheck : public Product {
     }
     for (const auto& [station, variant] : check_.WithoutClimate()) {
       lines.push_back(
-          PlaceName(plan_, station) + ", " + records::VariantName(variant) +
+          PlaceName(plan_, station) + ", " + summaries::VariantName(variant) +
           ": geen dagwaarden in 1991 t/m 2020 in de maanden van --van t/m --tot, dus geen klimaat");
     }
     if (!check_.DaysWithoutOdds().empty()) {
@@ -329,9 +329,9 @@ class OddsCheck : public Product {
     }
     // Per station: leads with days checked, but too few to trust.
     std::map<int, std::pair<int, int>> few;  // the fewest and most days
-    for (const records::OddsSummary& row : summary_) {
-      if (row.source != records::OddsSource::kOdds || row.days == 0 ||
-          row.days >= records::kTrustedDays) {
+    for (const summaries::OddsSummary& row : summary_) {
+      if (row.source != summaries::OddsSource::kOdds || row.days == 0 ||
+          row.days >= summaries::kTrustedDays) {
         continue;
       }
       const auto [at, added] = few.try_emplace(row.station, row.days, row.days);
@@ -343,11 +343,11 @@ class OddsCheck : public Product {
                            ? std::to_string(days.first)
                            : std::to_string(days.first) + " tot " + std::to_string(days.second)) +
                       " dagen getoetst per dag vooruit; minder dan " +
-                      std::to_string(records::kTrustedDays) +
+                      std::to_string(summaries::kTrustedDays) +
                       " is te weinig om op te vertrouwen");
     }
     if (std::none_of(summary_.begin(), summary_.end(),
-                     [](const records::OddsSummary& row) { return row.days > 0; })) {
+                     [](const summaries::OddsSummary& row) { return row.days > 0; })) {
       lines.emplace_back(
           "geen enkele dag met kansen, een waargenomen dagwaarde, die van de dag voor de "
           "kansen en een klimaat; de cijfers blijven leeg");
@@ -363,9 +363,9 @@ class OddsCheck : public Product {
   }
 
   const RunPlan& plan_;
-  records::OddsCheck check_;
+  summaries::OddsCheck check_;
   std::FILE* out_;
-  std::vector<records::OddsSummary> summary_;
+  std::vector<summaries::OddsSummary> summary_;
 };
 
 }  // namespace

@@ -23,7 +23,7 @@ class Product {
   // anything. Throws std::runtime_error.
   virtual void Prepare() {}
   // Odds from the log, for a product that checks them.
-  virtual void AddOdds(const records::LoggedOdds&) {}
+  virtual void AddOdds(const summaries::LoggedOdds&) {}
   // Writes what is not written yet of the CSV.
   virtual void WriteCsv() = 0;
   // Has the drawer make the picture into `picture`'s temporary file.

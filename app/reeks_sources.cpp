@@ -43,7 +43,7 @@ class SeriesSource : public Source {
 
   SourceEnd Score(const ScoredDaySink& sink, const OddsSink&, Terminal& terminal) override {
     Start(terminal);
-    records::ThinTally thin(options_.variants);
+    summaries::ThinTally thin(options_.variants);
     options_.notice = [&terminal](const std::string& text) { terminal.Say(text); };
     const auto score = [&] {
       return records::ScoreSeries(

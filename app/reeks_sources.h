@@ -36,7 +36,7 @@ struct DayOrigin {
 // A scored day, and where it comes from.
 using ScoredDaySink = std::function<void(const records::DayScore&, const DayOrigin&)>;
 // Odds read from the log.
-using OddsSink = std::function<void(const records::LoggedOdds&)>;
+using OddsSink = std::function<void(const summaries::LoggedOdds&)>;
 
 // What a source leaves besides its days.
 struct SourceEnd {

@@ -85,7 +85,7 @@ void BM_PairingAgainstScoring(benchmark::State& state) {
   steady_clock::duration baseline{};
   for (auto _ : state) {
     auto start = steady_clock::now();
-    records::ForecastCheck check(kFirst, kFirst + days{kDays - 1}, kLeads);
+    summaries::ForecastCheck check(kFirst, kFirst + days{kDays - 1}, kLeads);
     for (const records::DayScore& row : rows.observed) check.AddObserved(row);
     for (const auto& [row, lead] : rows.forecast) check.AddForecast(row, lead);
     benchmark::DoNotOptimize(check.Summary());

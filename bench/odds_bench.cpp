@@ -124,7 +124,7 @@ records::SeriesOptions AllVariants() {
 
 // The members scored and counted into odds, as dagwaarde-reeks does.
 std::size_t ScoreMembers(const std::string& record) {
-  std::map<std::tuple<int, sys_days, TScoreVariant>, records::GradeCounts> odds;
+  std::map<std::tuple<int, sys_days, TScoreVariant>, summaries::GradeCounts> odds;
   records::ScoreSeries({record}, AllVariants(), [&odds](const records::DayScore& row) {
     odds[{row.station / fetch::kMemberCode, row.date, row.variant}].Add(row.score);
   });
@@ -184,22 +184,22 @@ Scratch gScratch;
 // A log folder holding one station's file of `bytes` (runs of the past,
 // one a day, all before the runs the benchmark adds), for the appending
 // benchmark.
-records::OddsLogFolder LogOf(std::size_t bytes) {
+summaries::OddsLogFolder LogOf(std::size_t bytes) {
   char pattern[] = "/tmp/dagwaarde-bench-log-XXXXXX";
   const std::string anchor = ::mkdtemp(pattern);
   gScratch.folders.push_back(anchor);
-  const records::OddsLogFolder folder{anchor + "/dagwaarde/kansen", anchor};
+  const summaries::OddsLogFolder folder{anchor + "/dagwaarde/kansen", anchor};
   care::MakeOwnFolders(anchor, folder.path);
-  std::FILE* file = std::fopen((folder.path + "/" + records::OddsLogName(260)).c_str(), "w");
-  std::fprintf(file, "%s\n", std::string(records::kOddsLogHeader).c_str());
-  std::vector<records::DayOdds> day(30);
+  std::FILE* file = std::fopen((folder.path + "/" + summaries::OddsLogName(260)).c_str(), "w");
+  std::fprintf(file, "%s\n", std::string(summaries::kOddsLogHeader).c_str());
+  std::vector<summaries::DayOdds> day(30);
   for (std::size_t written = 0, run = 0; written < bytes; ++run) {
     const auto when = floor<minutes>(sys_days{kToday - days{40000}} + days{run});
     for (std::size_t i = 0; i < day.size(); ++i) {
       day[i] = {260, floor<days>(when) + days{static_cast<int>(i / 3)}, kVariants[i % 3], {}};
       day[i].grades = {18, {0, 0, 1, 2, 5, 6, 3, 1, 0, 0}};
     }
-    const std::string lines = records::OddsLogLines(day, {when, when + hours{6}});
+    const std::string lines = summaries::OddsLogLines(day, {when, when + hours{6}});
     std::fputs(lines.c_str(), file);
     written += lines.size();
   }
@@ -211,10 +211,10 @@ records::OddsLogFolder LogOf(std::size_t bytes) {
 // adding them to a log of a few lines: adding costs what is added, not
 // what the log holds. Each round is a new model run.
 void BM_AppendToLargeLog(benchmark::State& state) {
-  static const records::OddsLogFolder large = LogOf(std::size_t{64} << 20);
-  static const records::OddsLogFolder small = LogOf(1);
+  static const summaries::OddsLogFolder large = LogOf(std::size_t{64} << 20);
+  static const summaries::OddsLogFolder small = LogOf(1);
   static int round = 0;
-  std::vector<records::DayOdds> odds;
+  std::vector<summaries::DayOdds> odds;
   for (int i = 0; i < 30; ++i) {
     odds.push_back({260, kToday + days{i / 3}, kVariants[static_cast<std::size_t>(i % 3)], {}});
     odds.back().grades = {18, {0, 0, 0, 2, 5, 6, 3, 1, 1, 0}};
@@ -224,10 +224,10 @@ void BM_AppendToLargeLog(benchmark::State& state) {
   for (auto _ : state) {
     const auto run = floor<minutes>(sys_days{kToday} + hours{++round});
     auto start = steady_clock::now();
-    benchmark::DoNotOptimize(records::AddToOddsLog(large, records::OddsLogName(260), odds, {run, run}));
+    benchmark::DoNotOptimize(summaries::AddToOddsLog(large, summaries::OddsLogName(260), odds, {run, run}));
     candidate += steady_clock::now() - start;
     start = steady_clock::now();
-    benchmark::DoNotOptimize(records::AddToOddsLog(small, records::OddsLogName(260), odds, {run, run}));
+    benchmark::DoNotOptimize(summaries::AddToOddsLog(small, summaries::OddsLogName(260), odds, {run, run}));
     baseline += steady_clock::now() - start;
   }
   state.counters["ratio"] = duration<double>(candidate) / duration<double>(baseline);

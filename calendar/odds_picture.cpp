@@ -354,7 +354,7 @@ void DrawScorePanel(QPainter& painter, int top, const VariantScoreBars& variant,
       if (row == 0) text = QString::number(lead);
       if (row == 1 && odds != nullptr) {
         text = QString::number(odds->days);
-        tooFew = odds->days < records::kTrustedDays;
+        tooFew = odds->days < summaries::kTrustedDays;
       }
       if (row == 2 && odds != nullptr && odds->betterThanClimate) {
         text = (*odds->betterThanClimate > 0 ? QStringLiteral("+") : QString()) +
@@ -408,7 +408,7 @@ void DrawOddsCheck(QPainter& painter, const OddsCheckData& data) {
                    QStringLiteral("brier_7: als rps, voor de vraag \"7 of hoger?\""));
   painter.setPen(kTooFew);
   painter.drawText(notes, legendTop + kLegendLine + 15,
-                   QStringLiteral("Rood: minder dan %1 dagen getoetst,").arg(records::kTrustedDays));
+                   QStringLiteral("Rood: minder dan %1 dagen getoetst,").arg(summaries::kTrustedDays));
   painter.drawText(notes, legendTop + 2 * kLegendLine + 15,
                    QStringLiteral("te weinig om op te vertrouwen."));
   const int leads = CheckLeads(data);

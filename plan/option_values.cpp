@@ -192,7 +192,7 @@ std::string PictureSuffix(const std::string& path) {
 // Whether a file, there or to be made, lies in the odds' log folder: the
 // log is the program's only memory of its odds, never an output.
 bool InOddsLog(const care::FileIdentity& identity) {
-  const std::string folder = records::DefaultOddsLogFolder().path;
+  const std::string folder = summaries::DefaultOddsLogFolder().path;
   struct stat status {};
   if (folder.empty() || ::stat(folder.c_str(), &status) != 0) return false;
   if (!identity.name.empty()) {

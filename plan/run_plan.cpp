@@ -141,7 +141,7 @@ RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_cl
   const sys_days today = std::chrono::floor<days>(now);
   if (plan.source == Mode::kFetch) PlanFetch(plan, today);
   if (const auto kind = arguments.Value("overzicht")) {
-    plan.period = records::PeriodKindNamed(*kind);
+    plan.period = summaries::PeriodKindNamed(*kind);
     if (!plan.period) UsageError("onbekende periode '" + *kind + "' bij --overzicht (jaar, seizoen of maand)");
     plan.product = ProductKind::kOverview;
   }

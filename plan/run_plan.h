@@ -39,7 +39,7 @@ struct CheckWindow {
 struct RunPlan {
   Mode source = Mode::kFiles;
   ProductKind product = ProductKind::kDayRows;
-  std::optional<records::PeriodKind> period;  // of kOverview
+  std::optional<summaries::PeriodKind> period;  // of kOverview
 
   // What the scorer is told: variants, filter, strictness, the days.
   records::SeriesOptions options;

@@ -5,7 +5,7 @@
 #include "csv_writer.h"
 #include "odds.h"
 
-namespace records {
+namespace summaries {
 namespace {
 
 using std::chrono::days;
@@ -43,7 +43,7 @@ std::size_t ForecastCheck::Days() const {
   return static_cast<std::size_t>((last_ - first_).count()) + 1;
 }
 
-ForecastCheck::Series& ForecastCheck::SeriesOf(const DayScore& row) {
+ForecastCheck::Series& ForecastCheck::SeriesOf(const records::DayScore& row) {
   const std::pair key{row.station, static_cast<int>(row.variant)};
   if (lastSeries_ == nullptr || key != lastKey_) {
     auto [at, made] = series_.try_emplace(key);
@@ -57,13 +57,13 @@ ForecastCheck::Series& ForecastCheck::SeriesOf(const DayScore& row) {
   return *lastSeries_;
 }
 
-void ForecastCheck::AddObserved(const DayScore& row) {
+void ForecastCheck::AddObserved(const records::DayScore& row) {
   const auto index = (row.date - (first_ - days{leads_})).count();
   if (index < 0 || row.date > last_) return;
   SeriesOf(row).observed[static_cast<std::size_t>(index)] = GradeOf(row.score);
 }
 
-void ForecastCheck::AddForecast(const DayScore& row, int lead) {
+void ForecastCheck::AddForecast(const records::DayScore& row, int lead) {
   if (row.date < first_ || row.date > last_ || lead < 0 || lead >= leads_) return;
   const auto day = static_cast<std::size_t>((row.date - first_).count());
   SeriesOf(row).forecast[day * static_cast<std::size_t>(leads_) + static_cast<std::size_t>(lead)] =
@@ -134,16 +134,16 @@ std::vector<CheckSummary> ForecastCheck::Summary() const {
 }
 
 std::string ForecastCheck::Csv(const CheckDay& day) {
-  return std::to_string(day.station) + ',' + std::string(VariantCode(day.variant)) + ',' +
-         ShownDate(day.date) + ',' + std::to_string(day.lead) + ',' + day.forecast + ',' +
+  return std::to_string(day.station) + ',' + std::string(records::VariantCode(day.variant)) + ',' +
+         records::ShownDate(day.date) + ',' + std::to_string(day.lead) + ',' + day.forecast + ',' +
          day.yesterday + ',' + day.observed + '\n';
 }
 
 std::string ForecastCheck::Csv(const CheckSummary& summary) {
-  return std::to_string(summary.station) + ',' + std::string(VariantCode(summary.variant)) + ',' +
+  return std::to_string(summary.station) + ',' + std::string(records::VariantCode(summary.variant)) + ',' +
          std::to_string(summary.lead) + ',' + (summary.reference ? "gisteren" : "verwachting") + ',' +
          std::to_string(summary.days) + ',' + summary.equal + ',' + summary.withinOne + ',' +
          summary.meanAbsolute + ',' + summary.meanSigned + '\n';
 }
 
-}  // namespace records
+}  // namespace summaries

@@ -13,7 +13,7 @@
 
 #include "series.h"
 
-namespace records {
+namespace summaries {
 
 // One day of the window at one lead: the three grades as the day rows show
 // them ("1" to "10", "?", or empty when missing).
@@ -47,8 +47,8 @@ class ForecastCheck {
 
   // A day row of the observations (the window and the `leads` days before
   // it), and of the forecast at `lead`.
-  void AddObserved(const DayScore& row);
-  void AddForecast(const DayScore& row, int lead);
+  void AddObserved(const records::DayScore& row);
+  void AddForecast(const records::DayScore& row, int lead);
 
   // Every day of the window at every lead, for every station and variant
   // given to either: by station, variant, date, lead.
@@ -75,7 +75,7 @@ class ForecastCheck {
   static constexpr signed char kEmpty = -2;
   static constexpr signed char kUnknown = -1;
 
-  Series& SeriesOf(const DayScore& row);
+  Series& SeriesOf(const records::DayScore& row);
   [[nodiscard]] std::size_t Days() const;  // of the window
 
   std::chrono::sys_days first_;
@@ -86,4 +86,4 @@ class ForecastCheck {
   Series* lastSeries_ = nullptr;
 };
 
-}  // namespace records
+}  // namespace summaries

@@ -6,7 +6,7 @@
 
 #include "csv_writer.h"
 
-namespace records {
+namespace summaries {
 
 std::string Percentage(int count, int of) {
   const long long tenths = (2LL * count * 1000 + of) / (2LL * of);
@@ -81,7 +81,7 @@ unsigned MonthOf(std::chrono::sys_days date) {
 
 }  // namespace
 
-void MonthNormals::Add(const DayScore& row) {
+void MonthNormals::Add(const records::DayScore& row) {
   const std::chrono::year year = std::chrono::year_month_day{row.date}.year();
   if (year < kClimateFirst || year > kClimateLast) return;
   months_[{row.station, row.variant, MonthOf(row.date)}].Add(row.score);
@@ -100,8 +100,8 @@ int InBand(const GradeCounts& grades, const GradeBand& band) {
 std::string OddsCsv(const DayOdds& odds, const GradeCounts* normal) {
   const GradeCounts& grades = odds.grades;
   const int scored = grades.Scored();
-  std::string line = std::to_string(odds.station) + ',' + ShownDate(odds.date) + ',' +
-                     std::string(VariantCode(odds.variant)) + ',' + std::to_string(grades.members) +
+  std::string line = std::to_string(odds.station) + ',' + records::ShownDate(odds.date) + ',' +
+                     std::string(records::VariantCode(odds.variant)) + ',' + std::to_string(grades.members) +
                      ',' + std::to_string(scored);
   for (const std::optional<int> grade : {grades.Lowest(), grades.Median(), grades.Highest()}) {
     line += ',' + (grade ? std::to_string(*grade) : std::string());
@@ -143,4 +143,4 @@ double BrierSevenOrMore(const Cumulative& forecast, int observed) {
   return difference * difference;
 }
 
-}  // namespace records
+}  // namespace summaries

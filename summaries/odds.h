@@ -14,7 +14,7 @@
 #include "series.h"
 #include "variant.h"
 
-namespace records {
+namespace summaries {
 
 // `count` of `of` as a percentage with one decimal, halves up: "62.5".
 [[nodiscard]] std::string Percentage(int count, int of);
@@ -67,7 +67,7 @@ inline constexpr std::chrono::year kClimateLast{2020};
 class MonthNormals {
  public:
   // A day of the normal's years; others are passed over.
-  void Add(const DayScore& row);
+  void Add(const records::DayScore& row);
   // The normal of `date`'s month; none when not one of its days was graded.
   [[nodiscard]] const GradeCounts* Of(int station, scoring::TScoreVariant variant,
                                       std::chrono::sys_days date) const;
@@ -116,4 +116,4 @@ using Cumulative = std::array<double, 10>;
 // The Brier score of the chance of 7 or more: (p - o)^2.
 [[nodiscard]] double BrierSevenOrMore(const Cumulative& forecast, int observed);
 
-}  // namespace records
+}  // namespace summaries

@@ -7,7 +7,7 @@
 #include "csv_writer.h"
 #include "derivation.h"
 
-namespace records {
+namespace summaries {
 namespace {
 
 using std::chrono::days;
@@ -48,11 +48,11 @@ void OddsCheck::AddOdds(const LoggedOdds& logged) {
   }
 }
 
-void OddsCheck::AddObserved(const DayScore& row) {
+void OddsCheck::AddObserved(const records::DayScore& row) {
   observed_[{row.station, row.variant, row.date}] = row.score;
 }
 
-void OddsCheck::AddClimate(const DayScore& row) { climate_.Add(row); }
+void OddsCheck::AddClimate(const records::DayScore& row) { climate_.Add(row); }
 
 const LoggedOdds* OddsCheck::OddsFor(int station, scoring::TScoreVariant variant, sys_days date,
                                      int lead) const {
@@ -141,13 +141,13 @@ std::vector<OddsCheckDay> OddsCheck::Days() const {
   return rows;
 }
 
-std::vector<std::tuple<int, scoring::TScoreVariant, int, DayRuns>> OddsCheck::DaysWithoutOdds()
+std::vector<std::tuple<int, scoring::TScoreVariant, int, records::DayRuns>> OddsCheck::DaysWithoutOdds()
     const {
-  std::vector<std::tuple<int, scoring::TScoreVariant, int, DayRuns>> missing;
+  std::vector<std::tuple<int, scoring::TScoreVariant, int, records::DayRuns>> missing;
   for (int station : stations_) {
     for (const scoring::TScoreVariant variant : variants_) {
       for (int lead = 0; lead < leads_; ++lead) {
-        DayRuns runs;
+        records::DayRuns runs;
         for (sys_days date = from_; date <= to_; date += days{1}) {
           if (OddsFor(station, variant, date, lead) == nullptr) runs.Add(date);
         }
@@ -178,12 +178,12 @@ std::optional<int> BetterThanClimate(const OddsSummary& row, const OddsSummary& 
   const long long r = Thousandths(*row.rps);
   const long long c = Thousandths(*climate.rps);
   if (c == 0) return std::nullopt;
-  return static_cast<int>(RoundHalfUp(100 * (c - r), c));
+  return static_cast<int>(records::RoundHalfUp(100 * (c - r), c));
 }
 
 std::string OddsCheck::Csv(const OddsSummary& row) {
   const std::optional<int> skill = row.betterThanClimate;
-  return std::to_string(row.station) + ',' + std::string(VariantCode(row.variant)) + ',' +
+  return std::to_string(row.station) + ',' + std::string(records::VariantCode(row.variant)) + ',' +
          std::to_string(row.lead) + ',' + std::string(OddsSourceName(row.source)) + ',' +
          std::to_string(row.days) + ',' + (row.rps ? ThreeDecimals(*row.rps) : std::string()) +
          ',' + (row.brier ? ThreeDecimals(*row.brier) : std::string()) + ',' +
@@ -195,8 +195,8 @@ std::string OddsCheck::Csv(const OddsCheckDay& day) {
   const std::optional<int> median = day.grades.Median();
   int sevenOrMore = 0;
   for (int g = 7; g <= 10; ++g) sevenOrMore += day.grades.of[static_cast<std::size_t>(g - 1)];
-  return std::to_string(day.station) + ',' + std::string(VariantCode(day.variant)) + ',' +
-         ShownDate(day.date) + ',' + std::to_string(day.lead) + ',' + MadeText(day.made) + ',' +
+  return std::to_string(day.station) + ',' + std::string(records::VariantCode(day.variant)) + ',' +
+         records::ShownDate(day.date) + ',' + std::to_string(day.lead) + ',' + MadeText(day.made) + ',' +
          std::to_string(scored) + ',' + (median ? std::to_string(*median) : std::string()) + ',' +
          (scored > 0 ? Percentage(sevenOrMore, scored) : std::string()) + ',' + day.observed + ',' +
          (day.run ? MadeText(*day.run) : std::string()) + ',' +
@@ -204,4 +204,4 @@ std::string OddsCheck::Csv(const OddsCheckDay& day) {
          (day.rpsClimate ? ThreeDecimals(*day.rpsClimate) : std::string()) + '\n';
 }
 
-}  // namespace records
+}  // namespace summaries

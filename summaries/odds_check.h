@@ -18,7 +18,7 @@
 #include "odds.h"
 #include "series.h"
 
-namespace records {
+namespace summaries {
 
 // Odds as the log keeps them, for `date`: from the ensemble's model run
 // `run` (UT; none when the service could not say which), asked at `made`.
@@ -89,16 +89,16 @@ class OddsCheck {
 
   void AddOdds(const LoggedOdds& logged);
   // A day observed in or just before the window.
-  void AddObserved(const DayScore& row);
+  void AddObserved(const records::DayScore& row);
   // A day of the climate's years; others are passed over.
-  void AddClimate(const DayScore& row);
+  void AddClimate(const records::DayScore& row);
 
   // Per station, variant, lead and source (kansen, klimaat, gisteren).
   [[nodiscard]] std::vector<OddsSummary> Summary() const;
   // Per station, variant, day and lead with odds in the log.
   [[nodiscard]] std::vector<OddsCheckDay> Days() const;
   // Per station, variant and lead, the days of the window without odds.
-  [[nodiscard]] std::vector<std::tuple<int, scoring::TScoreVariant, int, DayRuns>> DaysWithoutOdds()
+  [[nodiscard]] std::vector<std::tuple<int, scoring::TScoreVariant, int, records::DayRuns>> DaysWithoutOdds()
       const;
 
   // The stations and variants without a climate on any day of the window.
@@ -132,4 +132,4 @@ class OddsCheck {
 [[nodiscard]] std::optional<std::chrono::sys_time<std::chrono::minutes>> ParseMade(
     std::string_view text);
 
-}  // namespace records
+}  // namespace summaries

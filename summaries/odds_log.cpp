@@ -19,7 +19,7 @@
 #include "signal_cleanup.h"
 #include "system_error.h"
 
-namespace records {
+namespace summaries {
 namespace {
 
 using Minutes = std::chrono::sys_time<std::chrono::minutes>;
@@ -49,7 +49,7 @@ std::optional<scoring::TScoreVariant> VariantOf(std::string_view code) {
   for (const scoring::TScoreVariant variant :
        {scoring::TScoreVariant::svNMB, scoring::TScoreVariant::svWOL,
         scoring::TScoreVariant::svZon}) {
-    if (VariantCode(variant) == code) return variant;
+    if (records::VariantCode(variant) == code) return variant;
   }
   return std::nullopt;
 }
@@ -316,8 +316,8 @@ std::string OddsLogLines(const std::vector<DayOdds>& odds, const OddsIssue& issu
   std::string lines;
   const std::string prefix = RunText(issue.run) + ',' + MadeText(issue.made) + ',';
   for (const DayOdds& day : odds) {
-    lines += prefix + std::to_string(day.station) + ',' + ShownDate(day.date) + ',' +
-             std::string(VariantCode(day.variant)) + ',' + std::to_string(day.grades.members);
+    lines += prefix + std::to_string(day.station) + ',' + records::ShownDate(day.date) + ',' +
+             std::string(records::VariantCode(day.variant)) + ',' + std::to_string(day.grades.members);
     for (const int count : day.grades.of) lines += ',' + std::to_string(count);
     lines += '\n';
   }
@@ -417,4 +417,4 @@ std::vector<LoggedOdds> ReadOddsLog(const OddsLogFolder& folder, const std::stri
   return logged;
 }
 
-}  // namespace records
+}  // namespace summaries

@@ -23,7 +23,7 @@
 
 #include "odds_check.h"
 
-namespace records {
+namespace summaries {
 
 // Where the log lives: `path`, made (mode 700 from "dagwaarde" on) below
 // `anchor`, which must exist. Both empty when there is no home folder.
@@ -81,4 +81,4 @@ OddsLogAdded AddToOddsLog(const OddsLogFolder& folder, const std::string& name,
     const OddsLogFolder& folder, const std::string& name,
     const std::function<void(const std::string&)>& notice);
 
-}  // namespace records
+}  // namespace summaries

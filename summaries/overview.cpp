@@ -6,7 +6,7 @@
 
 #include "csv_writer.h"
 
-namespace records {
+namespace summaries {
 namespace {
 
 using std::chrono::days;
@@ -67,7 +67,7 @@ PeriodOverview::Period PeriodOverview::PeriodOf(sys_days date) const {
           season};
 }
 
-void PeriodOverview::Add(const DayScore& row) {
+void PeriodOverview::Add(const records::DayScore& row) {
   Sums& sums = sums_[{row.station, static_cast<int>(row.variant), PeriodOf(row.date).first}];
   ++sums.days;
   int score = 0;
@@ -149,10 +149,10 @@ std::string PeriodOverview::Csv(const PeriodRow& row) {
   const auto optional = [](const std::optional<int>& value) {
     return value ? std::to_string(*value) : std::string();
   };
-  return std::to_string(row.station) + ',' + std::string(VariantCode(row.variant)) + ',' +
+  return std::to_string(row.station) + ',' + std::string(records::VariantCode(row.variant)) + ',' +
          row.period + ',' + std::to_string(row.days) + ',' + std::to_string(row.scored) + ',' +
          row.mean + ',' + std::to_string(row.fine) + ',' + std::to_string(row.poor) + ',' +
          optional(row.rank) + ',' + optional(row.ranked) + '\n';
 }
 
-}  // namespace records
+}  // namespace summaries

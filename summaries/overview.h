@@ -14,7 +14,7 @@
 
 #include "series.h"
 
-namespace records {
+namespace summaries {
 
 enum class PeriodKind { kYear, kSeason, kMonth };
 
@@ -38,7 +38,7 @@ class PeriodOverview {
 
   // Takes a day's row; rows of a station come in date order. The overview
   // is made of exactly these rows.
-  void Add(const DayScore& row);
+  void Add(const records::DayScore& row);
 
   // The rows by station, variant and period in time order.
   [[nodiscard]] std::vector<PeriodRow> Rows() const;
@@ -75,4 +75,4 @@ class PeriodOverview {
 
 [[nodiscard]] std::optional<PeriodKind> PeriodKindNamed(std::string_view name);
 
-}  // namespace records
+}  // namespace summaries

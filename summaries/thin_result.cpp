@@ -4,7 +4,7 @@
 
 #include "knmi_stations.h"
 
-namespace records {
+namespace summaries {
 namespace {
 
 using scoring::TScoreVariant;
@@ -46,22 +46,22 @@ std::string VariantName(TScoreVariant variant) {
   return "";
 }
 
-std::string StationText(int station, const std::map<int, StationInfo>& named) {
+std::string StationText(int station, const std::map<int, records::StationInfo>& named) {
   std::string name;
   if (const auto found = named.find(station); found != named.end()) name = found->second.name;
   if (name.empty()) {
-    if (const auto listed = KnmiStation(station)) name = listed->name;
+    if (const auto listed = records::KnmiStation(station)) name = listed->name;
   }
   return "station " + std::to_string(station) + (name.empty() ? "" : " (" + name + ")");
 }
 
 ThinTally::ThinTally(std::vector<TScoreVariant> variants) : variants_(std::move(variants)) {}
 
-void ThinTally::Add(const DayScore& row) {
+void ThinTally::Add(const records::DayScore& row) {
   Station& station = stations_[row.station];
   const bool firstVariant = row.variant == variants_.front();
-  if (row.missing == kNoData || row.missing == kNoDataYet) {
-    if (firstVariant) (row.missing == kNoData ? station.noData : station.noDataYet).Add(row.date);
+  if (row.missing == records::kNoData || row.missing == records::kNoDataYet) {
+    if (firstVariant) (row.missing == records::kNoData ? station.noData : station.noDataYet).Add(row.date);
     station.variants[row.variant];  // known, without a grade
     return;
   }
@@ -83,7 +83,7 @@ void ThinTally::Add(const DayScore& row) {
   }
 }
 
-std::vector<std::string> ThinTally::Lines(const SeriesResult& result) const {
+std::vector<std::string> ThinTally::Lines(const records::SeriesResult& result) const {
   std::vector<std::string> lines;
   std::set<int> stations;
   for (const auto& [number, station] : stations_) stations.insert(number);
@@ -95,7 +95,7 @@ std::vector<std::string> ThinTally::Lines(const SeriesResult& result) const {
     const bool anyLines = tallied != stations_.end() && tallied->second.daysWithLines > 0;
     if (!anyLines && span != result.inputSpans.end()) {
       lines.push_back(name + ": geen gegevens binnen --van en --tot; de invoer heeft dit station van " +
-                      ShownDate(span->second.first) + " t/m " + ShownDate(span->second.second));
+                      records::ShownDate(span->second.first) + " t/m " + records::ShownDate(span->second.second));
       continue;
     }
     if (tallied == stations_.end()) continue;
@@ -127,4 +127,4 @@ std::vector<std::string> ThinTally::Lines(const SeriesResult& result) const {
   return lines;
 }
 
-}  // namespace records
+}  // namespace summaries

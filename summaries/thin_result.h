@@ -14,7 +14,7 @@
 
 #include "series.h"
 
-namespace records {
+namespace summaries {
 
 // "NMB-versie", "Weer Online-versie", "zonneschijnversie".
 [[nodiscard]] std::string VariantName(scoring::TScoreVariant variant);
@@ -24,11 +24,11 @@ class ThinTally {
   explicit ThinTally(std::vector<scoring::TScoreVariant> variants);
 
   // Every row of the run, in the order ScoreSeries hands them on.
-  void Add(const DayScore& row);
+  void Add(const records::DayScore& row);
 
   // The lines for the run's stations; `result` gives their names and the
   // days of their data in the input.
-  [[nodiscard]] std::vector<std::string> Lines(const SeriesResult& result) const;
+  [[nodiscard]] std::vector<std::string> Lines(const records::SeriesResult& result) const;
 
  private:
   struct PerVariant {
@@ -39,8 +39,8 @@ class ThinTally {
   struct Station {
     int daysWithLines = 0;
     std::map<scoring::TScoreVariant, PerVariant> variants;
-    DayRuns noData;
-    DayRuns noDataYet;
+    records::DayRuns noData;
+    records::DayRuns noDataYet;
   };
 
   std::vector<scoring::TScoreVariant> variants_;
@@ -48,6 +48,6 @@ class ThinTally {
 };
 
 // "station 260 (De Bilt)", or "station 999" for a station nobody names.
-[[nodiscard]] std::string StationText(int station, const std::map<int, StationInfo>& named);
+[[nodiscard]] std::string StationText(int station, const std::map<int, records::StationInfo>& named);
 
-}  // namespace records
+}  // namespace summaries

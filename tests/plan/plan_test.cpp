@@ -156,7 +156,7 @@ TEST(Plan, holds_everything_the_run_needs) {
 
   const RunPlan overview = Plan({kFile, "--overzicht", "seizoen", "--versie", "alle"});
   EXPECT_EQ(overview.product, ProductKind::kOverview);
-  EXPECT_EQ(overview.period, records::PeriodKind::kSeason);
+  EXPECT_EQ(overview.period, summaries::PeriodKind::kSeason);
   EXPECT_EQ(overview.options.variants.size(), 3U);
 
   const RunPlan fetch = Plan({"--ophalen", "--station", "De Bilt", "--station", "260", "--akkoord"});

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace records {
+namespace summaries {
 namespace {
 
 using namespace std::chrono;
@@ -13,8 +13,8 @@ using scoring::TScoreVariant;
 
 constexpr sys_days kFirst{2024y / January / 10};
 
-DayScore Row(sys_days date, std::string score, TScoreVariant variant = TScoreVariant::svNMB) {
-  DayScore row;
+records::DayScore Row(sys_days date, std::string score, TScoreVariant variant = TScoreVariant::svNMB) {
+  records::DayScore row;
   row.station = 260;
   row.date = date;
   row.variant = variant;
@@ -104,4 +104,4 @@ TEST(ForecastCheck, counts_a_ten_and_writes_no_negative_zero) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace summaries

@@ -18,7 +18,7 @@
 #include <tuple>
 #include <vector>
 
-namespace records {
+namespace summaries {
 namespace {
 
 using namespace std::chrono;
@@ -298,4 +298,4 @@ TEST_F(OddsLogTest, lives_in_the_users_data_folder) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace summaries

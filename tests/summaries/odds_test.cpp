@@ -8,7 +8,7 @@
 
 #include "odds_check.h"
 
-namespace records {
+namespace summaries {
 namespace {
 
 using namespace std::chrono;
@@ -68,7 +68,7 @@ TEST(Odds, rows_count_members_and_grades_and_round_shares_halves_up) {
 TEST(Odds, the_normal_holds_the_months_days_of_the_normals_years) {
   MonthNormals normals;
   const auto add = [&](year_month_day date, const char* score, int station = 260) {
-    DayScore row;
+    records::DayScore row;
     row.station = station;
     row.date = sys_days{date};
     row.score = score;
@@ -145,8 +145,8 @@ TEST(Odds, three_decimals_round_halves_up) {
   for (const auto& c : cases) EXPECT_EQ(ThreeDecimals(c.value), c.text) << c.value;
 }
 
-DayScore Row(sys_days date, std::string score) {
-  DayScore row;
+records::DayScore Row(sys_days date, std::string score) {
+  records::DayScore row;
   row.station = 260;
   row.date = date;
   row.score = std::move(score);
@@ -240,4 +240,4 @@ TEST(OddsCheck, leaves_the_figures_empty_without_a_climate) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace summaries

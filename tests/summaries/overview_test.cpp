@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace records {
+namespace summaries {
 namespace {
 
 using namespace std::chrono;
@@ -30,7 +30,7 @@ std::vector<std::string> Csv(const std::vector<PeriodRow>& rows) {
 void Feed(PeriodOverview& overview, sys_days first, sys_days last,
           const std::function<std::string(sys_days)>& score, int station = 260) {
   for (sys_days day = first; day <= last; day += days{1}) {
-    DayScore row;
+    records::DayScore row;
     row.station = station;
     row.date = day;
     row.variant = TScoreVariant::svNMB;
@@ -167,4 +167,4 @@ TEST(PeriodOverview, stations_and_variants_come_in_order_each_with_its_own_span)
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace summaries

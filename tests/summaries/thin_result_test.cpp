@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-namespace records {
+namespace summaries {
 namespace {
 
 using namespace std::chrono;
 using scoring::TScoreVariant;
 
-DayScore Row(int station, sys_days date, TScoreVariant variant, std::string score,
+records::DayScore Row(int station, sys_days date, TScoreVariant variant, std::string score,
              std::string missing = "") {
-  DayScore row;
+  records::DayScore row;
   row.station = station;
   row.date = date;
   row.variant = variant;
@@ -35,12 +35,12 @@ TEST(ThinTally, says_each_way_a_station_is_thin_once) {
     tally.Add(Row(209, kDay + days{i}, TScoreVariant::svZon, i == 1 ? "8" : "", "M uur 7-18"));
   }
   for (int i = 3; i < 5; ++i) {
-    tally.Add(Row(209, kDay + days{i}, TScoreVariant::svNMB, "", kNoData));
-    tally.Add(Row(209, kDay + days{i}, TScoreVariant::svZon, "", kNoData));
+    tally.Add(Row(209, kDay + days{i}, TScoreVariant::svNMB, "", records::kNoData));
+    tally.Add(Row(209, kDay + days{i}, TScoreVariant::svZon, "", records::kNoData));
   }
-  tally.Add(Row(209, kDay + days{5}, TScoreVariant::svNMB, "", kNoDataYet));
-  tally.Add(Row(209, kDay + days{5}, TScoreVariant::svZon, "", kNoDataYet));
-  SeriesResult result;
+  tally.Add(Row(209, kDay + days{5}, TScoreVariant::svNMB, "", records::kNoDataYet));
+  tally.Add(Row(209, kDay + days{5}, TScoreVariant::svZon, "", records::kNoDataYet));
+  records::SeriesResult result;
   EXPECT_EQ(tally.Lines(result),
             (std::vector<std::string>{
                 "station 209 (IJmond): geen enkele dagwaarde in de NMB-versie: de invoer heeft geen "
@@ -55,7 +55,7 @@ TEST(ThinTally, a_question_mark_is_no_grade) {
   ThinTally tally({TScoreVariant::svNMB});
   tally.Add(Row(209, kDay, TScoreVariant::svNMB, "?", "M uur 7-18"));
   tally.Add(Row(209, kDay + days{1}, TScoreVariant::svNMB, "", "M uur 7-18"));
-  EXPECT_EQ(tally.Lines(SeriesResult{}),
+  EXPECT_EQ(tally.Lines(records::SeriesResult{}),
             std::vector<std::string>{
                 "station 209 (IJmond): geen enkele dagwaarde in de NMB-versie: de invoer heeft geen "
                 "M (welke stations welke versie kunnen geven: dagwaarde-reeks --stations)"});
@@ -64,11 +64,11 @@ TEST(ThinTally, a_question_mark_is_no_grade) {
 // Runs of days are named by their dates, the first three of them, and the
 // rest counted.
 TEST(DayRuns, names_the_first_three_periods_and_counts_the_rest) {
-  DayRuns runs;
+  records::DayRuns runs;
   for (const int day : {0, 2, 3, 5, 7, 8, 9, 12}) runs.Add(kDay + days{day});
   EXPECT_EQ(runs.Text(),
             "8 dagen (2026-12-10, 2026-12-12 t/m 2026-12-13, 2026-12-15 en nog 2 periodes)");
-  DayRuns one;
+  records::DayRuns one;
   for (const int day : {0, 2, 4, 6}) one.Add(kDay + days{day});
   EXPECT_EQ(one.Text(), "4 dagen (2026-12-10, 2026-12-12, 2026-12-14 en nog 1 periode)");
 }
@@ -78,14 +78,14 @@ TEST(DayRuns, names_the_first_three_periods_and_counts_the_rest) {
 TEST(ThinTally, leaves_unusable_values_to_their_own_line) {
   ThinTally tally({TScoreVariant::svWOL});
   tally.Add(Row(340, kDay, TScoreVariant::svWOL, "", "N uur 8 ongeldig"));
-  EXPECT_TRUE(tally.Lines(SeriesResult{}).empty());
+  EXPECT_TRUE(tally.Lines(records::SeriesResult{}).empty());
 }
 
 // A window beside the station's data names the days the input has.
 TEST(ThinTally, names_the_days_the_input_has_when_the_window_holds_none) {
   ThinTally tally({TScoreVariant::svNMB});
-  tally.Add(Row(260, kDay, TScoreVariant::svNMB, "", kNoData));
-  SeriesResult result;
+  tally.Add(Row(260, kDay, TScoreVariant::svNMB, "", records::kNoData));
+  records::SeriesResult result;
   result.inputSpans[260] = {sys_days{year{2021} / 1 / 1}, sys_days{year{2021} / 12 / 31}};
   EXPECT_EQ(tally.Lines(result),
             std::vector<std::string>{"station 260 (De Bilt): geen gegevens binnen --van en --tot; "
@@ -93,4 +93,4 @@ TEST(ThinTally, names_the_days_the_input_has_when_the_window_holds_none) {
 }
 
 }  // namespace
-}  // namespace records
+}  // namespace summaries
