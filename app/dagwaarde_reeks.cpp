@@ -68,7 +68,7 @@ void WriteHeld(std::FILE* held) {
 // picture replaces anything; then the CSV and the picture are put in place
 // together. A picture written through to a device or FIFO cannot wait: it
 // goes first, and the held CSV only once it arrived.
-void PutInPlace(RunPlan& plan, std::FILE* held) {
+void PutInPlace(plan::RunPlan& plan, std::FILE* held) {
   const bool pictureFirst = plan.picture && plan.picture->WrittenThrough();
   if (held != nullptr && !pictureFirst) WriteHeld(held);
   {
@@ -100,15 +100,15 @@ void WriteStations(std::FILE* out) {
 int Stations(const cli::ParsedCommandLine& arguments) {
   for (const std::string& name : arguments.Names()) {
     if (name != "stations" && name != "uitvoer" && name != "rekenblad") {
-      UsageError("--stations gaat niet samen met --" + name);
+      plan::UsageError("--stations gaat niet samen met --" + name);
     }
   }
-  if (!arguments.Positional().empty()) UsageError("--stations leest geen bestanden");
+  if (!arguments.Positional().empty()) plan::UsageError("--stations leest geen bestanden");
   std::unique_ptr<care::OutputFile> file;
   try {
     if (const auto path = arguments.Value("uitvoer")) file = std::make_unique<care::OutputFile>(*path);
   } catch (const care::OutputError& error) {
-    UsageError(error.what());
+    plan::UsageError(error.what());
   }
   try {
     std::FILE* out = file ? file->Stream() : stdout;
@@ -147,7 +147,7 @@ int Print(const std::string& text) {
 
 // Carries out a plan: the source's days scored into the product, whose CSV
 // and picture are put in place together once both are whole.
-int Carry(RunPlan& plan) {
+int Carry(plan::RunPlan& plan) {
   Terminal terminal;
   for (const std::string& note : plan.notes) terminal.Say(note);
   const std::chrono::system_clock::time_point started = plan.now;
@@ -244,7 +244,7 @@ int Run(int argc, char* argv[]) {
   try {
     arguments = cli::ParseCommandLine(cli::ReeksOptions(), commandLine);
   } catch (const cli::UsageError& error) {
-    UsageError(error.what());
+    plan::UsageError(error.what());
   }
   if (arguments.Has("help")) return Print(cli::HelpText(cli::ReeksHelpPage(), cli::ReeksOptions()));
   if (arguments.Has("version")) return Print(std::string("dagwaarde-reeks ") + DAGWAARDE_VERSION + "\n");
@@ -253,9 +253,9 @@ int Run(int argc, char* argv[]) {
   try {
     now = care::Now();
   } catch (const care::ClockProblem& problem) {
-    UsageError(problem.what());
+    plan::UsageError(problem.what());
   }
-  RunPlan plan = MakePlan(arguments, now);
+  plan::RunPlan plan = plan::MakePlan(arguments, now);
   return Carry(plan);
 }
 
@@ -264,7 +264,7 @@ int Run(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
   try {
     return Run(argc, argv);
-  } catch (const UsageProblem& problem) {
+  } catch (const plan::UsageProblem& problem) {
     std::fprintf(stderr, "dagwaarde-reeks: %s\nZie 'dagwaarde-reeks --help'.\n",
                  care::Printable(problem.what()).c_str());
     return kExitUsage;

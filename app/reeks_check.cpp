@@ -18,7 +18,7 @@ constexpr int kLeadCode = 100;
 
 }  // namespace
 
-records::SeriesResult Observe(const RunPlan& plan, const std::vector<int>& stations, sys_days from,
+records::SeriesResult Observe(const plan::RunPlan& plan, const std::vector<int>& stations, sys_days from,
                               sys_days to, const DayOrigin& origin, const ScoredDaySink& sink,
                               const FetchFlags& flags, Terminal& terminal) {
   records::SeriesOptions observed = plan.options;
@@ -52,9 +52,9 @@ std::string UnusableValues(const records::SeriesResult& result) {
          " niet gebruikt, de eerste: " + result.firstFlaws.front();
 }
 
-CheckedDays CheckForecasts(const RunPlan& plan, const ScoredDaySink& sink, Terminal& terminal) {
+CheckedDays CheckForecasts(const plan::RunPlan& plan, const ScoredDaySink& sink, Terminal& terminal) {
   const records::SeriesOptions& options = plan.options;
-  const CheckWindow& window = plan.check;
+  const plan::CheckWindow& window = plan.check;
   CheckedDays checked;
   const auto progress = [&terminal](std::optional<double> share) { terminal.Progress(share); };
 
@@ -62,10 +62,10 @@ CheckedDays CheckForecasts(const RunPlan& plan, const ScoredDaySink& sink, Termi
   // before anything is asked.
   FetchFlags flags{plan.refresh, terminal.Shown(), plan.confirmed, false};
   // What the runs forecast: a station of its own per station and lead.
-  std::vector<PlaceAsked> codes;
+  std::vector<plan::PlaceAsked> codes;
   records::SeriesOptions forecast = options;
   forecast.filter.stations.clear();
-  for (const PlaceAsked& place : plan.places) {
+  for (const plan::PlaceAsked& place : plan.places) {
     for (int lead = 0; lead < window.leads; ++lead) {
       codes.push_back({place.number * kLeadCode + lead,
                        place.name + " (" + std::to_string(place.number) + "), " +
@@ -104,7 +104,7 @@ CheckedDays CheckForecasts(const RunPlan& plan, const ScoredDaySink& sink, Termi
   // at a lead; and the unusable values.
   checked.missing = ObservationGaps(seen);
   for (const auto& [code, empty] : runs.emptyDays) {
-    for (const PlaceAsked& place : codes) {
+    for (const plan::PlaceAsked& place : codes) {
       if (place.number == code) checked.missing.push_back(place.name + ": geen verwachting op " + empty.Text());
     }
   }

@@ -26,7 +26,7 @@ struct CheckedDays {
 // Fetches the stations' days from `from` to `to` as --ophalen does and
 // scores them into `sink` with `origin`. Throws HelperFailed when the
 // fetcher failed.
-[[nodiscard]] records::SeriesResult Observe(const RunPlan& plan, const std::vector<int>& stations,
+[[nodiscard]] records::SeriesResult Observe(const plan::RunPlan& plan, const std::vector<int>& stations,
                                             std::chrono::sys_days from,
                                             std::chrono::sys_days to, const DayOrigin& origin,
                                             const ScoredDaySink& sink, const FetchFlags& flags,
@@ -43,5 +43,5 @@ struct CheckedDays {
 // Fetches and scores the runs, then the observations, into `sink`: a
 // forecast day with its lead, an observed day without. Throws HelperFailed
 // when a helper failed (it said why), std::runtime_error on other failures.
-[[nodiscard]] CheckedDays CheckForecasts(const RunPlan& plan, const ScoredDaySink& sink,
+[[nodiscard]] CheckedDays CheckForecasts(const plan::RunPlan& plan, const ScoredDaySink& sink,
                                          Terminal& terminal);

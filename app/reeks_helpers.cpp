@@ -138,12 +138,12 @@ std::string PictureSource(bool forecast, std::chrono::system_clock::time_point m
 }
 
 std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(
-    const std::vector<PlaceAsked>& places) {
+    const std::vector<plan::PlaceAsked>& places) {
   static constexpr std::array<const char*, records::kColumns.size()> kQuantities{
       "bewolking", "wind", "neerslag", "neerslag", "zicht", "zonneschijn"};
   return [places](const records::ValueFlaw& flaw) {
     std::string where = "plaats " + std::to_string(flaw.station);
-    for (const PlaceAsked& place : places) {
+    for (const plan::PlaceAsked& place : places) {
       if (place.number == flaw.station) {
         where = place.numbered ? place.name + " (" + std::to_string(place.number) + ")" : place.name;
       }
@@ -158,7 +158,7 @@ std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(
                                   ? flaw.what
                                   : flaw.text.substr(0, equals) + " = " + flaw.text.substr(equals + 1) +
                                         " kan niet";
-    return where + ", " + ShownDate(day) + ' ' + hour + " UT: " + kQuantities[flaw.column] + ' ' + value;
+    return where + ", " + plan::ShownDate(day) + ' ' + hour + " UT: " + kQuantities[flaw.column] + ' ' + value;
   };
 }
 
@@ -174,7 +174,7 @@ void AddFlags(std::vector<std::string>& arguments, const FetchFlags& flags) {
 }
 
 std::vector<std::string> ForecastArguments(std::vector<std::string> arguments,
-                                           const std::vector<PlaceAsked>& places,
+                                           const std::vector<plan::PlaceAsked>& places,
                                            const std::vector<TScoreVariant>& variants,
                                            const FetchFlags& flags) {
   arguments.emplace_back("--kolommen");
@@ -184,7 +184,7 @@ std::vector<std::string> ForecastArguments(std::vector<std::string> arguments,
     arguments.back() += records::kColumnNames[column];
   }
   char degrees[32];
-  for (const PlaceAsked& place : places) {
+  for (const plan::PlaceAsked& place : places) {
     arguments.push_back("--plaats");
     arguments.push_back(std::to_string(place.number));
     std::snprintf(degrees, sizeof degrees, "%.6f", place.latitude);
@@ -206,21 +206,21 @@ void StartFetcher(const std::vector<std::string>& arguments, const char* job) {
 
 }  // namespace
 
-void StartForecast(const std::vector<PlaceAsked>& places, int days,
+void StartForecast(const std::vector<plan::PlaceAsked>& places, int days,
                    const std::vector<TScoreVariant>& variants, const FetchFlags& flags) {
   StartFetcher(ForecastArguments({"--verwachting", "--dagen", std::to_string(days)}, places,
                                  variants, flags),
                "de verwachting bij Open-Meteo ophaalt");
 }
 
-void StartEnsemble(const std::vector<PlaceAsked>& places, int days,
+void StartEnsemble(const std::vector<plan::PlaceAsked>& places, int days,
                    const std::vector<TScoreVariant>& variants, const FetchFlags& flags) {
   StartFetcher(
       ForecastArguments({"--kansen", "--dagen", std::to_string(days)}, places, variants, flags),
       "het ensemble bij Open-Meteo ophaalt");
 }
 
-void StartRuns(const std::vector<PlaceAsked>& places, std::chrono::sys_days from,
+void StartRuns(const std::vector<plan::PlaceAsked>& places, std::chrono::sys_days from,
                std::chrono::sys_days to, int leads, const std::vector<TScoreVariant>& variants,
                const FetchFlags& flags) {
   StartFetcher(ForecastArguments({"--toets", "--van", records::DateText(from), "--tot",

@@ -74,7 +74,7 @@ struct FetchFlags {
 };
 
 // Starts the fetcher for the forecast of the places.
-void StartForecast(const std::vector<PlaceAsked>& places, int days,
+void StartForecast(const std::vector<plan::PlaceAsked>& places, int days,
                    const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);
 
 // Names an unusable value of the forecast as the user knows it: place,
@@ -82,11 +82,11 @@ void StartForecast(const std::vector<PlaceAsked>& places, int days,
 // ("De Bilt (260), 2026-12-16 05:00 UT: wind wind_speed_10m_knmi_seamless
 // = 1000000000.0 m/s kan niet").
 [[nodiscard]] std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(
-    const std::vector<PlaceAsked>& places);
+    const std::vector<plan::PlaceAsked>& places);
 
 // Starts the fetcher for the ensemble's members at the places, for `days`
 // days from today.
-void StartEnsemble(const std::vector<PlaceAsked>& places, int days,
+void StartEnsemble(const std::vector<plan::PlaceAsked>& places, int days,
                    const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);
 
 // A day's odds and its month's normal (none when it could not be had).
@@ -117,7 +117,7 @@ void DrawOddsCheck(const care::OutputFile& picture,
 
 // Starts the fetcher for the past runs of the forecast at the places, for
 // the days `from` to `to` at `leads` leads.
-void StartRuns(const std::vector<PlaceAsked>& places, std::chrono::sys_days from,
+void StartRuns(const std::vector<plan::PlaceAsked>& places, std::chrono::sys_days from,
                std::chrono::sys_days to, int leads,
                const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);
 

@@ -18,9 +18,9 @@ constexpr int kMemberCode = 100;
 constexpr int kMostMembers = 100;
 
 // "De Bilt (260), lid 3" for every member a place may have, for messages.
-std::vector<PlaceAsked> MemberNames(const std::vector<PlaceAsked>& places) {
-  std::vector<PlaceAsked> members;
-  for (const PlaceAsked& place : places) {
+std::vector<plan::PlaceAsked> MemberNames(const std::vector<plan::PlaceAsked>& places) {
+  std::vector<plan::PlaceAsked> members;
+  for (const plan::PlaceAsked& place : places) {
     const std::string name =
         place.numbered ? place.name + " (" + std::to_string(place.number) + ")" : place.name;
     for (int member = 0; member < kMostMembers; ++member) {
@@ -39,7 +39,7 @@ struct Observed {
   ScoredDaySink sink;
 };
 
-Observed AtObservers(const RunPlan& plan, const ScoredDaySink& sink) {
+Observed AtObservers(const plan::RunPlan& plan, const ScoredDaySink& sink) {
   std::map<int, std::vector<int>> placesOf;
   for (const auto& [place, observer] : plan.observers) {
     if (observer.station) placesOf[observer.station->station].push_back(place);
@@ -60,10 +60,10 @@ Observed AtObservers(const RunPlan& plan, const ScoredDaySink& sink) {
 
 // "plaats 52.37,4.90: Schiphol (240), 9 km verderop": for every --plaats,
 // whose days stand for it.
-std::vector<std::string> ObserversSaid(const RunPlan& plan, const std::string& what) {
+std::vector<std::string> ObserversSaid(const plan::RunPlan& plan, const std::string& what) {
   std::vector<std::string> lines;
-  for (const PlaceAsked& place : plan.places) {
-    const std::optional<Observer>& observer = plan.observers.at(place.number).station;
+  for (const plan::PlaceAsked& place : plan.places) {
+    const std::optional<plan::Observer>& observer = plan.observers.at(place.number).station;
     if (place.listed || !observer) continue;
     lines.push_back(place.name + ": " + what + " van " + observer->name + ", " +
                     std::to_string(std::lround(observer->kilometres)) + " km verderop");
@@ -80,7 +80,7 @@ std::chrono::sys_days LastClimateDay() {
 
 }  // namespace
 
-EnsembleDays ScoreEnsemble(const RunPlan& plan, const ScoredDaySink& sink, Terminal& terminal) {
+EnsembleDays ScoreEnsemble(const plan::RunPlan& plan, const ScoredDaySink& sink, Terminal& terminal) {
   records::SeriesOptions options = plan.options;
   // Every member in the record; each has every hour of the days asked.
   options.filter.stations.clear();
@@ -110,7 +110,7 @@ EnsembleDays ScoreEnsemble(const RunPlan& plan, const ScoredDaySink& sink, Termi
   }
   for (int code : result.stationsFound) ++ensemble.members[code / kMemberCode];
   // The fetcher gives every place asked, or fails.
-  for (const PlaceAsked& place : plan.places) {
+  for (const plan::PlaceAsked& place : plan.places) {
     if (ensemble.members.count(place.number) == 0) {
       throw HelperFailed("dagwaarde-ophalen gaf niet de gevraagde kansen: " + place.name +
                          " ontbreekt");
@@ -120,11 +120,11 @@ EnsembleDays ScoreEnsemble(const RunPlan& plan, const ScoredDaySink& sink, Termi
   return ensemble;
 }
 
-std::vector<std::string> ScoreNormals(const RunPlan& plan, const ScoredDaySink& sink,
+std::vector<std::string> ScoreNormals(const plan::RunPlan& plan, const ScoredDaySink& sink,
                                       Terminal& terminal) {
   std::vector<std::string> lines = ObserversSaid(plan, "de normaal komt");
-  for (const PlaceAsked& place : plan.places) {
-    const PlaceObserver& observer = plan.observers.at(place.number);
+  for (const plan::PlaceAsked& place : plan.places) {
+    const plan::PlaceObserver& observer = plan.observers.at(place.number);
     if (!observer.station) lines.push_back(place.name + ": geen normaal; " + observer.why);
   }
   // The days are handed on only once all came: a fetch cut short would
@@ -164,14 +164,14 @@ std::vector<std::string> ScoreNormals(const RunPlan& plan, const ScoredDaySink& 
   return lines;
 }
 
-CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const OddsSink& odds,
+CheckedDays CheckOdds(const plan::RunPlan& plan, const ScoredDaySink& sink, const OddsSink& odds,
                       Terminal& terminal) {
   CheckedDays checked;
   const summaries::OddsLogFolder folder = summaries::DefaultOddsLogFolder();
   const auto notice = [&terminal](const std::string& text) { terminal.Say(text); };
-  const CheckWindow& window = plan.check;
+  const plan::CheckWindow& window = plan.check;
   bool anyInWindow = false;
-  for (const PlaceAsked& place : plan.places) {
+  for (const plan::PlaceAsked& place : plan.places) {
     // A place's file holds only its own odds, whatever number it had in the
     // run that logged them.
     const std::string name = place.listed ? summaries::OddsLogName(place.number)
@@ -188,7 +188,7 @@ CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink, const Odds
   // A log without odds for the window (the first check, say): nothing to
   // score them against is asked for, and the user is told how the log fills.
   if (!anyInWindow) {
-    const PlaceAsked& place = plan.places.front();
+    const plan::PlaceAsked& place = plan.places.front();
     // The morning job runs for a station; a place is asked by hand.
     const std::string daily =
         place.listed ? "dagwaarde-reeks --kansen, elke dag, bijvoorbeeld met de ochtendtaak: "

@@ -25,7 +25,7 @@ struct EnsembleDays {
 // Fetches the ensemble at the plan's places and scores each member's days
 // into `sink`, the place's number as the station and the member as the
 // origin. Throws HelperFailed when the helper failed.
-[[nodiscard]] EnsembleDays ScoreEnsemble(const RunPlan& plan, const ScoredDaySink& sink,
+[[nodiscard]] EnsembleDays ScoreEnsemble(const plan::RunPlan& plan, const ScoredDaySink& sink,
                                          Terminal& terminal);
 
 // Fetches and scores the days of 1991 t/m 2020 at each place's observer
@@ -33,11 +33,11 @@ struct EnsembleDays {
 // the month's normal beside the odds. A normal that cannot be had stops
 // nothing: the lines returned say why (and which observer stands for a
 // --plaats).
-[[nodiscard]] std::vector<std::string> ScoreNormals(const RunPlan& plan, const ScoredDaySink& sink,
+[[nodiscard]] std::vector<std::string> ScoreNormals(const plan::RunPlan& plan, const ScoredDaySink& sink,
                                                     Terminal& terminal);
 
 // Reads the log's odds of the plan's places into `odds`, then fetches and
 // scores the climate's years (a climate day) and the days observed in and
 // just before the window into `sink`, at each place's observer.
-[[nodiscard]] CheckedDays CheckOdds(const RunPlan& plan, const ScoredDaySink& sink,
+[[nodiscard]] CheckedDays CheckOdds(const plan::RunPlan& plan, const ScoredDaySink& sink,
                                     const OddsSink& odds, Terminal& terminal);

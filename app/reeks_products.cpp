@@ -20,7 +20,7 @@ namespace {
 // picture needs kept compact meanwhile.
 class DayRows : public Product {
  public:
-  DayRows(const RunPlan& plan, std::FILE* out, const std::string& outName)
+  DayRows(const plan::RunPlan& plan, std::FILE* out, const std::string& outName)
       : csv_(out, outName), keepForPicture_(plan.picture != nullptr) {}
 
   void Add(const records::DayScore& row, const DayOrigin&) override {
@@ -41,7 +41,7 @@ class DayRows : public Product {
 // A row per station, variant and period.
 class Overview : public Product {
  public:
-  Overview(const RunPlan& plan, std::FILE* out) : periods_(*plan.period), out_(out) {}
+  Overview(const plan::RunPlan& plan, std::FILE* out) : periods_(*plan.period), out_(out) {}
 
   void Add(const records::DayScore& row, const DayOrigin&) override { periods_.Add(row); }
   void WriteCsv() override {
@@ -63,7 +63,7 @@ class Overview : public Product {
 // or the days themselves.
 class Check : public Product {
  public:
-  Check(const RunPlan& plan, std::FILE* out)
+  Check(const plan::RunPlan& plan, std::FILE* out)
       : plan_(plan), check_(plan.check.from, plan.check.to, plan.check.leads), out_(out) {}
 
   void Add(const records::DayScore& row, const DayOrigin& origin) override {
@@ -75,7 +75,7 @@ class Check : public Product {
   }
   void WriteCsv() override {
     summary_ = check_.Summary();
-    if (plan_.product == ProductKind::kCheckDays) {
+    if (plan_.product == plan::ProductKind::kCheckDays) {
       std::fprintf(out_, "%s\n", std::string(summaries::ForecastCheck::kDaysHeader).c_str());
       for (const summaries::CheckDay& day : check_.DayRows()) {
         std::fputs(summaries::ForecastCheck::Csv(day).c_str(), out_);
@@ -99,15 +99,15 @@ class Check : public Product {
   }
 
  private:
-  const RunPlan& plan_;
+  const plan::RunPlan& plan_;
   summaries::ForecastCheck check_;
   std::FILE* out_;
   std::vector<summaries::CheckSummary> summary_;
 };
 
 // "De Bilt (260)", or a --plaats by its own name.
-std::string PlaceName(const RunPlan& plan, int number) {
-  for (const PlaceAsked& place : plan.places) {
+std::string PlaceName(const plan::RunPlan& plan, int number) {
+  for (const plan::PlaceAsked& place : plan.places) {
     if (place.number == number) {
       return place.numbered ? place.name + " (" + std::to_string(number) + ")" : place.name;
     }
@@ -116,7 +116,7 @@ std::string PlaceName(const RunPlan& plan, int number) {
 }
 
 // The index of a variant in the order asked.
-std::size_t VariantIndex(const RunPlan& plan, scoring::TScoreVariant variant) {
+std::size_t VariantIndex(const plan::RunPlan& plan, scoring::TScoreVariant variant) {
   const auto& variants = plan.options.variants;
   return static_cast<std::size_t>(std::find(variants.begin(), variants.end(), variant) -
                                   variants.begin());
@@ -126,7 +126,7 @@ std::size_t VariantIndex(const RunPlan& plan, scoring::TScoreVariant variant) {
 // month's normal; the run's rows are kept in the log.
 class Odds : public Product {
  public:
-  Odds(const RunPlan& plan, std::FILE* out) : plan_(plan), out_(out) {}
+  Odds(const plan::RunPlan& plan, std::FILE* out) : plan_(plan), out_(out) {}
 
   void Add(const records::DayScore& row, const DayOrigin& origin) override {
     if (origin.climate) {
@@ -175,7 +175,7 @@ class Odds : public Product {
     const summaries::OddsLogFolder folder = summaries::DefaultOddsLogFolder();
     const summaries::OddsIssue issue{source.modelRun, std::chrono::floor<std::chrono::minutes>(plan_.now)};
     std::vector<std::string> lines;
-    for (const PlaceAsked& place : plan_.places) {
+    for (const plan::PlaceAsked& place : plan_.places) {
       std::vector<summaries::DayOdds> odds;
       for (const auto& [key, day] : days_) {
         if (day.station == place.number) odds.push_back(day);
@@ -252,7 +252,7 @@ class Odds : public Product {
            summaries::VariantName(plan_.options.variants[where.second]);
   }
 
-  const RunPlan& plan_;
+  const plan::RunPlan& plan_;
   std::FILE* out_;
   std::map<std::tuple<int, std::chrono::sys_days, std::size_t>, summaries::DayOdds> days_;
   // Per place and variant, what the members without a grade lack.
@@ -265,7 +265,7 @@ class Odds : public Product {
 // the summary by lead, or the days themselves.
 class OddsCheck : public Product {
  public:
-  OddsCheck(const RunPlan& plan, std::FILE* out)
+  OddsCheck(const plan::RunPlan& plan, std::FILE* out)
       : plan_(plan),
         check_(Stations(plan), plan.options.variants, plan.check.from, plan.check.to,
                plan.check.leads),
@@ -281,7 +281,7 @@ class OddsCheck : public Product {
   void AddOdds(const summaries::LoggedOdds& logged) override { check_.AddOdds(logged); }
   void WriteCsv() override {
     summary_ = check_.Summary();
-    if (plan_.product == ProductKind::kOddsCheckDays) {
+    if (plan_.product == plan::ProductKind::kOddsCheckDays) {
       std::fprintf(out_, "%s\n", std::string(summaries::OddsCheck::kDaysHeader).c_str());
       for (const summaries::OddsCheckDay& day : check_.Days())
         std::fputs(summaries::OddsCheck::Csv(day).c_str(), out_);
@@ -356,13 +356,13 @@ class OddsCheck : public Product {
   }
 
  private:
-  static std::vector<int> Stations(const RunPlan& plan) {
+  static std::vector<int> Stations(const plan::RunPlan& plan) {
     std::vector<int> stations;
-    for (const PlaceAsked& place : plan.places) stations.push_back(place.number);
+    for (const plan::PlaceAsked& place : plan.places) stations.push_back(place.number);
     return stations;
   }
 
-  const RunPlan& plan_;
+  const plan::RunPlan& plan_;
   summaries::OddsCheck check_;
   std::FILE* out_;
   std::vector<summaries::OddsSummary> summary_;
@@ -370,20 +370,20 @@ class OddsCheck : public Product {
 
 }  // namespace
 
-std::unique_ptr<Product> MakeProduct(const RunPlan& plan, std::FILE* out,
+std::unique_ptr<Product> MakeProduct(const plan::RunPlan& plan, std::FILE* out,
                                            const std::string& outName) {
   switch (plan.product) {
-    case ProductKind::kDayRows:
+    case plan::ProductKind::kDayRows:
       return std::make_unique<DayRows>(plan, out, outName);
-    case ProductKind::kOverview:
+    case plan::ProductKind::kOverview:
       return std::make_unique<Overview>(plan, out);
-    case ProductKind::kCheckSummary:
-    case ProductKind::kCheckDays:
+    case plan::ProductKind::kCheckSummary:
+    case plan::ProductKind::kCheckDays:
       return std::make_unique<Check>(plan, out);
-    case ProductKind::kOdds:
+    case plan::ProductKind::kOdds:
       return std::make_unique<Odds>(plan, out);
-    case ProductKind::kOddsCheckSummary:
-    case ProductKind::kOddsCheckDays:
+    case plan::ProductKind::kOddsCheckSummary:
+    case plan::ProductKind::kOddsCheckDays:
       return std::make_unique<OddsCheck>(plan, out);
   }
   return nullptr;

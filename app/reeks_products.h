@@ -38,5 +38,5 @@ class Product {
 
 // The plan's product, writing its CSV to `out` (named `outName` in
 // messages).
-[[nodiscard]] std::unique_ptr<Product> MakeProduct(const RunPlan& plan, std::FILE* out,
+[[nodiscard]] std::unique_ptr<Product> MakeProduct(const plan::RunPlan& plan, std::FILE* out,
                                                          const std::string& outName);

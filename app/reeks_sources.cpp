@@ -39,7 +39,7 @@ std::string FlawReport(const records::SeriesResult& result) {
 // the flaws said, the stations named.
 class SeriesSource : public Source {
  public:
-  explicit SeriesSource(const RunPlan& plan) : plan_(plan), options_(plan.options) {}
+  explicit SeriesSource(const plan::RunPlan& plan) : plan_(plan), options_(plan.options) {}
 
   SourceEnd Score(const ScoredDaySink& sink, const OddsSink&, Terminal& terminal) override {
     Start(terminal);
@@ -82,7 +82,7 @@ class SeriesSource : public Source {
     return {plan_.refresh, terminal.Shown(), plan_.confirmed, false};
   }
 
-  const RunPlan& plan_;
+  const plan::RunPlan& plan_;
   records::SeriesOptions options_;
 };
 
@@ -120,14 +120,14 @@ class KnmiSource : public SeriesSource {
     options_.inputName = "uurgegevens van het KNMI (" +
                          (plan_.allStations ? std::string("alle stations")
                                             : StationsText(options_.filter.stations)) +
-                         ", " + ShownDate(*options_.filter.from) + " t/m " +
-                         ShownDate(*options_.filter.to) + ")";
+                         ", " + plan::ShownDate(*options_.filter.from) + " t/m " +
+                         plan::ShownDate(*options_.filter.to) + ")";
   }
 };
 
 class ForecastSource : public SeriesSource {
  public:
-  ForecastSource(const RunPlan& plan, std::chrono::system_clock::time_point started)
+  ForecastSource(const plan::RunPlan& plan, std::chrono::system_clock::time_point started)
       : SeriesSource(plan), started_(started) {}
 
  protected:
@@ -144,7 +144,7 @@ class ForecastSource : public SeriesSource {
   // The fetcher gives every place of a forecast, or fails: a record
   // without one is not what was asked.
   void Check(const records::SeriesResult& result, SourceEnd&) const override {
-    for (const PlaceAsked& place : plan_.places) {
+    for (const plan::PlaceAsked& place : plan_.places) {
       if (result.stationsFound.count(place.number) == 0) {
         throw HelperFailed("dagwaarde-ophalen gaf niet de gevraagde verwachting: " + place.name +
                            " ontbreekt");
@@ -158,7 +158,7 @@ class ForecastSource : public SeriesSource {
 
 class CheckSource : public Source {
  public:
-  explicit CheckSource(const RunPlan& plan) : plan_(plan) {}
+  explicit CheckSource(const plan::RunPlan& plan) : plan_(plan) {}
 
   SourceEnd Score(const ScoredDaySink& sink, const OddsSink&, Terminal& terminal) override {
     const CheckedDays checked = CheckForecasts(plan_, sink, terminal);
@@ -171,13 +171,13 @@ class CheckSource : public Source {
   }
 
  private:
-  const RunPlan& plan_;
+  const plan::RunPlan& plan_;
 };
 
 // The members of the ensemble, each scored as a file.
 class OddsSource : public Source {
  public:
-  explicit OddsSource(const RunPlan& plan) : plan_(plan) {}
+  explicit OddsSource(const plan::RunPlan& plan) : plan_(plan) {}
 
   SourceEnd Score(const ScoredDaySink& sink, const OddsSink&, Terminal& terminal) override {
     const EnsembleDays ensemble = ScoreEnsemble(plan_, sink, terminal);
@@ -191,13 +191,13 @@ class OddsSource : public Source {
   }
 
  private:
-  const RunPlan& plan_;
+  const plan::RunPlan& plan_;
 };
 
 // The log of the odds, the days observed since and the climate.
 class OddsCheckSource : public Source {
  public:
-  explicit OddsCheckSource(const RunPlan& plan) : plan_(plan) {}
+  explicit OddsCheckSource(const plan::RunPlan& plan) : plan_(plan) {}
 
   SourceEnd Score(const ScoredDaySink& sink, const OddsSink& odds, Terminal& terminal) override {
     const CheckedDays checked = CheckOdds(plan_, sink, odds, terminal);
@@ -211,22 +211,22 @@ class OddsCheckSource : public Source {
   }
 
  private:
-  const RunPlan& plan_;
+  const plan::RunPlan& plan_;
 };
 
 }  // namespace
 
-std::unique_ptr<Source> MakeSource(const RunPlan& plan, std::chrono::system_clock::time_point started) {
+std::unique_ptr<Source> MakeSource(const plan::RunPlan& plan, std::chrono::system_clock::time_point started) {
   switch (plan.source) {
-    case Mode::kFiles:
+    case plan::Mode::kFiles:
       return std::make_unique<FilesSource>(plan);
-    case Mode::kFetch:
+    case plan::Mode::kFetch:
       return std::make_unique<KnmiSource>(plan);
-    case Mode::kForecast:
+    case plan::Mode::kForecast:
       return std::make_unique<ForecastSource>(plan, started);
-    case Mode::kOdds:
+    case plan::Mode::kOdds:
       return std::make_unique<OddsSource>(plan);
-    case Mode::kCheck:
+    case plan::Mode::kCheck:
       if (plan.odds) return std::make_unique<OddsCheckSource>(plan);
       return std::make_unique<CheckSource>(plan);
   }

@@ -63,5 +63,5 @@ class Source {
 };
 
 // The plan's source; `started` is when the run began (the forecast's hour).
-[[nodiscard]] std::unique_ptr<Source> MakeSource(const RunPlan& plan,
+[[nodiscard]] std::unique_ptr<Source> MakeSource(const plan::RunPlan& plan,
                                                  std::chrono::system_clock::time_point started);

@@ -6,6 +6,8 @@
 
 #include "option_values.h"
 
+namespace plan {
+
 namespace {
 
 constexpr unsigned Bit(Mode mode) { return 1U << static_cast<unsigned>(mode); }
@@ -116,3 +118,5 @@ Mode ModeOf(const cli::ParsedCommandLine& arguments) {
   }
   return mode;
 }
+
+}  // namespace plan

@@ -9,9 +9,13 @@
 
 #include "command_line.h"
 
+namespace plan {
+
 enum class Mode { kFiles, kFetch, kForecast, kOdds, kCheck };
 
 // The mode the command line asks for, its options checked against the
 // tables; throws UsageProblem with the table's words for the first option
 // that does not belong.
 [[nodiscard]] Mode ModeOf(const cli::ParsedCommandLine& arguments);
+
+}  // namespace plan

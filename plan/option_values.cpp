@@ -14,6 +14,8 @@
 #include "knmi_stations.h"
 #include "odds_log.h"
 
+namespace plan {
+
 namespace {
 
 using scoring::TScoreVariant;
@@ -335,3 +337,5 @@ std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
 }
 
 bool IsAll(const std::string& text) { return Lowercase(text) == "alle"; }
+
+}  // namespace plan

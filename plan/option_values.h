@@ -14,6 +14,8 @@
 #include "output_file.h"
 #include "series.h"
 
+namespace plan {
+
 // A command line that cannot be carried out: thrown, so that the outputs
 // planned so far remove their temporary files on the way out.
 class UsageProblem : public std::runtime_error {
@@ -104,3 +106,5 @@ inline constexpr int kMaxOddsDays = 10;
 
 // "alle", however written.
 [[nodiscard]] bool IsAll(const std::string& text);
+
+}  // namespace plan

@@ -5,6 +5,8 @@
 
 #include "knmi_stations.h"
 
+namespace plan {
+
 namespace {
 
 using std::chrono::days;
@@ -165,3 +167,5 @@ RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_cl
   PlanOutputs(arguments, plan);
   return plan;
 }
+
+}  // namespace plan

@@ -19,6 +19,8 @@
 #include "overview.h"
 #include "series.h"
 
+namespace plan {
+
 enum class ProductKind {
   kDayRows,
   kOverview,
@@ -68,3 +70,5 @@ struct RunPlan {
 // with `now` as the present. Throws UsageProblem.
 [[nodiscard]] RunPlan MakePlan(const cli::ParsedCommandLine& arguments,
                                std::chrono::system_clock::time_point now);
+
+}  // namespace plan

@@ -18,8 +18,8 @@ const system_clock::time_point kNow = sys_days{2026y / December / 15} + hours{12
 constexpr sys_days kYesterday{2026y / December / 14};
 constexpr const char* kFile = "uurgeg_260_2021-2030.zip";
 
-RunPlan Plan(const std::vector<std::string>& line) {
-  return MakePlan(cli::ParseCommandLine(cli::ReeksOptions(), line), kNow);
+plan::RunPlan Plan(const std::vector<std::string>& line) {
+  return plan::MakePlan(cli::ParseCommandLine(cli::ReeksOptions(), line), kNow);
 }
 
 // Every combination of options that does not go together, with its words.
@@ -110,7 +110,7 @@ TEST(Plan, refuses_what_does_not_go_together) {
     try {
       (void)Plan(c.line);
       ADD_FAILURE() << "no usage error: " << line;
-    } catch (const UsageProblem& problem) {
+    } catch (const plan::UsageProblem& problem) {
       EXPECT_EQ(problem.what(), c.message) << line;
     }
   }
@@ -125,10 +125,10 @@ TEST(Plan, a_check_starts_no_earlier_than_its_leads_allow) {
       std::vector<std::string> line{"--toets", "--station", "260", "--dagen", std::to_string(leads),
                                     "--van", "", "--tot", "1951-03-01"};
       if (odds) line.push_back("--kansen");
-      line[6] = ShownDate(first);
+      line[6] = plan::ShownDate(first);
       EXPECT_EQ(Plan(line).check.from, first) << leads;
-      line[6] = ShownDate(first - days{1});
-      EXPECT_THROW((void)Plan(line), UsageProblem) << leads;
+      line[6] = plan::ShownDate(first - days{1});
+      EXPECT_THROW((void)Plan(line), plan::UsageProblem) << leads;
     }
   }
 }
@@ -146,21 +146,21 @@ TEST(Plan, fetching_without_van_takes_one_day) {
 
 // What a plan holds: its source, product, days and stations, decided.
 TEST(Plan, holds_everything_the_run_needs) {
-  const RunPlan files = Plan({kFile, "-", "--station", "alle"});
-  EXPECT_EQ(files.source, Mode::kFiles);
-  EXPECT_EQ(files.product, ProductKind::kDayRows);
+  const plan::RunPlan files = Plan({kFile, "-", "--station", "alle"});
+  EXPECT_EQ(files.source, plan::Mode::kFiles);
+  EXPECT_EQ(files.product, plan::ProductKind::kDayRows);
   EXPECT_EQ(files.files, (std::vector<std::string>{kFile, "-"}));
   EXPECT_TRUE(files.allStations);
   EXPECT_TRUE(files.options.filter.stations.empty());  // every station of the input
   EXPECT_EQ(files.options.variants, std::vector{scoring::TScoreVariant::svNMB});
 
-  const RunPlan overview = Plan({kFile, "--overzicht", "seizoen", "--versie", "alle"});
-  EXPECT_EQ(overview.product, ProductKind::kOverview);
+  const plan::RunPlan overview = Plan({kFile, "--overzicht", "seizoen", "--versie", "alle"});
+  EXPECT_EQ(overview.product, plan::ProductKind::kOverview);
   EXPECT_EQ(overview.period, summaries::PeriodKind::kSeason);
   EXPECT_EQ(overview.options.variants.size(), 3U);
 
-  const RunPlan fetch = Plan({"--ophalen", "--station", "De Bilt", "--station", "260", "--akkoord"});
-  EXPECT_EQ(fetch.source, Mode::kFetch);
+  const plan::RunPlan fetch = Plan({"--ophalen", "--station", "De Bilt", "--station", "260", "--akkoord"});
+  EXPECT_EQ(fetch.source, plan::Mode::kFetch);
   EXPECT_EQ(fetch.options.filter.stations, std::vector{260});
   EXPECT_EQ(fetch.options.filter.from, kYesterday);
   EXPECT_EQ(fetch.options.filter.to, kYesterday);
@@ -168,43 +168,43 @@ TEST(Plan, holds_everything_the_run_needs) {
   EXPECT_EQ(fetch.options.noDataYetFrom, kYesterday + days{1});
   EXPECT_TRUE(fetch.confirmed);
 
-  const RunPlan everywhere = Plan({"--ophalen", "--station", "ALLE", "--van", "2026-12-01"});
+  const plan::RunPlan everywhere = Plan({"--ophalen", "--station", "ALLE", "--van", "2026-12-01"});
   EXPECT_EQ(everywhere.options.filter.stations.size(), records::KnmiStations().size());
 
-  const RunPlan forecast = Plan({"--verwachting", "--plaats", "52.37,4.90", "--dagen", "3"});
-  EXPECT_EQ(forecast.source, Mode::kForecast);
+  const plan::RunPlan forecast = Plan({"--verwachting", "--plaats", "52.37,4.90", "--dagen", "3"});
+  EXPECT_EQ(forecast.source, plan::Mode::kForecast);
   ASSERT_EQ(forecast.places.size(), 1U);
   EXPECT_EQ(forecast.places.front().number, 1);
   EXPECT_EQ(forecast.forecastDays, 3);
   EXPECT_EQ(forecast.options.filter.from, kYesterday + days{1});
   EXPECT_EQ(forecast.options.filter.to, kYesterday + days{3});
 
-  const RunPlan check = Plan({"--toets", "--station", "260", "--per-dag", "--dagen", "4", "--vernieuw"});
-  EXPECT_EQ(check.source, Mode::kCheck);
-  EXPECT_EQ(check.product, ProductKind::kCheckDays);
+  const plan::RunPlan check = Plan({"--toets", "--station", "260", "--per-dag", "--dagen", "4", "--vernieuw"});
+  EXPECT_EQ(check.source, plan::Mode::kCheck);
+  EXPECT_EQ(check.product, plan::ProductKind::kCheckDays);
   EXPECT_EQ(check.check.to, kYesterday);
   EXPECT_EQ(check.check.from, kYesterday - days{29});
   EXPECT_EQ(check.check.leads, 4);
   EXPECT_TRUE(check.refresh);
-  EXPECT_EQ(Plan({"--toets", "--station", "260"}).product, ProductKind::kCheckSummary);
+  EXPECT_EQ(Plan({"--toets", "--station", "260"}).product, plan::ProductKind::kCheckSummary);
 
-  const RunPlan odds =
+  const plan::RunPlan odds =
       Plan({"--kansen", "--station", "260", "--plaats", "52.37,4.90", "--dagen", "10"});
-  EXPECT_EQ(odds.source, Mode::kOdds);
-  EXPECT_EQ(odds.product, ProductKind::kOdds);
+  EXPECT_EQ(odds.source, plan::Mode::kOdds);
+  EXPECT_EQ(odds.product, plan::ProductKind::kOdds);
   ASSERT_EQ(odds.places.size(), 2U);
   EXPECT_EQ(odds.forecastDays, 10);
   EXPECT_EQ(odds.options.filter.to, kYesterday + days{10});
   EXPECT_EQ(odds.now, floor<minutes>(kNow));
 
-  const RunPlan oddsCheck = Plan({"--toets", "--kansen", "--station", "260"});
-  EXPECT_EQ(oddsCheck.source, Mode::kCheck);
+  const plan::RunPlan oddsCheck = Plan({"--toets", "--kansen", "--station", "260"});
+  EXPECT_EQ(oddsCheck.source, plan::Mode::kCheck);
   EXPECT_TRUE(oddsCheck.odds);
-  EXPECT_EQ(oddsCheck.product, ProductKind::kOddsCheckSummary);
+  EXPECT_EQ(oddsCheck.product, plan::ProductKind::kOddsCheckSummary);
   EXPECT_EQ(oddsCheck.check.leads, 7);
   EXPECT_EQ(oddsCheck.check.from, kYesterday - days{29});
   EXPECT_EQ(Plan({"--toets", "--kansen", "--station", "260", "--per-dag"}).product,
-            ProductKind::kOddsCheckDays);
+            plan::ProductKind::kOddsCheckDays);
 }
 
 // Names, dates, variants and places as people type them.
@@ -238,10 +238,10 @@ TEST(Plan, takes_names_and_dates_as_typed) {
     std::string shown;
     for (const std::string& word : line) shown += word + " ";
     try {
-      const RunPlan plan = Plan(line);
+      const plan::RunPlan plan = Plan(line);
       EXPECT_EQ(plan.options.filter.stations, c.stations) << shown;
       EXPECT_EQ(plan.notes.empty() ? "" : plan.notes.front(), c.said) << shown;
-    } catch (const UsageProblem& problem) {
+    } catch (const plan::UsageProblem& problem) {
       EXPECT_TRUE(c.stations.empty()) << shown;
       EXPECT_EQ(problem.what(), c.said) << shown;
     }
@@ -269,7 +269,7 @@ TEST(Plan, takes_names_and_dates_as_typed) {
       try {
         (void)Plan({mode, "--plaats", p.place});
         ADD_FAILURE() << mode << " " << p.place;
-      } catch (const UsageProblem& problem) {
+      } catch (const plan::UsageProblem& problem) {
         EXPECT_EQ(problem.what(), p.message) << mode;
       }
     }
