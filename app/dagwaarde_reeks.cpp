@@ -127,7 +127,7 @@ int Stations(const cli::ParsedCommandLine& arguments) {
       CheckWritten(stdout, kStandardOutput);
     }
   } catch (const std::exception& error) {
-    Terminal().Say(error.what());
+    run::Terminal().Say(error.what());
     return kExitBadInput;
   }
   return EXIT_SUCCESS;
@@ -139,7 +139,7 @@ int Print(const std::string& text) {
   try {
     CheckWritten(stdout, kStandardOutput);
   } catch (const std::exception& error) {
-    Terminal().Say(error.what());
+    run::Terminal().Say(error.what());
     return kExitBadInput;
   }
   return EXIT_SUCCESS;
@@ -148,7 +148,7 @@ int Print(const std::string& text) {
 // Carries out a plan: the source's days scored into the product, whose CSV
 // and picture are put in place together once both are whole.
 int Carry(plan::RunPlan& plan) {
-  Terminal terminal;
+  run::Terminal terminal;
   for (const std::string& note : plan.notes) terminal.Say(note);
   const std::chrono::system_clock::time_point started = plan.now;
   try {
@@ -173,12 +173,12 @@ int Carry(plan::RunPlan& plan) {
     static char buffer[1 << 16];
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
 
-    const std::unique_ptr<Product> product = MakeProduct(plan, out, outName);
+    const std::unique_ptr<run::Product> product = run::MakeProduct(plan, out, outName);
     product->Prepare();
-    const SourceEnd source =
-        MakeSource(plan, started)
+    const run::SourceEnd source =
+        run::MakeSource(plan, started)
             ->Score([&product](const records::DayScore& row,
-                               const DayOrigin& origin) { product->Add(row, origin); },
+                               const run::DayOrigin& origin) { product->Add(row, origin); },
                     [&product](const summaries::LoggedOdds& odds) { product->AddOdds(odds); },
                     terminal);
     if (source.nothingFound) {
@@ -197,14 +197,14 @@ int Carry(plan::RunPlan& plan) {
     for (const std::string& line : source.afterwords) terminal.Say(line);
     for (const std::string& line : product->Afterwords()) terminal.Say(line);
     for (const std::string& line : kept) terminal.Say(line);
-  } catch (const HelperFailed& error) {
+  } catch (const run::HelperFailed& error) {
     if (error.what()[0] != '\0') terminal.Say(error.what());
     return error.NeedsConfirmation() ? kExitUsage : kExitBadInput;
   } catch (const std::exception& error) {
     // A helper that failed said why, or is said here; what we could not
     // read of it then adds nothing.
     ::close(STDIN_FILENO);
-    const HelperEnd end = WaitForHelper();
+    const run::HelperEnd end = run::WaitForHelper();
     const std::string said = end.succeeded ? error.what() : end.unsaid;
     if (!said.empty()) terminal.Say(said);
     return kExitBadInput;

@@ -14,6 +14,8 @@
 #include "reeks_sources.h"
 #include "run_plan.h"
 
+namespace run {
+
 class Product {
  public:
   virtual ~Product() = default;
@@ -40,3 +42,5 @@ class Product {
 // messages).
 [[nodiscard]] std::unique_ptr<Product> MakeProduct(const plan::RunPlan& plan, std::FILE* out,
                                                          const std::string& outName);
+
+}  // namespace run

@@ -13,6 +13,8 @@
 #include "run_plan.h"
 #include "terminal.h"
 
+namespace run {
+
 struct EnsembleDays {
   std::map<int, int> members;  // per place: the members of its answer
   // The model run the answers come from; none when the service could not
@@ -41,3 +43,5 @@ struct EnsembleDays {
 // just before the window into `sink`, at each place's observer.
 [[nodiscard]] CheckedDays CheckOdds(const plan::RunPlan& plan, const ScoredDaySink& sink,
                                     const OddsSink& odds, Terminal& terminal);
+
+}  // namespace run

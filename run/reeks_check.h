@@ -13,6 +13,8 @@
 #include "run_plan.h"
 #include "terminal.h"
 
+namespace run {
+
 struct CheckedDays {
   // What is missing (days without observations, days without a forecast at
   // a lead) and the unusable values, to be said.
@@ -45,3 +47,5 @@ struct CheckedDays {
 // when a helper failed (it said why), std::runtime_error on other failures.
 [[nodiscard]] CheckedDays CheckForecasts(const plan::RunPlan& plan, const ScoredDaySink& sink,
                                          Terminal& terminal);
+
+}  // namespace run

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace run {
+
 // The helper program's path: beside this program in the build tree, in
 // libexec once installed; never looked up on PATH. Throws
 // std::runtime_error naming `job` when it is not there.
@@ -41,3 +43,5 @@ class HelperPipeGuard {
   HelperPipeGuard(const HelperPipeGuard&) = delete;
   HelperPipeGuard& operator=(const HelperPipeGuard&) = delete;
 };
+
+}  // namespace run

@@ -19,6 +19,8 @@
 #include "parent_report.h"
 #include "signal_cleanup.h"
 
+namespace run {
+
 namespace {
 
 pid_t gHelper = 0;
@@ -189,3 +191,5 @@ HelperPipeGuard::~HelperPipeGuard() {
   }
   ::pthread_sigmask(SIG_UNBLOCK, &pipeSignal, nullptr);
 }
+
+}  // namespace run

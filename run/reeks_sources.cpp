@@ -10,6 +10,8 @@
 #include "reeks_odds.h"
 #include "thin_result.h"
 
+namespace run {
+
 namespace {
 
 // "station 260" or "stations 260, 280".
@@ -73,7 +75,7 @@ class SeriesSource : public Source {
   [[nodiscard]] virtual std::vector<std::string> Inputs() const { return {"-"}; }
   [[nodiscard]] virtual bool Fetched() const { return true; }
   [[nodiscard]] virtual std::string PictureSource(bool /*defaultModelUsed*/) const {
-    return ::PictureSource(false, {});
+    return run::PictureSource(false, {});
   }
   // What the result must hold beyond the rows.
   virtual void Check(const records::SeriesResult&, SourceEnd&) const {}
@@ -139,7 +141,7 @@ class ForecastSource : public SeriesSource {
   [[nodiscard]] std::string PictureSource(bool defaultModelUsed) const override {
     const int daysAhead = static_cast<int>(
         (*options_.filter.to - std::chrono::floor<std::chrono::days>(started_)).count());
-    return ::PictureSource(true, started_, daysAhead, defaultModelUsed);
+    return run::PictureSource(true, started_, daysAhead, defaultModelUsed);
   }
   // The fetcher gives every place of a forecast, or fails: a record
   // without one is not what was asked.
@@ -232,3 +234,5 @@ std::unique_ptr<Source> MakeSource(const plan::RunPlan& plan, std::chrono::syste
   }
   return nullptr;
 }
+
+}  // namespace run

@@ -13,6 +13,8 @@
 #include "helper_process.h"
 #include "parent_report.h"
 
+namespace run {
+
 namespace {
 
 using scoring::TScoreVariant;
@@ -376,3 +378,5 @@ records::SeriesResult ScoreFetched(const std::function<records::SeriesResult()>&
   if (words != nullptr) words->insert(end.words.begin(), end.words.end());
   return result;
 }
+
+}  // namespace run

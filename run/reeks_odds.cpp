@@ -8,6 +8,8 @@
 #include "parent_report.h"
 #include "reeks_helpers.h"
 
+namespace run {
+
 namespace {
 
 using std::chrono::days;
@@ -222,3 +224,5 @@ CheckedDays CheckOdds(const plan::RunPlan& plan, const ScoredDaySink& sink, cons
   }
   return checked;
 }
+
+}  // namespace run

@@ -8,6 +8,8 @@
 #include "reeks_helpers.h"
 #include "helper_process.h"
 
+namespace run {
+
 namespace {
 
 using std::chrono::days;
@@ -113,3 +115,5 @@ CheckedDays CheckForecasts(const plan::RunPlan& plan, const ScoredDaySink& sink,
   }
   return checked;
 }
+
+}  // namespace run

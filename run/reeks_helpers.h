@@ -18,6 +18,8 @@
 #include "overview.h"
 #include "series.h"
 
+namespace run {
+
 // A helper that failed: what() is the line still to be shown, empty when
 // the helper said why itself. `needsConfirmation`: the fetcher stopped
 // before asking more than the user confirmed (exit status 2).
@@ -140,3 +142,5 @@ void DrawCheck(const care::OutputFile& picture, const std::vector<summaries::Che
 // to yesterday: later days KNMI has no data of yet).
 void StartFetching(const records::DayFilter& filter,
                    const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);
+
+}  // namespace run

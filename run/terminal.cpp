@@ -8,6 +8,8 @@
 
 #include "printable.h"
 
+namespace run {
+
 namespace {
 
 bool SameTerminal(int a, int b) {
@@ -55,3 +57,5 @@ void Terminal::ClearProgress() {
   std::fflush(stderr);
   printed_ = false;
 }
+
+}  // namespace run

@@ -14,6 +14,8 @@
 #include "reeks_helpers.h"
 #include "thin_result.h"
 
+namespace run {
+
 namespace {
 
 // A row per station, day and variant, streamed as it comes; the scores a
@@ -388,3 +390,5 @@ std::unique_ptr<Product> MakeProduct(const plan::RunPlan& plan, std::FILE* out,
   }
   return nullptr;
 }
+
+}  // namespace run

@@ -20,6 +20,8 @@
 #include "series.h"
 #include "terminal.h"
 
+namespace run {
+
 // Where a scored day comes from besides its station: an observed day has
 // none of these; a past forecast has its lead (vooruit), an ensemble's day
 // its member; `climate` marks a day of the climate's years.
@@ -65,3 +67,5 @@ class Source {
 // The plan's source; `started` is when the run began (the forecast's hour).
 [[nodiscard]] std::unique_ptr<Source> MakeSource(const plan::RunPlan& plan,
                                                  std::chrono::system_clock::time_point started);
+
+}  // namespace run

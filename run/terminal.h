@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace run {
+
 class Terminal {
  public:
   Terminal();
@@ -31,3 +33,5 @@ class Terminal {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_{};
 };
+
+}  // namespace run
