@@ -28,6 +28,14 @@
 //   standard input: "versie,vooruit,bron,dagen,rps", then N rows such as
 //   "nmb,0,kansen,30,0.083" (the figures of --toets --kansen).
 //
+//   dagwaarde-kalender BESTAND --kaart SOORT --rijen N [--doel NAAM] [--bron TEKST]
+//   SOORT: dagen, gemiddelde, periodes or kansen. standard input:
+//   "versie,kaart,station,breedte,lengte,waarde,volledig,dagen,naam", then N
+//   rows such as "nmb,2026-12-18,260,52.100,5.180,7,1,,De Bilt" (a map's
+//   place: the map's day, period or window "2024-06-01/2024-08-31", the
+//   grade, mean or chance in %, empty or "?"; whether a mean is of enough
+//   days, the days with a grade; the name, which may hold commas, last).
+//
 // It writes the picture (PNG or SVG by BESTAND's extension) only when all N
 // rows arrived; exit status 0, or 1 with the reason on standard error,
 // naming the file as --doel gives it (the file the user asked for, of which
@@ -48,6 +56,7 @@
 
 #include "calendar_picture.h"
 #include "check_picture.h"
+#include "map_picture.h"
 #include "odds_picture.h"
 #include "parent_report.h"
 #include "period_bars.h"
@@ -300,6 +309,58 @@ calendar::OddsCheckData ReadOddsCheck(qsizetype expected) {
   return data;
 }
 
+// The places of the maps, per variant and map in the order they come.
+calendar::MapData ReadMaps(qsizetype expected, const QString& kind) {
+  const std::map<QString, calendar::MapKind> kinds{{QStringLiteral("dagen"), calendar::MapKind::kDays},
+                                                   {QStringLiteral("gemiddelde"), calendar::MapKind::kMean},
+                                                   {QStringLiteral("periodes"), calendar::MapKind::kPeriods},
+                                                   {QStringLiteral("kansen"), calendar::MapKind::kChances}};
+  const auto found = kinds.find(kind);
+  if (found == kinds.end()) Fail(QStringLiteral("onbekende soort kaart '%1'").arg(kind));
+  calendar::MapData data;
+  data.kind = found->second;
+  ForEachRow("versie,kaart,station,breedte,lengte,waarde,volledig,dagen,naam", expected,
+             QStringLiteral("geen plaatsen om te tekenen"),
+             [&](const QList<QByteArray>& fields, qsizetype line) {
+               const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
+               calendar::MapSpot spot;
+               bool stationOk = false;
+               bool latitudeOk = false;
+               bool longitudeOk = false;
+               spot.station = fields.value(2).toInt(&stationOk);
+               spot.latitude = fields.value(3).toDouble(&latitudeOk);
+               spot.longitude = fields.value(4).toDouble(&longitudeOk);
+               bool valueOk = true;
+               const double most = data.kind == calendar::MapKind::kChances ? 100 : 10;
+               if (fields.value(5) == "?" && data.kind == calendar::MapKind::kDays) {
+                 spot.outOfRange = true;
+               } else if (!fields.value(5).isEmpty()) {
+                 spot.value = fields.value(5).toDouble(&valueOk);
+                 valueOk = valueOk && *spot.value >= 0 && *spot.value <= most;
+               }
+               spot.complete = fields.value(6) == "1";
+               bool gradedOk = true;
+               if (!fields.value(7).isEmpty()) spot.graded = fields.value(7).toInt(&gradedOk);
+               // The name is the rest of the line.
+               QByteArray name;
+               for (qsizetype f = 8; f < fields.size(); ++f) name += (f > 8 ? "," : "") + fields[f];
+               spot.name = QString::fromUtf8(name);
+               const QString key = QString::fromLatin1(fields.value(1));
+               if (fields.size() < 9 || !variant || !stationOk || !latitudeOk || !longitudeOk ||
+                   std::abs(spot.latitude) > 90 || std::abs(spot.longitude) > 180 || !valueOk ||
+                   (fields.value(6) != "1" && fields.value(6) != "0") || !gradedOk || key.isEmpty()) {
+                 Unreadable(line);
+               }
+               if (data.variants.empty() || data.variants.back().variant != *variant) {
+                 data.variants.push_back({*variant, {}});
+               }
+               std::vector<calendar::MapPanel>& panels = data.variants.back().panels;
+               if (panels.empty() || panels.back().key != key) panels.push_back({key, {}});
+               panels.back().spots.push_back(spot);
+             });
+  return data;
+}
+
 std::vector<Row> ReadRows(qsizetype expected) {
   std::vector<Row> rows;
   ForEachRow("station,datum,versie,dagwaarde", expected, QStringLiteral("geen dagen om te tekenen"),
@@ -403,7 +464,8 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption from(QStringLiteral("van"), QString(), QStringLiteral("datum"));
   const QCommandLineOption to(QStringLiteral("tot"), QString(), QStringLiteral("datum"));
   const QCommandLineOption odds(QStringLiteral("kansen"), QString());
-  parser.addOptions({rowCount, name, target, bars, station, source, check, from, to, odds});
+  const QCommandLineOption map(QStringLiteral("kaart"), QString(), QStringLiteral("soort"));
+  parser.addOptions({rowCount, name, target, bars, station, source, check, from, to, odds, map});
   parser.addPositionalArgument(QStringLiteral("bestand"), QString());
   if (!parser.parse(QGuiApplication::arguments()) || parser.positionalArguments().size() != 1 ||
       !parser.isSet(rowCount)) {
@@ -419,7 +481,11 @@ int main(int argc, char* argv[]) {
       Fail(QStringLiteral("gebruik: --van en --tot als JJJJ-MM-DD"));
     return calendar::DayText(first) + QStringLiteral(" t/m ") + calendar::DayText(last);
   };
-  if (parser.isSet(check) && parser.isSet(odds)) {
+  if (parser.isSet(map)) {
+    calendar::MapData data = ReadMaps(parser.value(rowCount).toLongLong(), parser.value(map));
+    data.source = parser.value(source);
+    error = calendar::SaveMaps(data, path);
+  } else if (parser.isSet(check) && parser.isSet(odds)) {
     calendar::OddsCheckData data = ReadOddsCheck(parser.value(rowCount).toLongLong());
     data.station = parser.value(station).toInt();
     data.stationName = parser.value(name);

@@ -1,0 +1,565 @@
+#include "map_picture.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "calendar_picture.h"
+#include "period_bars.h"
+#include "picture_file.h"
+
+namespace calendar {
+namespace {
+
+constexpr int kMargin = 24;
+constexpr int kMapWidth = 440;       // the country's width on a map
+constexpr int kMapPadding = 14;      // sea and neighbours around it
+constexpr int kPanelCaption = 22;    // "vr 18 dec 2026" above a map
+constexpr int kListWidth = 200;      // "Het mooist" beside a map
+constexpr int kPanelGap = 22;
+constexpr int kVariantCaption = 30;  // "NMB-versie" above a row of maps
+constexpr int kLegendLine = 22;
+constexpr int kNamePixels = 10;
+constexpr int kFigurePixels = 11;
+constexpr int kBestCount = 5;
+constexpr double kEarthRadius = 6371.0;
+
+// Amersfoort, the origin of the Dutch national grid.
+constexpr double kCentreLatitude = 52.15517;
+constexpr double kCentreLongitude = 5.38721;
+
+const QColor kSea{0xd6, 0xe6, 0xf2};
+const QColor kNeighbour{0xec, 0xec, 0xea};
+const QColor kLand{0xfb, 0xfa, 0xf5};
+const QColor kCoast{0x80, 0x80, 0x80};
+const QColor kBorder{0xb0, 0xb0, 0xb0};
+const QColor kNoGrade{0x9e, 0x9e, 0x9e};
+const QColor kLeader{0x50, 0x50, 0x50};
+
+// The chance of 7 or higher in five bands of 20 %, light to dark green.
+constexpr std::array<QRgb, 5> kChanceColours{0xe3f4e9, 0xb4e2c3, 0x7ccb98, 0x3fae6e, 0x1e7d4a};
+
+QColor ChanceColour(double percent) {
+  const auto band = static_cast<std::size_t>(std::clamp(static_cast<int>(percent / 20), 0, 4));
+  return QColor::fromRgb(kChanceColours[band]);
+}
+
+struct Outline {
+  QString dataset;                       // "DCW-GMT 2.1.1"
+  std::vector<QPolygonF> netherlands;    // in km, see Project
+  std::vector<QPolygonF> neighbours;
+  QRectF bounds;                         // of the Netherlands, in km
+};
+
+// The country's outline, kept with the program (scripts/make_country_map.sh).
+const Outline& CountryOutline() {
+  static const Outline outline = [] {
+    Outline read;
+    QFile file(QStringLiteral(":/kaart/nederland.txt"));
+    if (!file.open(QIODevice::ReadOnly)) return read;
+    std::vector<QPolygonF>* into = nullptr;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      if (line.startsWith('#')) {
+        static const QRegularExpression kDataset(QStringLiteral("DCW-GMT [0-9.]+"));
+        const auto found = kDataset.match(QString::fromUtf8(line));
+        if (found.hasMatch() && read.dataset.isEmpty()) read.dataset = found.captured();
+      } else if (line.startsWith('>')) {
+        into = line.trimmed().endsWith("NL") ? &read.netherlands : &read.neighbours;
+        into->emplace_back();
+      } else if (into != nullptr && !line.isEmpty()) {
+        const QList<QByteArray> degrees = line.split(' ');
+        into->back().append(Project(degrees.value(1).toDouble(), degrees.value(0).toDouble()));
+      }
+    }
+    for (const QPolygonF& polygon : read.netherlands) read.bounds |= polygon.boundingRect();
+    // Room for the stations at sea too: Huibertgat in the north, the
+    // platforms off Zeeland in the west.
+    for (const auto& [latitude, longitude] : {std::pair{53.62, 6.4}, std::pair{51.5, 3.2}}) {
+      const QPointF km = Project(latitude, longitude);
+      read.bounds |= QRectF(km, QSizeF(0.01, 0.01));
+    }
+    return read;
+  }();
+  return outline;
+}
+
+double Scale() { return kMapWidth / CountryOutline().bounds.width(); }
+
+QSizeF MapBox() {
+  const QRectF& bounds = CountryOutline().bounds;
+  return {kMapWidth + 2.0 * kMapPadding, bounds.height() * Scale() + 2 * kMapPadding};
+}
+
+// From km to the map whose box starts at `corner`.
+QPointF ToMap(QPointF km, QPointF corner) {
+  const QRectF& bounds = CountryOutline().bounds;
+  return {corner.x() + kMapPadding + (km.x() - bounds.left()) * Scale(),
+          corner.y() + kMapPadding + (bounds.bottom() - km.y()) * Scale()};
+}
+
+int PanelWidth() { return static_cast<int>(std::ceil(MapBox().width())) + kListWidth + kPanelGap; }
+int PanelHeight() { return kPanelCaption + static_cast<int>(std::ceil(MapBox().height())) + kPanelGap; }
+
+std::size_t MostPanels(const MapData& data) {
+  std::size_t most = 1;
+  for (const VariantMaps& maps : data.variants) most = std::max(most, maps.panels.size());
+  return most;
+}
+
+// Maps side by side: two for a few, three for many.
+int Columns(const MapData& data) {
+  const std::size_t panels = MostPanels(data);
+  return panels == 1 ? 1 : panels <= 4 ? 2 : 3;
+}
+
+int Rows(const VariantMaps& maps, int columns) {
+  return std::max(1, static_cast<int>((maps.panels.size() + static_cast<std::size_t>(columns) - 1) /
+                                      static_cast<std::size_t>(columns)));
+}
+
+int LegendLines(const MapData& data) { return data.kind == MapKind::kMean || data.kind == MapKind::kPeriods ? 3 : 2; }
+
+int BlocksTop(const MapData& data) {
+  return kMargin + kHeadingHeight + LegendLines(data) * kLegendLine + 12;
+}
+
+QString Weekday(QDate date) {
+  constexpr std::array<const char*, 7> kWeekdays{"ma", "di", "wo", "do", "vr", "za", "zo"};
+  return QString::fromLatin1(kWeekdays[static_cast<std::size_t>(date.dayOfWeek() - 1)]);
+}
+
+// "vr 18 dec 2026", "zomer 2024", "1 jun 2024 t/m 31 aug 2024".
+QString PanelCaption(MapKind kind, const QString& key) {
+  if (kind == MapKind::kPeriods) return PeriodLabel(key);
+  if (kind == MapKind::kMean) {
+    const QStringList ends = key.split(u'/');
+    return DayText(QDate::fromString(ends.value(0), Qt::ISODate)) + QStringLiteral(" t/m ") +
+           DayText(QDate::fromString(ends.value(1), Qt::ISODate));
+  }
+  const QDate date = QDate::fromString(key, Qt::ISODate);
+  return Weekday(date) + u' ' + DayText(date);
+}
+
+QString MapTitle(const MapData& data) {
+  QString what;
+  switch (data.kind) {
+    case MapKind::kDays: what = QStringLiteral("Dagwaarde per dag"); break;
+    case MapKind::kMean: what = QStringLiteral("Gemiddelde dagwaarde"); break;
+    case MapKind::kPeriods: what = QStringLiteral("Gemiddelde dagwaarde per periode"); break;
+    case MapKind::kChances: what = QStringLiteral("Kans op een 7 of hoger"); break;
+  }
+  what += QStringLiteral(", ") + (data.variants.size() == 1 ? Caption(data.variants.front().variant)
+                                                           : QStringLiteral("alle versies"));
+  const std::vector<MapPanel>& panels = data.variants.front().panels;
+  if (!panels.empty()) {
+    if (data.kind == MapKind::kMean) return what + QStringLiteral(", ") + PanelCaption(data.kind, panels.front().key);
+    QString first = panels.front().key;
+    QString last = panels.back().key;
+    const auto shown = [&](const QString& key) {
+      return data.kind == MapKind::kPeriods ? PeriodLabel(key) : DayText(QDate::fromString(key, Qt::ISODate));
+    };
+    what += QStringLiteral(", ") + shown(first);
+    if (last != first) what += QStringLiteral(" t/m ") + shown(last);
+  }
+  return what;
+}
+
+QString MapSource(const MapData& data) {
+  return (data.source.isEmpty() ? KnmiSource() : data.source) + QStringLiteral("; kaart: ") +
+         CountryOutline().dataset + QStringLiteral(" (Digital Chart of the World, LGPL-3.0-or-later)");
+}
+
+QColor DiscColour(MapKind kind, const MapSpot& spot) {
+  if (spot.outOfRange) return CellColour(kUnknown);
+  if (!spot.value) return Qt::white;
+  if (kind == MapKind::kChances) return ChanceColour(*spot.value);
+  const double grade = std::clamp(std::floor(*spot.value + 0.5), 1.0, 10.0);
+  QColor colour = CellColour(static_cast<signed char>(grade));
+  if (!spot.complete) {  // a pale disc: a mean of too few days
+    colour = QColor::fromRgbF(0.35f * colour.redF() + 0.65f, 0.35f * colour.greenF() + 0.65f,
+                              0.35f * colour.blueF() + 0.65f);
+  }
+  return colour;
+}
+
+void DrawDisc(QPainter& painter, QPointF centre, MapKind kind, const MapSpot& spot) {
+  const QColor fill = DiscColour(kind, spot);
+  const bool hollow = !spot.value && !spot.outOfRange;
+  QPen ring(hollow ? kNoGrade : QColor(0x30, 0x30, 0x30), hollow ? 1.6 : 0.8);
+  if (!spot.complete && !hollow) ring.setStyle(Qt::DashLine);
+  painter.setPen(ring);
+  painter.setBrush(fill);
+  painter.drawEllipse(centre, kDiscRadius, kDiscRadius);
+  const QString figure = FigureText(kind, spot);
+  if (figure.isEmpty()) return;
+  painter.setPen(TextOn(fill));
+  painter.setFont(PictureFont(figure.size() > 2 ? kFigurePixels - 1 : kFigurePixels, true));
+  painter.drawText(QRectF(centre.x() - kDiscRadius, centre.y() - kDiscRadius, 2 * kDiscRadius,
+                          2 * kDiscRadius),
+                   Qt::AlignCenter, figure);
+}
+
+void DrawCountry(QPainter& painter, QPointF corner) {
+  const Outline& outline = CountryOutline();
+  const QSizeF box = MapBox();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kSea);
+  painter.drawRect(QRectF(corner, box));
+  const auto draw = [&](const std::vector<QPolygonF>& polygons, const QColor& fill, const QColor& line) {
+    painter.setPen(QPen(line, 0.8));
+    painter.setBrush(fill);
+    for (const QPolygonF& polygon : polygons) {
+      QPolygonF onMap;
+      onMap.reserve(polygon.size());
+      for (const QPointF& km : polygon) onMap.append(ToMap(km, corner));
+      painter.drawPolygon(onMap);
+    }
+  };
+  painter.save();
+  painter.setClipRect(QRectF(corner, box));
+  draw(outline.neighbours, kNeighbour, kBorder);
+  draw(outline.netherlands, kLand, kCoast);
+  painter.restore();
+}
+
+// "Het mooist": the best five, ties at the same rank.
+void DrawBest(QPainter& painter, QPointF corner, MapKind kind, const std::vector<MapSpot>& spots) {
+  painter.setPen(Qt::black);
+  painter.setFont(PictureFont(13, true));
+  painter.drawText(QPointF(corner.x(), corner.y() + 16), QStringLiteral("Het mooist"));
+  const QFont font = PictureFont(12);
+  const QFontMetrics metrics(font);
+  painter.setFont(font);
+  double y = corner.y() + 36;
+  int rank = 1;
+  const std::vector<BestLine> lines = BestPlaces(kind, spots);
+  if (lines.empty()) {
+    painter.setPen(kNoGrade);
+    painter.drawText(QPointF(corner.x(), y), QStringLiteral("geen dagwaarden"));
+    return;
+  }
+  for (const BestLine& line : lines) {
+    for (const QString& name : line.names) {
+      painter.setPen(Qt::black);
+      painter.drawText(QPointF(corner.x(), y), QString::number(rank) + u'.');
+      painter.drawText(QPointF(corner.x() + 22, y),
+                       metrics.elidedText(name, Qt::ElideRight, kListWidth - 70));
+      painter.drawText(QRectF(corner.x() + kListWidth - 48, y - 12, 36, 16),
+                       Qt::AlignRight | Qt::AlignBaseline, line.figure);
+      y += 17;
+    }
+    if (line.more > 0) {
+      painter.setPen(QColor(0x50, 0x50, 0x50));
+      painter.drawText(QPointF(corner.x() + 22, y),
+                       QStringLiteral("en %1 andere met %2").arg(line.more).arg(line.figure));
+      y += 17;
+    }
+    rank += static_cast<int>(line.names.size()) + line.more;
+  }
+}
+
+QString LabelText(MapKind kind, const MapSpot& spot) {
+  QString name = spot.name;
+  if (kind == MapKind::kMean && spot.graded >= 0) name += QStringLiteral(" · %1 d.").arg(spot.graded);
+  return name;
+}
+
+void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& panel) {
+  painter.setPen(Qt::black);
+  painter.setFont(PictureFont(14, true));
+  painter.drawText(QPointF(corner.x(), corner.y() + 15), PanelCaption(kind, panel.key));
+  const QPointF mapCorner(corner.x(), corner.y() + kPanelCaption);
+  DrawCountry(painter, mapCorner);
+
+  std::vector<QString> labels;
+  for (const MapSpot& spot : panel.spots) labels.push_back(LabelText(kind, spot));
+  const std::vector<SpotPlace> places = PlaceSpots(panel.spots, QRectF(mapCorner, MapBox()), labels);
+
+  // Leader lines first, so that discs and names lie over them.
+  painter.setPen(QPen(kLeader, 0.8));
+  for (const SpotPlace& place : places) {
+    if (QLineF(place.spot, place.disc).length() > 1.5) {
+      painter.setBrush(kLeader);
+      painter.drawEllipse(place.spot, 1.6, 1.6);
+      painter.drawLine(place.spot, place.disc);
+    }
+    const QPointF nearest(std::clamp(place.disc.x(), place.label.left(), place.label.right()),
+                          std::clamp(place.disc.y(), place.label.top(), place.label.bottom()));
+    if (QLineF(place.disc, nearest).length() > kDiscRadius + 7) {
+      painter.drawLine(place.disc, nearest);
+    }
+  }
+  for (std::size_t i = 0; i < places.size(); ++i) DrawDisc(painter, places[i].disc, kind, panel.spots[i]);
+  painter.setFont(PictureFont(kNamePixels));
+  painter.setPen(QColor(0x20, 0x20, 0x20));
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    painter.drawText(places[i].label, Qt::AlignLeft | Qt::AlignVCenter, labels[i]);
+  }
+  DrawBest(painter, QPointF(mapCorner.x() + MapBox().width() + 12, mapCorner.y()), kind, panel.spots);
+}
+
+// A disc of the legend.
+MapSpot Sample(std::optional<double> value, bool outOfRange = false, bool complete = true) {
+  MapSpot spot;
+  spot.value = value;
+  spot.outOfRange = outOfRange;
+  spot.complete = complete;
+  return spot;
+}
+
+// Draws the legend, or with no painter only measures it; returns its width.
+double DrawLegend(QPainter* painter, const MapData& data) {
+  int y = kMargin + kHeadingHeight;
+  double widest = 0;
+  const auto disc = [&](double x, const MapSpot& spot) {
+    if (painter != nullptr) DrawDisc(*painter, QPointF(x, y + 9), data.kind, spot);
+  };
+  const auto say = [&](double x, const QString& text) {
+    if (painter != nullptr) {
+      painter->setPen(Qt::black);
+      painter->setFont(PictureFont(12));
+      painter->drawText(QPointF(x, y + 13), text);
+    }
+    widest = std::max(widest, x + QFontMetrics(PictureFont(12)).horizontalAdvance(text) - kMargin);
+    return x + QFontMetrics(PictureFont(12)).horizontalAdvance(text);
+  };
+  const QString moved = QStringLiteral(" Staat een schijf opzij, dan wijst een lijntje de plek aan.");
+  say(kMargin, (data.kind == MapKind::kChances
+                    ? QStringLiteral("Elke schijf is een station of plaats: de kans op een 7 of hoger "
+                                     "(in % van de leden) die dag.")
+                : data.kind == MapKind::kDays
+                    ? QStringLiteral("Elke schijf is een station of plaats: de kleur en het getal zijn "
+                                     "de dagwaarde van die dag.")
+                    : QStringLiteral("Elke schijf is een station: de kleur en het getal zijn de "
+                                     "gemiddelde dagwaarde.")) +
+                   moved);
+  y += kLegendLine;
+  double x = kMargin + kDiscRadius;
+  if (data.kind == MapKind::kChances) {
+    for (const int percent : {10, 30, 50, 70, 90}) {
+      disc(x, Sample(percent));
+      x = say(x + kDiscRadius + 4, percent == 90 ? QStringLiteral("80 t/m 100 %")
+                                                 : QStringLiteral("%1 t/m %2 %").arg(percent - 10).arg(percent + 9)) +
+          18 + kDiscRadius;
+    }
+  } else {
+    for (int grade = 1; grade <= 10; ++grade) {
+      disc(x, Sample(grade));
+      x += 2 * kDiscRadius + 6;
+    }
+    x += 10;
+    if (data.kind == MapKind::kDays) {
+      disc(x, Sample(std::nullopt, true));
+      x = say(x + kDiscRadius + 4, QStringLiteral("buiten bereik")) + 18 + kDiscRadius;
+    }
+  }
+  disc(x, Sample(std::nullopt));
+  say(x + kDiscRadius + 4, data.kind == MapKind::kChances
+                               ? QStringLiteral("geen kansen (geen lid gaf een dagwaarde)")
+                               : QStringLiteral("geen dagwaarde (waarden ontbreken)"));
+  if (LegendLines(data) == 3) {
+    y += kLegendLine;
+    x = kMargin + kDiscRadius;
+    disc(x, Sample(6.4, false, false));
+    x = say(x + kDiscRadius + 4,
+            QStringLiteral("onvolledig: minder dan 90 % van de dagen heeft een dagwaarde; telt niet "
+                           "mee voor Het mooist"));
+    if (data.kind == MapKind::kMean) say(x + 18, QStringLiteral("d.: dagen met een dagwaarde"));
+  }
+  return widest;
+}
+
+}  // namespace
+
+QPointF Project(double latitude, double longitude) {
+  constexpr double kDegree = std::numbers::pi / 180;
+  const double phi = latitude * kDegree;
+  const double phi0 = kCentreLatitude * kDegree;
+  const double lambda = (longitude - kCentreLongitude) * kDegree;
+  const double k = 2 * kEarthRadius /
+                   (1 + std::sin(phi0) * std::sin(phi) + std::cos(phi0) * std::cos(phi) * std::cos(lambda));
+  return {k * std::cos(phi) * std::sin(lambda),
+          k * (std::cos(phi0) * std::sin(phi) - std::sin(phi0) * std::cos(phi) * std::cos(lambda))};
+}
+
+QString FigureText(MapKind kind, const MapSpot& spot) {
+  if (spot.outOfRange) return QStringLiteral("?");
+  if (!spot.value) return {};
+  switch (kind) {
+    case MapKind::kDays: return QString::number(static_cast<int>(std::lround(*spot.value)));
+    case MapKind::kChances: return QString::number(static_cast<int>(std::floor(*spot.value + 0.5)));
+    case MapKind::kMean:
+    case MapKind::kPeriods: return MeanText(*spot.value);
+  }
+  return {};
+}
+
+std::vector<BestLine> BestPlaces(const MapKind kind, const std::vector<MapSpot>& spots) {
+  std::vector<const MapSpot*> ranked;
+  for (const MapSpot& spot : spots) {
+    if (spot.value && spot.complete && !spot.outOfRange) ranked.push_back(&spot);
+  }
+  // By the figure shown, so that places showing the same figure tie.
+  std::stable_sort(ranked.begin(), ranked.end(), [&](const MapSpot* a, const MapSpot* b) {
+    const double shownA = FigureText(kind, *a).replace(u',', u'.').toDouble();
+    const double shownB = FigureText(kind, *b).replace(u',', u'.').toDouble();
+    return shownA != shownB ? shownA > shownB : a->name < b->name;
+  });
+  std::vector<BestLine> lines;
+  int named = 0;
+  for (const MapSpot* spot : ranked) {
+    const QString figure = FigureText(kind, *spot);
+    if (lines.empty() || lines.back().figure != figure) {
+      if (named >= kBestCount) break;
+      lines.push_back({figure, {}, 0});
+    }
+    if (named < kBestCount) {
+      lines.back().names.push_back(spot->name);
+      ++named;
+    } else {
+      ++lines.back().more;
+    }
+  }
+  return lines;
+}
+
+std::vector<SpotPlace> PlaceSpots(const std::vector<MapSpot>& spots, QRectF frame,
+                                  const std::vector<QString>& labels) {
+  std::vector<SpotPlace> places;
+  const QPointF corner = frame.topLeft();
+  for (const MapSpot& spot : spots) {
+    const QPointF at = ToMap(Project(spot.latitude, spot.longitude), corner);
+    places.push_back({at, at, {}});
+  }
+  // Discs pushed apart until none covers another.
+  const double apart = 2 * kDiscRadius + 1.5;
+  const QRectF inside = frame.adjusted(kDiscRadius, kDiscRadius, -kDiscRadius, -kDiscRadius);
+  for (int round = 0; round < 200; ++round) {
+    bool moved = false;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      for (std::size_t j = i + 1; j < places.size(); ++j) {
+        QPointF between = places[j].disc - places[i].disc;
+        double distance = std::hypot(between.x(), between.y());
+        if (distance >= apart) continue;
+        if (distance < 1e-6) {  // the same spot: apart by their order
+          const double angle = static_cast<double>(j) * 2.39996;
+          between = {std::cos(angle), std::sin(angle)};
+          distance = 1;
+        }
+        const QPointF push = between / distance * ((apart - distance) / 2 + 0.01);
+        places[i].disc -= push;
+        places[j].disc += push;
+        moved = true;
+      }
+    }
+    for (SpotPlace& place : places) {
+      place.disc = {std::clamp(place.disc.x(), inside.left(), inside.right()),
+                    std::clamp(place.disc.y(), inside.top(), inside.bottom())};
+    }
+    if (!moved) break;
+  }
+  // Names beside their discs: the first spot around the disc that covers
+  // no disc, no name set before and nothing outside the map; else the one
+  // that covers least.
+  const QFontMetricsF metrics(PictureFont(kNamePixels));
+  std::vector<QRectF> taken;
+  // The most crowded first: they have the fewest free spots.
+  std::vector<std::size_t> order(places.size());
+  std::vector<int> neighbours(places.size(), 0);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    order[i] = i;
+    for (const SpotPlace& other : places) {
+      if (QLineF(places[i].disc, other.disc).length() < 60) ++neighbours[i];
+    }
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return neighbours[a] > neighbours[b]; });
+  for (const std::size_t i : order) {
+    const QString& text = i < labels.size() ? labels[i] : spots[i].name;
+    const QSizeF size(metrics.horizontalAdvance(text) + 2, metrics.height());
+    const QPointF c = places[i].disc;
+    const double r = kDiscRadius;
+    std::vector<QPointF> candidates;
+    for (const double step : {0.0, 8.0, 16.0, 26.0, 38.0, 52.0}) {
+      candidates.insert(candidates.end(),
+                        {{c.x() + r + 3 + step, c.y() - size.height() / 2},
+                         {c.x() - r - 3 - step - size.width(), c.y() - size.height() / 2},
+                         {c.x() - size.width() / 2, c.y() + r + 1 + step},
+                         {c.x() - size.width() / 2, c.y() - r - 1 - step - size.height()},
+                         {c.x() + r * 0.6 + step, c.y() + r * 0.6 + step},
+                         {c.x() + r * 0.6 + step, c.y() - r * 0.6 - step - size.height()},
+                         {c.x() - r * 0.6 - step - size.width(), c.y() + r * 0.6 + step},
+                         {c.x() - r * 0.6 - step - size.width(), c.y() - r * 0.6 - step - size.height()}});
+    }
+    double least = std::numeric_limits<double>::max();
+    QRectF best;
+    for (const QPointF& topLeft : candidates) {
+      const QRectF box(topLeft, size);
+      double covered = 0;
+      const QRectF outside = box.intersected(frame);
+      covered += box.width() * box.height() - outside.width() * outside.height();
+      for (const SpotPlace& other : places) {
+        const QRectF disc(other.disc.x() - r, other.disc.y() - r, 2 * r, 2 * r);
+        const QRectF overlap = box.intersected(disc);
+        covered += overlap.width() * overlap.height();
+      }
+      for (const QRectF& name : taken) {
+        const QRectF overlap = box.intersected(name);
+        covered += overlap.width() * overlap.height();
+      }
+      if (covered < least) {
+        least = covered;
+        best = box;
+      }
+      if (covered == 0) break;
+    }
+    places[i].label = best;
+    taken.push_back(best);
+  }
+  return places;
+}
+
+QSize MapSize(const MapData& data) {
+  const int columns = Columns(data);
+  int height = BlocksTop(data);
+  for (const VariantMaps& maps : data.variants) height += kVariantCaption + Rows(maps, columns) * PanelHeight();
+  const int width = std::max({columns * PanelWidth(), HeadingWidth(MapTitle(data), MapSource(data)) + 10,
+                              static_cast<int>(std::ceil(DrawLegend(nullptr, data))) + kPanelGap});
+  return {width + 2 * kMargin - kPanelGap, height + kMargin - kPanelGap};
+}
+
+void DrawMaps(QPainter& painter, const MapData& data) {
+  painter.fillRect(QRect(QPoint(), MapSize(data)), Qt::white);
+  painter.setRenderHint(QPainter::Antialiasing);
+  DrawHeading(painter, kMargin, kMargin, MapTitle(data), MapSource(data));
+  DrawLegend(&painter, data);
+  const int columns = Columns(data);
+  int top = BlocksTop(data);
+  for (const VariantMaps& maps : data.variants) {
+    painter.setPen(Qt::black);
+    painter.setFont(PictureFont(17, true));
+    painter.drawText(kMargin, top + 20, Heading(maps.variant));
+    top += kVariantCaption;
+    for (std::size_t p = 0; p < maps.panels.size(); ++p) {
+      const int column = static_cast<int>(p % static_cast<std::size_t>(columns));
+      const int row = static_cast<int>(p / static_cast<std::size_t>(columns));
+      DrawPanel(painter, QPointF(kMargin + column * PanelWidth(), top + row * PanelHeight()), data.kind,
+                maps.panels[p]);
+    }
+    top += Rows(maps, columns) * PanelHeight();
+  }
+}
+
+QString SaveMaps(const MapData& data, const QString& path) {
+  return SavePicture(path, MapSize(data), MapTitle(data), MapSource(data),
+                     [&](QPainter& painter) { DrawMaps(painter, data); });
+}
+
+}  // namespace calendar

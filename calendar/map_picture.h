@@ -1,0 +1,93 @@
+// The maps of the Netherlands (--kaart): per variant a row of small maps,
+// one per day, period or window, each place a disc at its spot in the
+// colour of its grade (or of its chance of 7 or higher) with the figure
+// written in it and its name beside it, and beside each map the five best
+// places. Discs that would cover each other are moved apart and tied to
+// their spot by a thin line; names are set where they cover nothing.
+#pragma once
+
+#include <QDate>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "variant.h"
+
+class QPainter;
+
+namespace calendar {
+
+// What the maps show: a grade per day, a mean over a window or period, or
+// the chance of 7 or higher.
+enum class MapKind { kDays, kMean, kPeriods, kChances };
+
+struct MapSpot {
+  int station = 0;
+  QString name;
+  double latitude = 0;
+  double longitude = 0;
+  std::optional<double> value;  // the grade, mean or chance in %; none: no grade
+  bool outOfRange = false;      // a grade of "?": a value outside its range
+  bool complete = true;         // a mean of at least 90 % of the days
+  int graded = -1;              // a window's mean: the days with a grade
+};
+
+struct MapPanel {
+  QString key;  // "2026-12-18", "2024-zomer" or "2024-06-01/2024-08-31"
+  std::vector<MapSpot> spots;
+};
+
+struct VariantMaps {
+  scoring::TScoreVariant variant = scoring::TScoreVariant::svNMB;
+  std::vector<MapPanel> panels;
+};
+
+struct MapData {
+  MapKind kind = MapKind::kDays;
+  std::vector<VariantMaps> variants;  // in the order drawn
+  QString source;                     // the source line; empty: KNMI's hourly records
+};
+
+// The map's projection: stereographic around Amersfoort, as the Dutch
+// national grid is, so that the country keeps its shape. Kilometres east
+// and north of Amersfoort.
+[[nodiscard]] QPointF Project(double latitude, double longitude);
+
+// The places ranked for "Het mooist": per line the shown figure and the
+// names that share it, best first, until five places are named; a line
+// whose tie goes on past the fifth says how many more share it.
+struct BestLine {
+  QString figure;
+  QStringList names;
+  int more = 0;  // places of this figure not named
+};
+[[nodiscard]] std::vector<BestLine> BestPlaces(const MapKind kind, const std::vector<MapSpot>& spots);
+
+// The figure written in a disc: "7", "?", "6,4" or "44".
+[[nodiscard]] QString FigureText(MapKind kind, const MapSpot& spot);
+
+// Where each disc and name of `spots` goes on a map of `frame`: discs that
+// would overlap pushed apart, each name beside its disc where it covers no
+// other disc or name.
+struct SpotPlace {
+  QPointF spot;   // the place itself
+  QPointF disc;   // the disc's centre
+  QRectF label;   // the name's box
+};
+[[nodiscard]] std::vector<SpotPlace> PlaceSpots(const std::vector<MapSpot>& spots, QRectF frame,
+                                                const std::vector<QString>& labels);
+
+inline constexpr double kDiscRadius = 10;
+
+[[nodiscard]] QSize MapSize(const MapData& data);
+void DrawMaps(QPainter& painter, const MapData& data);
+
+// Writes the maps in place, PNG or SVG by the name's extension. Returns an
+// error text, empty on success.
+[[nodiscard]] QString SaveMaps(const MapData& data, const QString& path);
+
+}  // namespace calendar
