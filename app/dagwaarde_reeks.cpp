@@ -197,6 +197,11 @@ int Carry(plan::RunPlan& plan) {
     for (const std::string& line : source.afterwords) terminal.Say(line);
     for (const std::string& line : product->Afterwords()) terminal.Say(line);
     for (const std::string& line : kept) terminal.Say(line);
+  } catch (const plan::UsageProblem& problem) {
+    // Found only once the days are read: more maps than a picture takes.
+    std::fprintf(stderr, "dagwaarde-reeks: %s\nZie 'dagwaarde-reeks --help'.\n",
+                 care::Printable(problem.what()).c_str());
+    return kExitUsage;
   } catch (const run::HelperFailed& error) {
     if (error.what()[0] != '\0') terminal.Say(error.what());
     return error.NeedsConfirmation() ? kExitUsage : kExitBadInput;

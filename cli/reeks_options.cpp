@@ -40,8 +40,14 @@ constexpr std::array kOptions{
          "hem verwacht: ; tussen de velden en een komma in getallen (6,6 in plaats van 6.6)."),
     Valued("plaatje", 0, "bestand",
            "Teken ook een kalender van de dagwaarden van één station in dit bestand (.png of "
-           ".svg).",
+           ".svg); met --kaart kaarten van alle stations.",
            Completion::kFiles),
+    Flag("kaart", 0,
+         "Teken in het plaatje (--plaatje) kaarten van Nederland in plaats van een kalender, met "
+         "elk station of elke plaats als een schijf met de dagwaarde en ernaast de vijf mooiste: "
+         "een kaart per dag (bij hoogstens 16 dagen, anders één kaart van het gemiddelde), per "
+         "periode van --overzicht (hoogstens 12) of per dag van --kansen (de kans op een 7 of "
+         "hoger); elke versie een eigen rij. Niet bij --toets."),
     Valued("overzicht", 0, "periode",
            "Schrijf in plaats van een regel per dag een regel per station, versie en periode "
            "(jaar, seizoen of maand): dagen, dagen met een dagwaarde, gemiddelde, mooie dagen (8 of "

@@ -39,26 +39,30 @@ void FetchEnsemble(const ForecastOptions& options, const Get& get, std::optional
                    std::FILE* out) {
   SourceOptions sourceOptions = SourceOptionsFor(options, "kansen", kForecastKept);
   ForecastSource source(std::move(sourceOptions), get);
-  std::size_t requests = 0;
-  for (const ForecastPlace& place : options.places) {
-    const std::string query = EnsembleQuery(RequestFor(options, place));
-    if (!source.MayHold(query, EntryName(query, run))) ++requests;
+  // The places asked together, each answer read into its place's members.
+  std::vector<ForecastRequest> requests;
+  for (const ForecastPlace& place : options.places) requests.push_back(RequestFor(options, place));
+  std::vector<EnsembleHours> ensembles(options.places.size());
+  std::vector<ForecastSource::PlaceAsk> asks;
+  for (std::size_t i = 0; i < options.places.size(); ++i) {
+    const ForecastRequest& request = requests[i];
+    const std::string query = EnsembleQuery(request);
+    asks.push_back({query, EntryName(query, run), request.latitude, request.longitude,
+                    [&ensembles, &request, i](std::string_view body) {
+                      ensembles[i] = ReadEnsemble(body, request);
+                      return GridPoint{ensembles[i].latitude, ensembles[i].longitude};
+                    },
+                    RequestDescribed("ensemble", options.places[i].name, request)});
   }
-  CheckRequestCount(requests, options.confirmed, "Open-Meteo", kOpenMeteoLimits);
+  CheckRequestCount(source.CallsNeeded(asks, options.days), options.confirmed, "Open-Meteo",
+                    kOpenMeteoLimits, true);
+  (void)source.AskPlaces(asks, options.days, false);
   std::vector<ForecastPlace> members;
   std::string lines;
-  for (const ForecastPlace& place : options.places) {
-    const ForecastRequest request = RequestFor(options, place);
-    EnsembleHours ensemble;
-    const auto read = [&](std::string_view body) {
-      ensemble = ReadEnsemble(body, request);
-      return GridPoint{ensemble.latitude, ensemble.longitude};
-    };
-    const std::string query = EnsembleQuery(request);
-    (void)source.AskWith(query, read, place.latitude, place.longitude,
-                         RequestDescribed("ensemble", place.name, request), false,
-                         EntryName(query, run));
-    for (const auto& [member, hours] : ensemble.members) {
+  for (std::size_t i = 0; i < options.places.size(); ++i) {
+    const ForecastPlace& place = options.places[i];
+    const ForecastRequest& request = requests[i];
+    for (const auto& [member, hours] : ensembles[i].members) {
       const int code = place.number * kMemberCode + member;
       members.push_back(
           {code, place.name + ", lid " + std::to_string(member), place.latitude, place.longitude});

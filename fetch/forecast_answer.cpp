@@ -178,6 +178,76 @@ nlohmann::json ParseWithOverflows(std::string_view body, std::map<bool, std::str
 
 }  // namespace
 
+std::string PlacesQuery(const std::vector<std::string>& queries) {
+  if (queries.size() == 1) return queries.front();
+  std::string latitudes;
+  std::string longitudes;
+  for (const std::string& query : queries) {
+    // "latitude=52.1000&longitude=5.1800&..."
+    const std::size_t longitude = query.find("&longitude=");
+    const std::size_t rest = query.find('&', longitude + 1);
+    if (!latitudes.empty()) {
+      latitudes += ',';
+      longitudes += ',';
+    }
+    latitudes.append(query, 9, longitude - 9);
+    longitudes.append(query, longitude + 11, rest - longitude - 11);
+  }
+  std::string joined = "latitude=";
+  joined.append(latitudes).append("&longitude=").append(longitudes).append("&");
+  return joined.append(SharedPart(queries.front()));
+}
+
+std::string SharedPart(const std::string& query) {
+  const std::size_t longitude = query.find("&longitude=");
+  const std::size_t rest = longitude == std::string::npos ? longitude : query.find('&', longitude + 1);
+  return rest == std::string::npos ? std::string() : query.substr(rest + 1);
+}
+
+std::vector<std::string> SplitAnswers(std::string_view body, std::size_t places) {
+  if (places == 1) return {std::string(body)};
+  std::map<bool, std::string> overflows;
+  const nlohmann::json answer = ParseWithOverflows(body, overflows);
+  if (answer.is_object()) {
+    if (const auto error = answer.find("error"); error != answer.end() && *error == true) {
+      const auto reason = answer.find("reason");
+      throw ServiceRefusal(reason != answer.end() && reason->is_string() ? reason->get<std::string>()
+                                                                         : std::string("(geen reden)"));
+    }
+  }
+  if (!answer.is_array() || answer.size() != places) {
+    Wrong(answer.is_array() ? std::to_string(answer.size()) + " antwoorden op " +
+                                  std::to_string(places) + " plaatsen"
+                            : "geen lijst van antwoorden op " + std::to_string(places) + " plaatsen");
+  }
+  std::vector<std::string> answers;
+  for (const nlohmann::json& one : answer) {
+    std::string text = one.dump();
+    // A number too large for a double comes back as it was written.
+    for (const auto& [negative, written] : overflows) {
+      const std::string stand = negative ? "-1e+300" : "1e+300";
+      for (std::size_t at = text.find(stand); at != std::string::npos; at = text.find(stand, at)) {
+        text.replace(at, stand.size(), written);
+        at += written.size();
+      }
+    }
+    answers.push_back(std::move(text));
+  }
+  return answers;
+}
+
+double CallWeight(const std::string& query, int days) {
+  const auto listed = [&](std::string_view key) {
+    const std::size_t at = query.find(key);
+    if (at == std::string::npos) return std::size_t{1};
+    const std::size_t end = std::min(query.find('&', at), query.size());
+    return static_cast<std::size_t>(std::count(query.begin() + static_cast<std::ptrdiff_t>(at),
+                                               query.begin() + static_cast<std::ptrdiff_t>(end), ',')) + 1;
+  };
+  const double variables = static_cast<double>(listed("hourly=") * listed("models="));
+  return std::max(1.0, variables / 10) * std::max(1.0, days / 14.0);
+}
+
 AnswerFrame ReadAnswerFrame(std::string_view body, const ForecastRequest& request) {
   AnswerFrame frame;
   frame.answer = ParseWithOverflows(body, frame.overflowTexts);

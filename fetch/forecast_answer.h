@@ -81,6 +81,27 @@ struct ForecastVariable {
 // need, both models, m/s, GMT and the hours of the days asked.
 [[nodiscard]] std::string ForecastQuery(const ForecastRequest& request);
 
+// One request for several places: their queries (alike but for latitude
+// and longitude, which come first) as one, the places' latitudes and
+// longitudes as comma-separated lists in the same order.
+[[nodiscard]] std::string PlacesQuery(const std::vector<std::string>& queries);
+
+// The part of a query that places asked together share: all but its
+// latitude and longitude.
+[[nodiscard]] std::string SharedPart(const std::string& query);
+
+// The answers of a request for `places` places: the service answers a list,
+// an answer per place in the order asked; each is handed on as the text of
+// one place's answer (a single place's answer as it came). Throws
+// ServiceRefusal for the service's error answer, FetchError for anything
+// else than a list of `places` answers.
+[[nodiscard]] std::vector<std::string> SplitAnswers(std::string_view body, std::size_t places);
+
+// What Open-Meteo counts a query for one place as: one call, more for more
+// than 10 variables (each model's its own) or more than 14 days (15
+// variables are 1.5 calls).
+[[nodiscard]] double CallWeight(const std::string& query, int days);
+
 // A column's value from its variable's value, by the table above; nullopt
 // for a value the variable cannot have.
 [[nodiscard]] std::optional<std::int32_t> ConvertedValue(records::Column column, double value);

@@ -8,19 +8,30 @@ namespace fetch {
 
 void FetchForecast(const ForecastOptions& options, const Get& get, std::FILE* out) {
   ForecastSource source(SourceOptionsFor(options, "verwachting", kForecastKept), get);
-  std::size_t requests = 0;
+  // The places asked together, each answer read into its place's hours.
+  std::vector<ForecastRequest> requests;
   for (const ForecastPlace& place : options.places) {
-    const ForecastRequest request{place.latitude, place.longitude, options.today, options.days,
-                                  options.columns};
-    if (!source.MayHold(ForecastQuery(request))) ++requests;
+    requests.push_back({place.latitude, place.longitude, options.today, options.days, options.columns});
   }
-  CheckRequestCount(requests, options.confirmed, "Open-Meteo", kOpenMeteoLimits);
+  std::vector<ForecastHours> hoursOf(options.places.size());
+  std::vector<ForecastSource::PlaceAsk> asks;
+  for (std::size_t i = 0; i < options.places.size(); ++i) {
+    const ForecastRequest& request = requests[i];
+    asks.push_back({ForecastQuery(request), {}, request.latitude, request.longitude,
+                    [&hoursOf, &request, i](std::string_view body) {
+                      hoursOf[i] = ReadForecast(body, request);
+                      return GridPoint{hoursOf[i].latitude, hoursOf[i].longitude};
+                    },
+                    RequestDescribed("verwachting", options.places[i].name, request)});
+  }
+  CheckRequestCount(source.CallsNeeded(asks, options.days), options.confirmed, "Open-Meteo",
+                    kOpenMeteoLimits, true);
+  (void)source.AskPlaces(asks, options.days, false);
   std::string lines;
-  for (const ForecastPlace& place : options.places) {
-    const ForecastRequest request{place.latitude, place.longitude, options.today, options.days,
-                                  options.columns};
-    const ForecastHours hours =
-        *source.Ask(ForecastQuery(request), request, RequestDescribed("verwachting", place.name, request), false).hours;
+  for (std::size_t i = 0; i < options.places.size(); ++i) {
+    const ForecastPlace& place = options.places[i];
+    const ForecastRequest& request = requests[i];
+    const ForecastHours& hours = hoursOf[i];
     const std::string note = DefaultModelNote(hours);
     if (!note.empty() && options.defaultModelUsed) options.defaultModelUsed();
     if (!note.empty() && options.notice) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,12 @@ std::string OtherPlace(const GridPoint& grid, double latitude, double longitude)
   return std::string("een antwoord voor een andere plaats (") + where + ")";
 }
 
+// What is wrong with one place's answer of several, said of that place.
+class PlaceFailed : public FetchError {
+ public:
+  explicit PlaceFailed(const std::string& what) : FetchError(what, false) {}
+};
+
 }  // namespace
 
 std::string CacheKey(const std::string& query) {
@@ -36,8 +43,9 @@ std::string CacheKey(const std::string& query) {
 }
 
 TooManyRequests::TooManyRequests(std::size_t requests, const std::string& service,
-                                 std::span<const RequestLimit> limits)
-    : FetchError("dit vraagt " + std::to_string(requests) + " keer iets aan " + service +
+                                 std::span<const RequestLimit> limits, bool weighed)
+    : FetchError((weighed ? "dit telt bij " + service + " als " + std::to_string(requests) + " verzoeken"
+                          : "dit vraagt " + std::to_string(requests) + " keer iets aan " + service) +
                      " (meer dan " + std::to_string(kRequestsWithoutConfirmation) + "); " +
                      (limits.empty() ? "dat duurt lang en belast de dienst"
                                      : "binnen de grenzen van de gratis dienst (" +
@@ -46,9 +54,9 @@ TooManyRequests::TooManyRequests(std::size_t requests, const std::string& servic
                  false) {}
 
 void CheckRequestCount(std::size_t requests, bool confirmed, const std::string& service,
-                       std::span<const RequestLimit> limits) {
+                       std::span<const RequestLimit> limits, bool weighed) {
   if (requests > kRequestsWithoutConfirmation && !confirmed) {
-    throw TooManyRequests(requests, service, limits);
+    throw TooManyRequests(requests, service, limits, weighed);
   }
 }
 
@@ -152,6 +160,123 @@ std::string ForecastSource::AskWith(const std::string& query, const ReadBody& re
   } catch (const FetchError& error) {
     throw FetchError(described + ": " + error.what(), false);
   }
+}
+
+std::size_t ForecastSource::CallsNeeded(const std::vector<PlaceAsk>& asks, int days) const {
+  double calls = 0;
+  for (const PlaceAsk& ask : asks) {
+    if (!MayHold(ask.query, ask.name)) calls += CallWeight(ask.query, days);
+  }
+  return static_cast<std::size_t>(std::ceil(calls - 1e-9));
+}
+
+std::vector<std::string> ForecastSource::AskPlaces(const std::vector<PlaceAsk>& asks, int days,
+                                                   bool refusalAllowed,
+                                                   const std::function<void(std::size_t)>& answered) {
+  std::vector<std::string> refusals(asks.size());
+  // The places to ask, by what their queries share, in the order given.
+  std::vector<std::pair<std::string, std::vector<std::size_t>>> groups;
+  // A place asked twice (the same entry) is asked once; its twin reads the
+  // same answer.
+  std::map<std::string, std::size_t> firstOf;
+  std::vector<std::pair<std::size_t, std::size_t>> twins;
+  std::map<std::size_t, std::string> bodyOf;
+  for (std::size_t i = 0; i < asks.size(); ++i) {
+    const PlaceAsk& ask = asks[i];
+    const std::string path = EntryPath(ask.query, ask.name);
+    if (const auto [first, added] = firstOf.try_emplace(path, i); !added) {
+      twins.emplace_back(i, first->second);
+      continue;
+    }
+    if (!options_.refresh && !options_.cache.path.empty() &&
+        Cached(path, ask.read, ask.latitude, ask.longitude)) {
+      continue;
+    }
+    const std::string shared = SharedPart(ask.query);
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == shared; });
+    if (group == groups.end()) group = groups.insert(groups.end(), {shared, {}});
+    group->second.push_back(i);
+  }
+  std::size_t done = asks.size() - twins.size();
+  for (const auto& group : groups) done -= group.second.size();
+  if (answered && done > 0) answered(done);
+  for (const auto& [shared, places] : groups) {
+    for (std::size_t from = 0; from < places.size(); from += kPlacesPerRequest) {
+      const std::vector<std::size_t> batch(
+          places.begin() + static_cast<std::ptrdiff_t>(from),
+          places.begin() + static_cast<std::ptrdiff_t>(std::min(places.size(), from + kPlacesPerRequest)));
+      std::vector<std::string> queries;
+      for (const std::size_t i : batch) queries.push_back(asks[i].query);
+      const std::string query = PlacesQuery(queries);
+      const auto weight = static_cast<std::size_t>(
+          std::ceil(static_cast<double>(batch.size()) * CallWeight(asks[batch.front()].query, days) - 1e-9));
+      std::string described = asks[batch.front()].described;
+      if (batch.size() > 1) described += " en " + std::to_string(batch.size() - 1) + " andere plaatsen";
+      try {
+        const HttpAnswer answer = AskPatiently(
+            [&] {
+              pace_.Before(weight);
+              return get_(query);
+            },
+            [](long status) { return status == 200 || status == 400; }, "Open-Meteo",
+            options_.patience);
+        try {
+          const std::vector<std::string> bodies = SplitAnswers(answer.body, batch.size());
+          for (std::size_t k = 0; k < batch.size(); ++k) {
+            const PlaceAsk& ask = asks[batch[k]];
+            try {
+              const GridPoint grid = ask.read(bodies[k]);
+              if (answer.status != 200) break;
+              if (const std::string other = OtherPlace(grid, ask.latitude, ask.longitude); !other.empty()) {
+                throw FetchError("Open-Meteo gaf " + other, false);
+              }
+            } catch (const ServiceRefusal&) {
+              throw;
+            } catch (const FetchError& error) {
+              // One place's answer of several: named by its own place.
+              if (batch.size() > 1 && answer.status == 200) {
+                throw PlaceFailed(ask.described + ": " + error.what());
+              }
+              throw;
+            }
+            Keep(EntryPath(ask.query, ask.name), bodies[k]);
+            bodyOf[batch[k]] = bodies[k];
+          }
+          if (answer.status == 200) {
+            done += batch.size();
+            if (answered) answered(done);
+            continue;
+          }
+        } catch (const ServiceRefusal& refusal) {
+          if (!refusalAllowed) throw;
+          for (const std::size_t i : batch) refusals[i] = refusal.Reason();
+          done += batch.size();
+          if (answered) answered(done);
+          continue;
+        } catch (const FetchError& error) {
+          if (answer.status == 200) throw;
+        }
+        throw FetchError("Open-Meteo antwoordde met " + StatusText("Open-Meteo", answer), false);
+      } catch (const PlaceFailed&) {
+        throw;
+      } catch (const FetchError& error) {
+        throw FetchError(described + ": " + error.what(), false);
+      }
+    }
+  }
+  for (const auto& [twin, first] : twins) {
+    refusals[twin] = refusals[first];
+    const auto body = bodyOf.find(first);
+    if (body != bodyOf.end()) {
+      (void)asks[twin].read(body->second);
+    } else if (refusals[first].empty()) {
+      // The first was read from the cache: so is its twin.
+      (void)Cached(EntryPath(asks[twin].query, asks[twin].name), asks[twin].read, asks[twin].latitude,
+                   asks[twin].longitude);
+    }
+  }
+  if (answered && !twins.empty()) answered(asks.size());
+  return refusals;
 }
 
 // A cached answer that still serves, reads as asked and is for the place

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <vector>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,22 +46,28 @@ inline constexpr double kGridDegrees = 0.3;
 // every byte but letters, digits, '.' and '-' made '_'.
 [[nodiscard]] std::string CacheKey(const std::string& query);
 
+// The most places asked in one request: a URL of about 1.5 kB, well within
+// what web servers take, and a weight (50 calls, a little more for many
+// variables or days) far below the 600 calls a minute of the free use.
+inline constexpr std::size_t kPlacesPerRequest = 50;
+
 // More requests than this in one run are made only when the user confirms.
 inline constexpr std::size_t kRequestsWithoutConfirmation = 500;
 
 // A run that would need more requests than the user confirmed; what()
 // says how many, the service's limits where it publishes them, and how to
-// confirm.
+// confirm. `weighed`: the requests are counted as the service weighs them
+// (Open-Meteo: a request for 50 places is 50).
 class TooManyRequests : public FetchError {
  public:
   TooManyRequests(std::size_t requests, const std::string& service,
-                  std::span<const RequestLimit> limits);
+                  std::span<const RequestLimit> limits, bool weighed = false);
 };
 
 // Throws TooManyRequests when `requests` are more than may be made without
 // the user's confirmation and the user did not confirm.
 void CheckRequestCount(std::size_t requests, bool confirmed, const std::string& service,
-                       std::span<const RequestLimit> limits);
+                       std::span<const RequestLimit> limits, bool weighed = false);
 
 // The file in the cache folder where every run counts its requests to
 // Open-Meteo (request_pace.h); empty without a cache folder.
@@ -126,6 +134,33 @@ class ForecastSource {
   std::string AskWith(const std::string& query, const ReadBody& read, double latitude,
                       double longitude, const std::string& described, bool refusalAllowed,
                       std::string name = {});
+
+  // One place of a request for several places: its own query, its cache
+  // entry (empty: CacheKey(query)), where it is, how its answer is read and
+  // how messages name it.
+  struct PlaceAsk {
+    std::string query;
+    std::string name;
+    double latitude = 0;
+    double longitude = 0;
+    ReadBody read;
+    std::string described;
+  };
+  // Asks every place: from the cache where it holds the place's answer;
+  // the others together, places whose queries differ only in latitude and
+  // longitude up to kPlacesPerRequest in one request, each request counted
+  // as the service weighs it (CallWeight, for `days` days). Each place's
+  // answer is read by its `read` and kept under its own entry, as if it
+  // had been asked alone. Returns per place the service's reason for
+  // refusing (with `refusalAllowed`; else a refusal is a FetchError), or
+  // empty. `answered`, when given, is told how many places have their
+  // answer, after the cache and after each request.
+  std::vector<std::string> AskPlaces(const std::vector<PlaceAsk>& asks, int days,
+                                     bool refusalAllowed,
+                                     const std::function<void(std::size_t)>& answered = {});
+  // The calls AskPlaces will cost as the service counts them: the places
+  // the cache may not hold, weighed.
+  [[nodiscard]] std::size_t CallsNeeded(const std::vector<PlaceAsk>& asks, int days) const;
 
   // Whether the cache may hold an answer to `query` (entry `name`): a
   // regular file there that still serves. For counting requests before

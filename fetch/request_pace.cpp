@@ -83,47 +83,50 @@ RequestPace::~RequestPace() {
   if (ledger_ >= 0) ::close(ledger_);
 }
 
-std::chrono::system_clock::duration RequestPace::Before() {
+std::chrono::system_clock::duration RequestPace::Before(std::size_t weight) {
+  // A request heavier than the smallest limit is counted as that limit.
+  for (const RequestLimit& limit : limits_) weight = std::min(weight, limit.calls);
+  weight = std::max<std::size_t>(weight, 1);
   std::chrono::system_clock::duration waited{};
   while (true) {
     const Time now = clock_();
-    const Time allowed = CountIfRoom(now);
+    const Time allowed = CountIfRoom(now, weight);
     if (allowed <= now) return waited;
     sleep_(allowed - now);
     waited += allowed - now;
   }
 }
 
-Time RequestPace::Allowed(const std::deque<Time>& made, Time now) const {
+Time RequestPace::Allowed(const std::deque<Time>& made, Time now, std::size_t weight) const {
   Time allowed = now;
   for (const RequestLimit& limit : limits_) {
     const auto inWindow = static_cast<std::size_t>(
         made.end() - std::lower_bound(made.begin(), made.end(), now - limit.per,
                                       [](Time at, Time from) { return at <= from; }));
-    if (inWindow >= limit.calls) {
-      // The call that must leave the window first.
-      allowed = std::max(allowed, made[made.size() - limit.calls] + limit.per);
+    if (inWindow + weight > limit.calls) {
+      // The last call that must leave the window to make room.
+      allowed = std::max(allowed, made[made.size() + weight - limit.calls - 1] + limit.per);
     }
   }
   return allowed;
 }
 
-Time RequestPace::CountIfRoom(Time now) {
+Time RequestPace::CountIfRoom(Time now, std::size_t weight) {
   if (ledger_ >= 0) {
     const LedgerLock lock(ledger_);
     std::deque<Time> made;
     bool dropped = false;
     if (lock.Held() && ReadLedger(made, now, dropped)) {
-      const Time allowed = Allowed(made, now);
-      if (allowed <= now) WriteLedger(made, now, dropped);
+      const Time allowed = Allowed(made, now, weight);
+      if (allowed <= now) WriteLedger(made, now, weight, dropped);
       return allowed;
     }
     ::close(ledger_);  // unusable: from here on this run counts alone
     ledger_ = -1;
   }
   while (!made_.empty() && now - made_.front() >= longest_) made_.pop_front();
-  const Time allowed = Allowed(made_, now);
-  if (allowed <= now) made_.push_back(now);
+  const Time allowed = Allowed(made_, now, weight);
+  if (allowed <= now) made_.insert(made_.end(), weight, now);
   return allowed;
 }
 
@@ -163,13 +166,14 @@ bool RequestPace::ReadLedger(std::deque<Time>& made, Time now, bool& dropped) co
   return true;
 }
 
-void RequestPace::WriteLedger(const std::deque<Time>& made, Time added, bool whole) const {
+void RequestPace::WriteLedger(const std::deque<Time>& made, Time added, std::size_t weight,
+                              bool whole) const {
   std::string bytes;
   if (whole) {
     for (const Time time : made) bytes += Line(time);
     if (::ftruncate(ledger_, 0) != 0) return;
   }
-  bytes += Line(added);
+  for (std::size_t i = 0; i < weight; ++i) bytes += Line(added);
   const off_t end = ::lseek(ledger_, 0, SEEK_END);
   if (end < 0) return;
   // One write; a ledger that cannot take it only paces less well.

@@ -44,20 +44,21 @@ class RequestPace {
   RequestPace(const RequestPace&) = delete;
   RequestPace& operator=(const RequestPace&) = delete;
 
-  // Waits until one more request fits every limit, and counts it. Returns
-  // how long it waited.
-  std::chrono::system_clock::duration Before();
+  // Waits until one more request fits every limit, and counts it as
+  // `weight` calls (the service's own count: a request for 50 places is 50
+  // calls). Returns how long it waited.
+  std::chrono::system_clock::duration Before(std::size_t weight = 1);
 
  private:
   using Time = std::chrono::system_clock::time_point;
   // Counts a request at `now` when it fits every limit, and returns `now`;
   // else returns the earliest moment it will.
-  Time CountIfRoom(Time now);
-  [[nodiscard]] Time Allowed(const std::deque<Time>& made, Time now) const;
+  Time CountIfRoom(Time now, std::size_t weight);
+  [[nodiscard]] Time Allowed(const std::deque<Time>& made, Time now, std::size_t weight) const;
   // The ledger's requests, those too old or in the future left out; false
   // when it cannot be used (the run then counts alone).
   bool ReadLedger(std::deque<Time>& made, Time now, bool& dropped) const;
-  void WriteLedger(const std::deque<Time>& made, Time added, bool whole) const;
+  void WriteLedger(const std::deque<Time>& made, Time added, std::size_t weight, bool whole) const;
 
   std::vector<RequestLimit> limits_;
   std::chrono::seconds longest_{};

@@ -66,39 +66,56 @@ void FetchRuns(const RunsOptions& options, const Get& get, std::FILE* out) {
   const sys_days firstRun = options.first - days{options.leads - 1};
   const auto runCount = static_cast<std::size_t>((options.last - firstRun).count()) + 1;
   const std::size_t total = runCount * options.places.size();
-  std::size_t requests = 0;
-  for (const ForecastPlace& place : options.places) {
+  // Every place and run, the places of a run asked together.
+  std::vector<ForecastRequest> requests;
+  std::vector<std::pair<std::size_t, sys_days>> of;  // per request: its place and run
+  for (std::size_t p = 0; p < options.places.size(); ++p) {
     for (sys_days run = firstRun; run <= options.last; run += days{1}) {
-      const ForecastRequest request = RunRequest(place.latitude, place.longitude, run);
-      if (!source.MayHold(RunsQuery(request, run), RunEntryName(request))) ++requests;
+      requests.push_back(RunRequest(options.places[p].latitude, options.places[p].longitude, run));
+      of.emplace_back(p, run);
     }
   }
-  CheckRequestCount(requests, options.confirmed, "Open-Meteo", kOpenMeteoLimits);
-  std::size_t done = 0;
+  std::vector<std::optional<ForecastHours>> answers(requests.size());
+  std::vector<ForecastSource::PlaceAsk> asks;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const ForecastRequest& request = requests[i];
+    const auto [p, run] = of[i];
+    asks.push_back({RunsQuery(request, run), RunEntryName(request), request.latitude,
+                    request.longitude,
+                    [&answers, &request, i](std::string_view body) {
+                      answers[i] = ReadForecast(body, request);
+                      return GridPoint{answers[i]->latitude, answers[i]->longitude};
+                    },
+                    "run van " + records::ShownDate(run) + " voor " + options.places[p].name});
+  }
+  CheckRequestCount(source.CallsNeeded(asks, kMaxForecastDays), options.confirmed, "Open-Meteo",
+                    kOpenMeteoLimits, true);
+  const std::vector<std::string> refusals = source.AskPlaces(
+      asks, kMaxForecastDays, true, [&](std::size_t done) {
+        if (options.progress) options.progress(done, total);
+      });
   // Per station of the record, its days' lines; and the runs refused, by reason.
   std::map<int, std::map<sys_days, std::string>> lines;
   std::map<std::string, std::vector<sys_days>> refused;
-  for (const ForecastPlace& place : options.places) {
-    for (sys_days run = firstRun; run <= options.last; run += days{1}) {
-      const sys_days lastDay = std::min(run + days{options.leads - 1}, options.last);
-      const ForecastRequest request = RunRequest(place.latitude, place.longitude, run);
-      const std::string described = "run van " + records::ShownDate(run) + " voor " + place.name;
-      SourceAnswer answer =
-          source.Ask(RunsQuery(request, run), request, described, true, RunEntryName(request));
-      if (options.progress) options.progress(++done, total);
-      if (!answer.hours) {
-        refused[answer.refusal].push_back(run);
-        continue;
-      }
-      if (options.defaultModelUsed &&
-          UsesDefaultModel(*answer.hours, options.columns, std::max(run, options.first), lastDay)) {
-        options.defaultModelUsed();
-      }
-      for (sys_days day = std::max(run, options.first); day <= lastDay; day += days{1}) {
-        const int lead = static_cast<int>((day - run).count());  // also the day's index in the run
-        lines[RunsStation(place.number, lead)][day] =
-            ForecastRecordLines(*answer.hours, request, RunsStation(place.number, lead), lead, 1);
-      }
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const auto [p, run] = of[i];
+    const ForecastPlace& place = options.places[p];
+    const ForecastRequest& request = requests[i];
+    if (!refusals[i].empty()) {
+      std::vector<sys_days>& runs = refused[refusals[i]];
+      if (std::find(runs.begin(), runs.end(), run) == runs.end()) runs.push_back(run);
+      continue;
+    }
+    const sys_days lastDay = std::min(run + days{options.leads - 1}, options.last);
+    const ForecastHours& hours = *answers[i];
+    if (options.defaultModelUsed &&
+        UsesDefaultModel(hours, options.columns, std::max(run, options.first), lastDay)) {
+      options.defaultModelUsed();
+    }
+    for (sys_days day = std::max(run, options.first); day <= lastDay; day += days{1}) {
+      const int lead = static_cast<int>((day - run).count());  // also the day's index in the run
+      lines[RunsStation(place.number, lead)][day] =
+          ForecastRecordLines(hours, request, RunsStation(place.number, lead), lead, 1);
     }
   }
   for (const auto& [reason, runs] : refused) {

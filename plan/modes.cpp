@@ -46,6 +46,8 @@ constexpr std::array kRefusals{
             "--toets gaat alleen samen met --plaats als het de kansen toetst (--kansen)", "kansen"},
     Refusal{Mode::kCheck, "overzicht", "--toets gaat niet samen met --overzicht"},
     Refusal{Mode::kCheck, "streng", "--toets gaat niet samen met --streng"},
+    Refusal{Mode::kCheck, "kaart",
+            "--toets gaat niet samen met --kaart: de cijfers van de toets horen bij één station"},
     Refusal{Mode::kCheck, kFilesOption, "--toets leest geen bestanden; laat '%s' weg"},
     Refusal{Mode::kOdds, "ophalen", "--kansen gaat niet samen met --ophalen"},
     Refusal{Mode::kOdds, "verwachting", "--kansen gaat niet samen met --verwachting"},

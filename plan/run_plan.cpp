@@ -96,14 +96,48 @@ void PlanCheck(const cli::ParsedCommandLine& arguments, RunPlan& plan, sys_days 
   }
 }
 
+// The number of periods of `kind` that the days `from` to `to` touch; a
+// winter is of the year of its January.
+int PeriodsTouched(summaries::PeriodKind kind, sys_days from, sys_days to) {
+  const auto index = [kind](sys_days day) {
+    const std::chrono::year_month_day date{day};
+    const int months = static_cast<int>(date.year()) * 12 + static_cast<int>(unsigned(date.month())) - 1;
+    switch (kind) {
+      case summaries::PeriodKind::kYear: return static_cast<int>(date.year());
+      case summaries::PeriodKind::kSeason: return (months + 1) / 3;
+      case summaries::PeriodKind::kMonth: return months;
+    }
+    return 0;
+  };
+  return index(to) - index(from) + 1;
+}
+
+// Maps of more periods than fit: refused before anything is read, where
+// the window is known.
+void CheckPeriodMaps(summaries::PeriodKind kind, const records::DayFilter& filter) {
+  if (!filter.from || !filter.to) return;
+  const int periods = PeriodsTouched(kind, *filter.from, *filter.to);
+  if (periods > kMostPeriodMaps) {
+    UsageError("--kaart tekent hoogstens " + std::to_string(kMostPeriodMaps) +
+               " periodes, en --van " + ShownDate(*filter.from) + " t/m --tot " + ShownDate(*filter.to) +
+               " raakt er " + std::to_string(periods) +
+               "; kies een kortere tijd, bv. één jaar (--van 2024-01-01 --tot 2024-12-31)");
+  }
+}
+
 // The outputs, decided and their temporary files made before any input is
 // read.
 void PlanOutputs(const cli::ParsedCommandLine& arguments, RunPlan& plan) {
   const std::optional<std::string> picturePath = arguments.Value("plaatje");
   const std::string suffix = picturePath ? PictureSuffix(*picturePath) : "";
-  if (picturePath &&
+  if (plan.map && !picturePath) {
+    UsageError("--kaart tekent kaarten in het plaatje; geef het bestand met --plaatje (bv. "
+               "--plaatje kaart.png)");
+  }
+  if (picturePath && !plan.map &&
       (plan.allStations || plan.options.filter.stations.size() > 1 || plan.places.size() > 1)) {
-    UsageError("een plaatje toont één station; kies er één met --station");
+    UsageError("een plaatje toont één station; kies er één met --station, of teken een kaart "
+               "met --kaart");
   }
   try {
     if (const auto path = arguments.Value("uitvoer")) {
@@ -130,6 +164,7 @@ RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_cl
   plan.confirmed = arguments.Has("akkoord");
   plan.spreadsheet = arguments.Has("rekenblad");
   plan.odds = arguments.Has("kansen");
+  plan.map = arguments.Has("kaart");
   plan.now = std::chrono::floor<std::chrono::minutes>(now);
   records::SeriesOptions& options = plan.options;
   options.variants = Variants(arguments.Value("versie").value_or("nmb"));
@@ -146,6 +181,7 @@ RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_cl
     plan.period = summaries::PeriodKindNamed(*kind);
     if (!plan.period) UsageError("onbekende periode '" + *kind + "' bij --overzicht (jaar, seizoen of maand)");
     plan.product = ProductKind::kOverview;
+    if (plan.map) CheckPeriodMaps(*plan.period, options.filter);
   }
   if (plan.source == Mode::kForecast) {
     plan.places = ForecastPlaces(arguments, options, today, plan.forecastDays, "--verwachting",

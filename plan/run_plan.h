@@ -57,6 +57,7 @@ struct RunPlan {
   // What the run says before it starts: how an option was taken.
   std::vector<std::string> notes;
   bool confirmed = false;            // --akkoord
+  bool map = false;                  // --kaart: the picture is of maps
 
   // The outputs, their temporary files made: none is an input or the
   // other. Without csv, the CSV goes to standard output; with spreadsheet,
@@ -65,6 +66,9 @@ struct RunPlan {
   std::unique_ptr<care::OutputFile> csv;
   std::unique_ptr<care::OutputFile> picture;
 };
+
+// The most periods --kaart draws, a map each.
+inline constexpr int kMostPeriodMaps = 12;
 
 // Makes the plan of a scoring run (not --help, --version or --stations),
 // with `now` as the present. Throws UsageProblem.

@@ -43,9 +43,8 @@ std::string PictureFault(const std::string& path) {
   return "geen PNG of SVG";
 }
 
-// Waits for the drawer; a drawer that failed said why, or is said here. A
-// drawer that says it succeeded is checked: only a PNG or SVG may replace
-// the user's picture.
+}  // namespace
+
 void DrawerDone(const care::OutputFile& picture) {
   const HelperEnd end = WaitForHelper();
   if (!end.succeeded) {
@@ -57,8 +56,6 @@ void DrawerDone(const care::OutputFile& picture) {
                        "); " + picture.Path() + " is niet gemaakt");
   }
 }
-
-}  // namespace
 
 // Hands the scores to the drawing program, which writes `picture`'s
 // temporary file, and waits for it.

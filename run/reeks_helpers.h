@@ -46,6 +46,11 @@ struct PictureRow {
 void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>& rows,
                  const std::map<int, records::StationInfo>& stations, const std::string& source);
 
+// Waits for the drawer; a drawer that failed said why, or is said here. A
+// drawer that says it succeeded is checked: only a PNG or SVG may replace
+// the user's picture. Throws HelperFailed.
+void DrawerDone(const care::OutputFile& picture);
+
 // Hands an overview's periods to the drawing program, which draws their
 // means as bars. Throws std::runtime_error.
 void DrawBars(const care::OutputFile& picture, const std::vector<summaries::PeriodRow>& rows,

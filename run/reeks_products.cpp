@@ -12,18 +12,24 @@
 #include "overview.h"
 #include "own_file.h"
 #include "reeks_helpers.h"
+#include "reeks_maps.h"
 #include "thin_result.h"
 
 namespace run {
 
 namespace {
 
+// A line to say, if there is one.
+std::vector<std::string> Said(const std::string& line) {
+  return line.empty() ? std::vector<std::string>{} : std::vector<std::string>{line};
+}
+
 // A row per station, day and variant, streamed as it comes; the scores a
 // picture needs kept compact meanwhile.
 class DayRows : public Product {
  public:
   DayRows(const plan::RunPlan& plan, std::FILE* out, const std::string& outName)
-      : csv_(out, outName), keepForPicture_(plan.picture != nullptr) {}
+      : plan_(plan), csv_(out, outName), keepForPicture_(plan.picture != nullptr) {}
 
   void Add(const records::DayScore& row, const DayOrigin&) override {
     csv_.Write(row);
@@ -31,10 +37,18 @@ class DayRows : public Product {
   }
   void WriteCsv() override { csv_.Flush(); }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
-    DrawPicture(picture, pictureRows_, source.stations, source.pictureSource);
+    if (plan_.map) {
+      unplaced_ = DrawMaps(picture, DayMaps(pictureRows_, plan_.options.variants),
+                           MapPlaces(plan_, source.stations), source.pictureSource);
+    } else {
+      DrawPicture(picture, pictureRows_, source.stations, source.pictureSource);
+    }
   }
+  [[nodiscard]] std::vector<std::string> Afterwords() const override { return Said(unplaced_); }
 
  private:
+  const plan::RunPlan& plan_;
+  std::string unplaced_;  // who is not on the map
   records::CsvWriter csv_;
   bool keepForPicture_;
   std::vector<PictureRow> pictureRows_;
@@ -43,7 +57,7 @@ class DayRows : public Product {
 // A row per station, variant and period.
 class Overview : public Product {
  public:
-  Overview(const plan::RunPlan& plan, std::FILE* out) : periods_(*plan.period), out_(out) {}
+  Overview(const plan::RunPlan& plan, std::FILE* out) : plan_(plan), periods_(*plan.period), out_(out) {}
 
   void Add(const records::DayScore& row, const DayOrigin&) override { periods_.Add(row); }
   void WriteCsv() override {
@@ -52,10 +66,18 @@ class Overview : public Product {
     for (const summaries::PeriodRow& row : rows_) std::fputs(summaries::PeriodOverview::Csv(row).c_str(), out_);
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
-    DrawBars(picture, rows_, source.stations, source.pictureSource);
+    if (plan_.map) {
+      unplaced_ = DrawMaps(picture, PeriodMaps(rows_), MapPlaces(plan_, source.stations),
+                           source.pictureSource);
+    } else {
+      DrawBars(picture, rows_, source.stations, source.pictureSource);
+    }
   }
+  [[nodiscard]] std::vector<std::string> Afterwords() const override { return Said(unplaced_); }
 
  private:
+  const plan::RunPlan& plan_;
+  std::string unplaced_;
   summaries::PeriodOverview periods_;
   std::FILE* out_;
   std::vector<summaries::PeriodRow> rows_;
@@ -157,6 +179,13 @@ class Odds : public Product {
     }
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
+    if (plan_.map) {
+      std::vector<summaries::DayOdds> odds;
+      for (const auto& [key, day] : days_) odds.push_back(day);
+      unplaced_ = DrawMaps(picture, ChanceMaps(odds), MapPlaces(plan_, source.stations),
+                           source.pictureSource);
+      return;
+    }
     std::vector<OddsToDraw> odds;
     for (const auto& [key, day] : days_) odds.push_back({day, Normal(day)});
     DrawOdds(picture, odds, plan_.places.front().name, source.pictureSource);
@@ -241,6 +270,7 @@ class Odds : public Product {
       lines.push_back(Named(where) + ": geen normaal op " + runs.Text() +
                       "; in 1991 t/m 2020 kreeg geen dag van die maand een dagwaarde");
     }
+    if (!unplaced_.empty()) lines.push_back(unplaced_);
     return lines;
   }
 
@@ -261,6 +291,7 @@ class Odds : public Product {
   std::map<std::pair<int, std::size_t>, std::vector<std::string>> lacked_;
   summaries::MonthNormals normals_;
   std::set<int> withNormal_;  // the places whose normal's years came
+  std::string unplaced_;      // who is not on the map
 };
 
 // How good the odds in the log were, beside the climate and "gisteren":

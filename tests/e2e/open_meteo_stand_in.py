@@ -73,7 +73,7 @@ class JsonServer:
                 stand_in.requests.append({"path": url.path, "query": query,
                                           "headers": dict(self.headers),
                                           "time": time.monotonic()})
-                status, body, kind, *headers = stand_in.route(url.path, query)
+                status, body, kind, *headers = stand_in.route_places(url.path, query)
                 data = body.encode("utf-8")
                 self.send_response(status)
                 for name, value in (headers[0] if headers else {}).items():
@@ -91,6 +91,28 @@ class JsonServer:
     def route(self, path, query):
         """The answer to a GET of `path`; every path is the API's own here."""
         return self.answer(query)
+
+    def route_places(self, path, query):
+        """As the service answers several places asked at once
+        (comma-separated latitude and longitude): a list of the places'
+        answers in the order asked; the first that is no good answer is the
+        answer to all."""
+        latitudes = query.get("latitude", "").split(",")
+        longitudes = query.get("longitude", "").split(",")
+        if len(latitudes) == 1 or len(latitudes) != len(longitudes):
+            return self.route(path, query)
+        answers = [self.route(path, dict(query, latitude=latitude, longitude=longitude))
+                   for latitude, longitude in zip(latitudes, longitudes)]
+        bodies = []
+        for answer in answers:
+            status, body, kind = answer[:3]
+            if status != 200:
+                return answer
+            try:
+                bodies.append(json.loads(body))
+            except ValueError:
+                return answer
+        return 200, json.dumps(bodies), "application/json"
 
     def close(self):
         self.server.shutdown()

@@ -9,6 +9,7 @@ import bisect
 import datetime
 import email.utils
 import gzip
+import math
 import os
 import shutil
 import stat
@@ -166,13 +167,15 @@ class OpenMeteo(Base):
         self.assertEqual({r["query"]["latitude"] for r in self.runs.requests}, {"52.1300"})
 
     def test_the_budget_counts_what_is_not_kept_and_akkoord_lifts_it(self):
-        # 500 days at 2 leads: 501 runs. Asked afresh they need --akkoord;
-        # with the window's last two runs kept, 499 do not. The stand-in
-        # then fails the first request: the fetcher went past the budget.
-        window = ("--van", "2022-08-22", "--tot", "2024-01-03", "--dagen", "2")
+        # 437 days at 2 leads: 438 runs of 16 days, which Open-Meteo counts
+        # as 8/7 of a call each: 501. Asked afresh they need --akkoord; with
+        # the window's last two runs kept, 436 runs count as 499 and do not.
+        # The stand-in then fails the first request: the fetcher went past
+        # the budget.
+        window = ("--van", "2022-10-24", "--tot", "2024-01-03", "--dagen", "2")
         done = self.reeks("--toets", "--station", "260", *window)
         self.assertEqual((done.returncode, done.stdout), (2, b""), done.stderr.decode())
-        self.assertIn("dit vraagt 501 keer iets aan Open-Meteo (meer dan 500); binnen de grenzen "
+        self.assertIn("dit telt bij Open-Meteo als 501 verzoeken (meer dan 500); binnen de grenzen "
                       "van de gratis dienst (600 per minuut, 5000 per uur, 10000 per dag)",
                       done.stderr.decode())
         self.assertEqual(self.runs.requests, [])
@@ -212,13 +215,13 @@ class OpenMeteo(Base):
         self.assertEqual((len(self.runs.requests), len(self.forecast.requests)), (0, 1))
 
     def test_every_station_however_written(self):
-        # Every listed station with 36 runs: more than 500 requests, and
-        # nothing asked.
+        # Every listed station with 36 runs of 16 days (8/7 of a call each):
+        # more than 500 calls, and nothing asked.
         listed = len(self.reeks("--stations").stdout.decode().splitlines()) - 1
         done = self.reeks("--toets", "--station", "ALLE")
         said = done.stderr.decode()
         self.assertEqual(done.returncode, 2, said)
-        self.assertIn("dit vraagt %d keer iets aan Open-Meteo" % (listed * 36), said)
+        self.assertIn("dit telt bij Open-Meteo als %d verzoeken" % math.ceil(listed * 36 * 8 / 7), said)
         self.assertEqual(self.runs.requests, [])
 
     def test_a_busy_service_is_waited_for_as_it_asks(self):
@@ -277,12 +280,12 @@ class OpenMeteo(Base):
         self.assertLess(time.monotonic() - started, 30)
 
     def test_many_requests_need_confirming(self):
-        # 2023-01-01 t/m 2024-06-30 at 7 leads: 553 runs.
+        # 2023-01-01 t/m 2024-06-30 at 7 leads: 553 runs of 16 days, 632 calls.
         args = ("--toets", "--station", "260", "--van", "2023-01-01", "--tot", "2024-06-30")
         done = self.reeks(*args)
         said = done.stderr.decode()
         self.assertEqual((done.returncode, done.stdout), (2, b""), said)
-        self.assertIn("dit vraagt 553 keer iets aan Open-Meteo (meer dan 500)", said)
+        self.assertIn("dit telt bij Open-Meteo als 632 verzoeken (meer dan 500)", said)
         self.assertIn("--akkoord", said)
         self.assertEqual((self.runs.requests, self.knmi.requests), ([], []))
 

@@ -200,11 +200,11 @@ TEST(RequestBudget, needs_the_users_word_past_five_hundred) {
   for (const auto& c : cases) {
     bool refused = false;
     try {
-      CheckRequestCount(c.requests, c.confirmed, "Open-Meteo", kOpenMeteoLimits);
+      CheckRequestCount(c.requests, c.confirmed, "Open-Meteo", kOpenMeteoLimits, true);
     } catch (const TooManyRequests& error) {
       refused = true;
       EXPECT_EQ(std::string(error.what()),
-                "dit vraagt 501 keer iets aan Open-Meteo (meer dan 500); binnen de grenzen van de "
+                "dit telt bij Open-Meteo als 501 verzoeken (meer dan 500); binnen de grenzen van de "
                 "gratis dienst (600 per minuut, 5000 per uur, 10000 per dag) duurt dat lang. Geef "
                 "--akkoord om het toch te doen");
     }

@@ -102,7 +102,7 @@ TEST(Plan, refuses_what_does_not_go_together) {
       {{kFile, "--overzicht", "week"},
        "onbekende periode 'week' bij --overzicht (jaar, seizoen of maand)"},
       {{kFile, "--station", "260", "--station", "280", "--plaatje", "k.png"},
-       "een plaatje toont één station; kies er één met --station"},
+       "een plaatje toont één station; kies er één met --station, of teken een kaart met --kaart"},
   };
   for (const auto& c : cases) {
     std::string line;

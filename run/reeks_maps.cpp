@@ -1,0 +1,217 @@
+#include "reeks_maps.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <tuple>
+
+#include "helper_process.h"
+#include "csv_writer.h"
+#include "knmi_stations.h"
+
+namespace run {
+
+namespace {
+
+using std::chrono::sys_days;
+
+// `sum` / `count` with one decimal, halves up: "6.4".
+std::string MeanText(long long sum, int count) {
+  const long long tenths = (sum * 20 + count) / (2LL * count);
+  return std::to_string(tenths / 10) + '.' + std::to_string(tenths % 10);
+}
+
+std::size_t VariantIndex(const std::vector<scoring::TScoreVariant>& variants,
+                         scoring::TScoreVariant variant) {
+  return static_cast<std::size_t>(std::find(variants.begin(), variants.end(), variant) -
+                                  variants.begin());
+}
+
+// A period's place in time: "2024-winter" (of January 2024) before
+// "2024-lente"; years and months sort by their names.
+std::pair<std::string, int> PeriodOrder(const std::string& period) {
+  constexpr std::array<std::string_view, 4> kSeasons{"winter", "lente", "zomer", "herfst"};
+  const std::string_view rest = period.size() > 5 ? std::string_view(period).substr(5) : "";
+  const auto season = std::find(kSeasons.begin(), kSeasons.end(), rest);
+  return {period.substr(0, 4), season == kSeasons.end() ? 0 : static_cast<int>(season - kSeasons.begin())};
+}
+
+bool Earlier(const std::string& a, const std::string& b) {
+  const auto orderA = PeriodOrder(a);
+  const auto orderB = PeriodOrder(b);
+  return orderA != orderB ? orderA < orderB : a < b;
+}
+
+// A map's places together: by variant, map and station.
+void SortByMap(std::vector<MapRow>& rows, bool periods) {
+  std::stable_sort(rows.begin(), rows.end(), [&](const MapRow& a, const MapRow& b) {
+    if (a.variant != b.variant) return a.variant < b.variant;
+    if (a.map != b.map) return periods ? Earlier(a.map, b.map) : a.map < b.map;
+    return a.station < b.station;
+  });
+}
+
+}  // namespace
+
+MapRows DayMaps(const std::vector<PictureRow>& rows,
+                const std::vector<scoring::TScoreVariant>& variants) {
+  MapRows maps;
+  if (rows.empty()) return maps;
+  sys_days first = rows.front().date;
+  sys_days last = first;
+  std::set<int> stations;
+  for (const PictureRow& row : rows) {
+    first = std::min(first, row.date);
+    last = std::max(last, row.date);
+    stations.insert(row.station);
+  }
+  const int window = static_cast<int>((last - first).count()) + 1;
+  if (window <= kMostDayMaps) {
+    // Every station on every day's map; a station without the day's row
+    // has no grade there.
+    std::map<std::tuple<std::size_t, sys_days, int>, std::string> scores;
+    std::set<std::size_t> variantsSeen;
+    for (const PictureRow& row : rows) {
+      scores[{VariantIndex(variants, row.variant), row.date, row.station}] = row.score;
+      variantsSeen.insert(VariantIndex(variants, row.variant));
+    }
+    maps.kind = "dagen";
+    for (const std::size_t v : variantsSeen) {
+      for (sys_days day = first; day <= last; day += std::chrono::days{1}) {
+        for (const int station : stations) {
+          const auto found = scores.find({v, day, station});
+          maps.rows.push_back({variants[v], records::ShownDate(day), station,
+                               found == scores.end() ? "" : found->second, true, std::nullopt});
+        }
+      }
+    }
+    return maps;
+  }
+  // One map of each station's mean over the window.
+  struct Sums {
+    long long total = 0;
+    int rows = 0;
+    int graded = 0;
+  };
+  std::map<std::pair<std::size_t, int>, Sums> sums;
+  for (const PictureRow& row : rows) {
+    Sums& sum = sums[{VariantIndex(variants, row.variant), row.station}];
+    ++sum.rows;
+    const std::optional<int> grade = summaries::WholeGrade(row.score);
+    if (grade) {
+      sum.total += *grade;
+      ++sum.graded;
+    }
+  }
+  maps.kind = "gemiddelde";
+  const std::string key = records::ShownDate(first) + '/' + records::ShownDate(last);
+  for (const auto& [where, sum] : sums) {
+    const bool complete = sum.rows == window &&
+                          sum.graded * 100 >= summaries::PeriodOverview::kCompletePercent * window;
+    maps.rows.push_back({variants[where.first], key, where.second,
+                         sum.graded > 0 ? MeanText(sum.total, sum.graded) : "", complete,
+                         sum.graded});
+  }
+  return maps;
+}
+
+MapRows PeriodMaps(const std::vector<summaries::PeriodRow>& rows) {
+  std::vector<std::string> periods;
+  for (const summaries::PeriodRow& row : rows) {
+    if (std::find(periods.begin(), periods.end(), row.period) == periods.end()) {
+      periods.push_back(row.period);
+    }
+  }
+  std::sort(periods.begin(), periods.end(), Earlier);
+  if (periods.size() > static_cast<std::size_t>(plan::kMostPeriodMaps)) {
+    throw plan::UsageProblem(
+        "--kaart tekent hoogstens " + std::to_string(plan::kMostPeriodMaps) + " periodes, en deze run heeft er " +
+        std::to_string(periods.size()) + " (" + periods.front() + " t/m " + periods.back() +
+        "); kies met --van en --tot een kortere tijd, bv. één jaar (--van 2024-01-01 --tot 2024-12-31)");
+  }
+  MapRows maps{"periodes", {}};
+  for (const summaries::PeriodRow& row : rows) {
+    maps.rows.push_back({row.variant, row.period, row.station, row.mean, row.rank.has_value(),
+                         std::nullopt});
+  }
+  SortByMap(maps.rows, true);
+  return maps;
+}
+
+MapRows ChanceMaps(const std::vector<summaries::DayOdds>& odds) {
+  MapRows maps{"kansen", {}};
+  for (const summaries::DayOdds& day : odds) {
+    const summaries::GradeCounts& grades = day.grades;
+    maps.rows.push_back({day.variant, records::ShownDate(day.date), day.station,
+                         grades.Scored() == 0
+                             ? ""
+                             : summaries::Percentage(
+                                   summaries::InBand(grades, summaries::kGradeBands[0]), grades.Scored()),
+                         true, std::nullopt});
+  }
+  SortByMap(maps.rows, false);
+  return maps;
+}
+
+PlaceOf MapPlaces(const plan::RunPlan& plan, const std::map<int, records::StationInfo>& stations) {
+  return [&plan, &stations](int station) -> std::optional<MapPlace> {
+    std::optional<MapPlace> at;
+    for (const plan::PlaceAsked& place : plan.places) {
+      if (place.number == station) at = MapPlace{place.latitude, place.longitude, place.name};
+    }
+    if (!at) {
+      if (const std::optional<records::StationInfo> known = records::KnmiStation(station)) {
+        at = MapPlace{known->latitude, known->longitude, known->name};
+      } else if (const auto found = stations.find(station); found != stations.end()) {
+        at = MapPlace{found->second.latitude, found->second.longitude, found->second.name};
+      }
+    }
+    return at;
+  };
+}
+
+std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const PlaceOf& place,
+                     const std::string& source) {
+  std::vector<std::string> lines;
+  std::map<int, std::string> unknown;  // by station, its name
+  char degrees[64];
+  for (const MapRow& row : maps.rows) {
+    const std::optional<MapPlace> at = place(row.station);
+    // The map's frame, roughly: the Netherlands and a little around it.
+    if (!at || at->latitude < 50.6 || at->latitude > 53.8 || at->longitude < 3.0 || at->longitude > 7.6) {
+      unknown[row.station] = at ? at->name : "station " + std::to_string(row.station);
+      continue;
+    }
+    std::snprintf(degrees, sizeof degrees, "%.4f,%.4f", at->latitude, at->longitude);
+    lines.push_back(std::string(records::VariantCode(row.variant)) + ',' + row.map + ',' +
+                    std::to_string(row.station) + ',' + degrees + ',' + row.value + ',' +
+                    (row.complete ? "1" : "0") + ',' +
+                    (row.graded ? std::to_string(*row.graded) : "") + ',' + at->name + '\n');
+  }
+  std::string unplaced;
+  for (const auto& [station, name] : unknown) {
+    unplaced += (unplaced.empty() ? "niet op de kaart (plek onbekend of buiten Nederland): " : ", ") + name;
+  }
+  if (lines.empty()) throw std::runtime_error(unplaced.empty() ? "geen plaatsen om op de kaart te zetten" : unplaced);
+  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
+                               {picture.TemporaryPath(), "--kaart", maps.kind, "--rijen",
+                                std::to_string(lines.size()), "--doel", picture.Path(), "--bron",
+                                source},
+                               STDIN_FILENO);
+  {
+    const HelperPipeGuard guard;
+    std::FILE* to = ::fdopen(pipe, "w");
+    std::fputs("versie,kaart,station,breedte,lengte,waarde,volledig,dagen,naam\n", to);
+    for (const std::string& line : lines) std::fputs(line.c_str(), to);
+    std::fclose(to);
+  }
+  DrawerDone(picture);
+  return unplaced;
+}
+
+}  // namespace run

@@ -1,0 +1,75 @@
+// The maps of --kaart: the rows a run writes anyway, as places on maps of
+// the Netherlands for the drawer. A map per day (up to 16 days; a longer
+// window gets one map of each place's mean), per period of an overview (up
+// to 12), or per day of odds (the chance of 7 or higher).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "odds.h"
+#include "output_file.h"
+#include "overview.h"
+#include "reeks_helpers.h"
+#include "run_plan.h"
+
+namespace run {
+
+// The most days drawn one map each (the most periods: plan::kMostPeriodMaps).
+inline constexpr int kMostDayMaps = 16;
+
+// A place of a map, as the drawer reads it.
+struct MapRow {
+  scoring::TScoreVariant variant = scoring::TScoreVariant::svNMB;
+  std::string map;    // "2026-12-18", "2024-zomer", "2024-06-01/2024-08-31"
+  int station = 0;
+  std::string value;  // "7", "?", "6.4", "44.4"; empty: no grade
+  bool complete = true;
+  std::optional<int> graded;  // a window's mean: its days with a grade
+};
+
+// A station or place where the map puts it, and the name it shows.
+struct MapPlace {
+  double latitude = 0;
+  double longitude = 0;
+  std::string name;
+};
+using PlaceOf = std::function<std::optional<MapPlace>(int station)>;
+
+// The maps' rows and what kind of maps they make ("dagen", "gemiddelde",
+// "periodes", "kansen").
+struct MapRows {
+  std::string kind;
+  std::vector<MapRow> rows;
+};
+
+// Day rows: a map per day, every station on each, for a window of at most
+// kMostDayMaps days; else one map of each station's mean, complete with a
+// row for every day and a grade on 90 % of them (as the overview ranks).
+[[nodiscard]] MapRows DayMaps(const std::vector<PictureRow>& rows,
+                              const std::vector<scoring::TScoreVariant>& variants);
+
+// An overview's periods, a map each. Throws plan::UsageProblem with more
+// than plan::kMostPeriodMaps periods.
+[[nodiscard]] MapRows PeriodMaps(const std::vector<summaries::PeriodRow>& rows);
+
+// The odds: a map per day of the chance of 7 or higher.
+[[nodiscard]] MapRows ChanceMaps(const std::vector<summaries::DayOdds>& odds);
+
+// Where the run's stations and places go on the map: a place as asked, a
+// station of KNMI's list, else where the input's station table puts it;
+// none for a station not known or off the map.
+[[nodiscard]] PlaceOf MapPlaces(const plan::RunPlan& plan,
+                                const std::map<int, records::StationInfo>& stations);
+
+// Hands the maps to the drawer and waits for it. Places that `place` does
+// not know are left off; returns the line that says so, else empty.
+// Throws std::runtime_error.
+[[nodiscard]] std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps,
+                                   const PlaceOf& place, const std::string& source);
+
+}  // namespace run
