@@ -22,7 +22,8 @@ constexpr int kMargin = 24;
 constexpr int kMapWidth = 440;       // the country's width on a map
 constexpr int kMapPadding = 14;      // sea and neighbours around it
 constexpr int kPanelCaption = 22;    // "vr 18 dec 2026" above a map
-constexpr int kListWidth = 200;      // "Het mooist" beside a map
+constexpr int kListWidth = 300;      // "Het mooist" under a map
+constexpr int kListHeight = 128;
 constexpr int kPanelGap = 22;
 constexpr int kVariantCaption = 30;  // "NMB-versie" above a row of maps
 constexpr int kLegendLine = 22;
@@ -104,8 +105,10 @@ QPointF ToMap(QPointF km, QPointF corner) {
           corner.y() + kMapPadding + (bounds.bottom() - km.y()) * Scale()};
 }
 
-int PanelWidth() { return static_cast<int>(std::ceil(MapBox().width())) + kListWidth + kPanelGap; }
-int PanelHeight() { return kPanelCaption + static_cast<int>(std::ceil(MapBox().height())) + kPanelGap; }
+int PanelWidth() { return static_cast<int>(std::ceil(MapBox().width())) + kPanelGap; }
+int PanelHeight() {
+  return kPanelCaption + static_cast<int>(std::ceil(MapBox().height())) + kListHeight + kPanelGap;
+}
 
 std::size_t MostPanels(const MapData& data) {
   std::size_t most = 1;
@@ -171,10 +174,15 @@ QString MapTitle(const MapData& data) {
   return what;
 }
 
-QString MapSource(const MapData& data) {
-  return (data.source.isEmpty() ? KnmiSource() : data.source) + QStringLiteral("; kaart: ") +
-         CountryOutline().dataset + QStringLiteral(" (Digital Chart of the World, LGPL-3.0-or-later)");
+QString MapSource(const MapData& data) { return data.source.isEmpty() ? KnmiSource() : data.source; }
+
+// The map's own source, under the maps.
+QString CountrySource() {
+  return QStringLiteral("Kaart: ") + CountryOutline().dataset +
+         QStringLiteral(" (Digital Chart of the World, LGPL-3.0-or-later), stereografische projectie "
+                        "rond Amersfoort zoals de Rijksdriehoeksmeting");
 }
+constexpr int kCountrySourceLine = 22;
 
 QColor DiscColour(MapKind kind, const MapSpot& spot) {
   if (spot.outOfRange) return CellColour(kUnknown);
@@ -302,7 +310,7 @@ void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& 
   for (std::size_t i = 0; i < places.size(); ++i) {
     painter.drawText(places[i].label, Qt::AlignLeft | Qt::AlignVCenter, labels[i]);
   }
-  DrawBest(painter, QPointF(mapCorner.x() + MapBox().width() + 12, mapCorner.y()), kind, panel.spots);
+  DrawBest(painter, QPointF(mapCorner.x(), mapCorner.y() + MapBox().height() + 6), kind, panel.spots);
 }
 
 // A disc of the legend.
@@ -531,8 +539,9 @@ QSize MapSize(const MapData& data) {
   int height = BlocksTop(data);
   for (const VariantMaps& maps : data.variants) height += kVariantCaption + Rows(maps, columns) * PanelHeight();
   const int width = std::max({columns * PanelWidth(), HeadingWidth(MapTitle(data), MapSource(data)) + 10,
+                              QFontMetrics(PictureFont(12)).horizontalAdvance(CountrySource()) + kPanelGap,
                               static_cast<int>(std::ceil(DrawLegend(nullptr, data))) + kPanelGap});
-  return {width + 2 * kMargin - kPanelGap, height + kMargin - kPanelGap};
+  return {width + 2 * kMargin - kPanelGap, height + kCountrySourceLine + kMargin - kPanelGap};
 }
 
 void DrawMaps(QPainter& painter, const MapData& data) {
@@ -555,10 +564,13 @@ void DrawMaps(QPainter& painter, const MapData& data) {
     }
     top += Rows(maps, columns) * PanelHeight();
   }
+  painter.setPen(QColor(0x40, 0x40, 0x40));
+  painter.setFont(PictureFont(12));
+  painter.drawText(QPointF(kMargin, top - kPanelGap + 16), CountrySource());
 }
 
 QString SaveMaps(const MapData& data, const QString& path) {
-  return SavePicture(path, MapSize(data), MapTitle(data), MapSource(data),
+  return SavePicture(path, MapSize(data), MapTitle(data), MapSource(data) + u'\n' + CountrySource(),
                      [&](QPainter& painter) { DrawMaps(painter, data); });
 }
 

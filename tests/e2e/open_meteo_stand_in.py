@@ -14,6 +14,7 @@ import json
 import threading
 import time
 import urllib.parse
+import zlib
 
 import knmi_file
 
@@ -128,7 +129,17 @@ class StandIn(JsonServer):
         self.delay = 0  # seconds before each answer in mode "slow"
         self.busy_answers = 0  # 429 answers still to give in mode "busy"
         self.retry_after = "1"
+        # Each place its own days of the real hours (a whole number of days
+        # on, by its degrees), so that places differ; else all alike.
+        self.vary_by_place = False
         super().__init__()
+
+    def place_shift(self, query):
+        """The hours a place's values lie after the first's."""
+        if not self.vary_by_place:
+            return 0
+        place = (query["latitude"] + "," + query["longitude"]).encode()
+        return 24 * (zlib.crc32(place) % 17)
 
     def answer(self, query):
         if self.mode == "busy" and self.busy_answers > 0:
@@ -171,7 +182,9 @@ class StandIn(JsonServer):
         for variable in query["hourly"].split(","):
             for model in query["models"].split(","):
                 key = variable + "_" + model
-                values = [self.hours[(i - before) % len(self.hours)][variable] for i in range(count)]
+                shift = self.place_shift(query)
+                values = [self.hours[(i - before + shift) % len(self.hours)][variable]
+                          for i in range(count)]
                 if self.mode == "impossible":
                     for name, hour, value in IMPOSSIBLE:
                         if name == variable:

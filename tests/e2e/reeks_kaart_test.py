@@ -1,0 +1,283 @@
+"""End-to-end tests of dagwaarde-reeks --kaart: the maps of the Netherlands.
+The forecast of every listed station from the local stand-in for
+Open-Meteo (each place its own real days) asked in batches, its rows equal
+to those of one request per place, and its maps read back from the SVG:
+each station's grade in a disc at the station's own place (projected here
+and fitted to the picture), the best five in order, the dates and the
+sources. A past summer from KNMI's real files, as a mean and as a season;
+the usage errors.
+
+Usage: reeks_kaart_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
+"""
+import csv
+import datetime
+import io
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.dom.minidom
+
+import open_meteo_stand_in
+
+PROGRAM = None
+DATA = None
+NOW = datetime.datetime(2026, 12, 18, 6, 0)
+WEEKDAYS = ("ma", "di", "wo", "do", "vr", "za", "zo")
+MONTHS = ("jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec")
+DISC = 10  # a disc's radius in the picture
+
+
+def project(latitude, longitude):
+    """Stereographic around Amersfoort, in km east and north."""
+    phi, lam = math.radians(latitude), math.radians(longitude - 5.38721)
+    phi0 = math.radians(52.15517)
+    k = 2 * 6371 / (1 + math.sin(phi0) * math.sin(phi) + math.cos(phi0) * math.cos(phi) * math.cos(lam))
+    return (k * math.cos(phi) * math.sin(lam),
+            k * (math.cos(phi0) * math.sin(phi) - math.sin(phi0) * math.cos(phi) * math.cos(lam)))
+
+
+def day_caption(day):
+    return "%s %d %s %d" % (WEEKDAYS[day.weekday()], day.day, MONTHS[day.month - 1], day.year)
+
+
+class Svg:
+    """What a test needs of an SVG that Qt wrote: texts with their place and
+    size, circles, and lines."""
+
+    def __init__(self, path):
+        document = xml.dom.minidom.parse(path)
+        self.texts = []
+        for node in document.getElementsByTagName("text"):
+            if node.firstChild is None:
+                continue
+            self.texts.append({"text": node.firstChild.data.strip(),
+                               "x": float(node.getAttribute("x")), "y": float(node.getAttribute("y")),
+                               "size": node.getAttribute("font-size")})
+        self.circles = [(float(c.getAttribute("cx")), float(c.getAttribute("cy")), float(c.getAttribute("r")))
+                        for c in document.getElementsByTagName("circle")]
+        self.lines = []
+        for line in document.getElementsByTagName("polyline"):
+            points = [tuple(map(float, p.split(","))) for p in line.getAttribute("points").split()]
+            if len(points) == 2:
+                self.lines.append(points)
+
+    def all_text(self):
+        return "\n".join(t["text"] for t in self.texts)
+
+    def maps(self, captions):
+        """Per caption, its map: the discs (with the figure written in each)
+        at their places, every place where a disc is tied by a line to it."""
+        found = {}
+        for caption in captions:
+            [at] = [t for t in self.texts if t["text"] == caption and t["size"] == "14"]
+            left, top = at["x"], at["y"]
+            inside = lambda x, y: left <= x <= left + 480 and top <= y <= top + 580
+            discs = [(x, y) for x, y, r in self.circles if r == DISC and inside(x, y)]
+            places = {}
+            for x, y in discs:
+                places[(x, y)] = (x, y)
+            for (x1, y1), (x2, y2) in self.lines:
+                for disc in discs:
+                    if math.hypot(x2 - disc[0], y2 - disc[1]) < 0.6 and any(
+                            r < 2 and math.hypot(x1 - cx, y1 - cy) < 0.6 for cx, cy, r in self.circles):
+                        places[disc] = (x1, y1)
+            figures = {}
+            for disc in discs:
+                written = [t["text"] for t in self.texts if t["size"] in ("10", "11")
+                           and abs(t["y"] - disc[1] - 3.5) < 3 and abs(t["x"] - disc[0]) < DISC]
+                figures[disc] = written[0] if written else ""
+            found[caption] = {"places": places, "figures": figures, "left": left, "top": top}
+        return found
+
+    def best(self, map_):
+        """The ranks, names and figures of "Het mooist" under a map."""
+        left, top = map_["left"], map_["top"] + 560
+        beside = [t for t in self.texts
+                  if left <= t["x"] <= left + 320 and top < t["y"] < top + 160 and t["size"] == "12"]
+        listed = []
+        for rank in sorted((t for t in beside if t["text"].endswith(".") and t["text"][:-1].isdigit()),
+                           key=lambda t: t["y"]):
+            cells = sorted((t for t in beside if abs(t["y"] - rank["y"]) < 2 and t is not rank),
+                           key=lambda t: t["x"])
+            listed.append((int(rank["text"][:-1]), cells[0]["text"], cells[-1]["text"]))
+        return listed
+
+
+def fit(stations, places):
+    """Pairs each station with the place on the map that it projects to:
+    the frame fitted on the outermost, then refitted on all. Returns the
+    pairs and the largest distance between a station's projection and its
+    place, in pixels."""
+    kms = {number: project(lat, lon) for number, (lat, lon) in stations.items()}
+    xs = [p[0] for p in places]
+    ys = [p[1] for p in places]
+    kx = [k[0] for k in kms.values()]
+    ky = [k[1] for k in kms.values()]
+    scale = ((max(xs) - min(xs)) / (max(kx) - min(kx)) + (max(ys) - min(ys)) / (max(ky) - min(ky))) / 2
+    ox, oy = min(xs) - scale * min(kx), max(ys) + scale * min(ky)
+    for _ in range(3):
+        pairs = {}
+        for number, (ex, ny) in kms.items():
+            x, y = ox + scale * ex, oy - scale * ny
+            pairs[number] = min(places, key=lambda p: math.hypot(p[0] - x, p[1] - y))
+        # Least squares of x = ox + s*e and y = oy - s*n over all pairs.
+        n = len(pairs)
+        se = sum(kms[s][0] for s in pairs) + 0.0
+        sn = sum(kms[s][1] for s in pairs) + 0.0
+        sx = sum(pairs[s][0] for s in pairs)
+        sy = sum(pairs[s][1] for s in pairs)
+        num = sum(kms[s][0] * pairs[s][0] - kms[s][1] * pairs[s][1] for s in pairs) - (se * sx - sn * sy) / n
+        den = sum(kms[s][0] ** 2 + kms[s][1] ** 2 for s in pairs) - (se * se + sn * sn) / n
+        scale = num / den
+        ox, oy = (sx - scale * se) / n, (sy + scale * sn) / n
+    worst = max(math.hypot(pairs[s][0] - (ox + scale * kms[s][0]), pairs[s][1] - (oy - scale * kms[s][1]))
+                for s in pairs)
+    return pairs, worst
+
+
+def expected_best(grades, names):
+    """The five best as (rank, figure, names sharing it), ties sharing a rank."""
+    ranked = sorted((g for g in grades.items() if g[1] is not None), key=lambda g: -g[1])
+    result, rank, shown = [], 1, 0
+    while ranked and shown < 5:
+        figure = ranked[0][1]
+        tied = [s for s, g in ranked if g == figure]
+        result.append((rank, str(figure), {names[s] for s in tied}))
+        shown += len(tied)
+        rank += len(tied)
+        ranked = ranked[len(tied):]
+    return result
+
+
+class Maps(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.stand_in = open_meteo_stand_in.StandIn(os.path.join(DATA, "uurgeg_260_2021-2030.zip"))
+        cls.stand_in.vary_by_place = True
+        listed = subprocess.run([PROGRAM, "--stations"], capture_output=True, check=True).stdout.decode()
+        cls.stations = {int(row["station"]): row for row in csv.DictReader(io.StringIO(listed))}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.stand_in.close()
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="dagwaarde-kaart-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.stand_in.requests.clear()
+
+    def reeks(self, *args, cache=None):
+        environment = dict(os.environ, XDG_CACHE_HOME=cache or os.path.join(self.folder, "cache"),
+                           DAGWAARDE_VERWACHTING_URL=self.stand_in.url,
+                           DAGWAARDE_NU=NOW.strftime("%Y-%m-%dT%H:%MZ"))
+        return subprocess.run([PROGRAM, *args], capture_output=True, timeout=120, env=environment)
+
+    def test_every_station_is_asked_in_batches_with_the_rows_of_one_request_each(self):
+        done = self.reeks("--verwachting", "--station", "alle", "--dagen", "3")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        asked = [r["query"]["latitude"].count(",") + 1 for r in self.stand_in.requests]
+        self.assertEqual(sum(asked), len(self.stations))
+        self.assertEqual(len(asked), math.ceil(len(self.stations) / 50))
+        one_by_one = []
+        for number in sorted(self.stations):
+            alone = self.reeks("--verwachting", "--station", str(number), "--dagen", "3",
+                               cache=os.path.join(self.folder, "alleen"))
+            self.assertEqual(alone.returncode, 0, alone.stderr.decode())
+            one_by_one += alone.stdout.decode().splitlines()[1:]
+        self.assertEqual(done.stdout.decode().splitlines()[1:], one_by_one)
+        # Kept per place: a run for one of them asks nothing.
+        self.stand_in.requests.clear()
+        self.assertEqual(self.reeks("--verwachting", "--station", "260", "--dagen", "3").returncode, 0)
+        self.assertEqual(self.stand_in.requests, [])
+
+    def test_the_maps_show_every_station_at_its_place_and_the_best_five(self):
+        picture = os.path.join(self.folder, "kaart.svg")
+        done = self.reeks("--verwachting", "--station", "alle", "--dagen", "3", "--kaart",
+                          "--plaatje", picture)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        rows = list(csv.DictReader(io.StringIO(done.stdout.decode())))
+        svg = Svg(picture)
+        days = [NOW.date() + datetime.timedelta(days=d) for d in range(3)]
+        maps = svg.maps([day_caption(day) for day in days])
+        names = {s: row["naam"] for s, row in self.stations.items()}
+        where = {s: (float(row["breedte"]), float(row["lengte"])) for s, row in self.stations.items()}
+        for day in days:
+            with self.subTest(day=day):
+                map_ = maps[day_caption(day)]
+                self.assertEqual(len(map_["figures"]), len(self.stations))
+                by_place = {place: disc for disc, place in map_["places"].items()}
+                pairs, worst = fit(where, list(by_place))
+                self.assertLess(worst, 3, "a disc is not at its station's place")
+                self.assertEqual(len(set(pairs.values())), len(self.stations))
+                grades = {}
+                for row in rows:
+                    if row["datum"] == day.isoformat():
+                        station = int(row["station"])
+                        self.assertEqual(map_["figures"][by_place[pairs[station]]], row["dagwaarde"],
+                                         names[station])
+                        grades[station] = int(row["dagwaarde"]) if row["dagwaarde"].isdigit() else None
+                self.assertEqual(len(grades), len(self.stations))
+                listed = svg.best(map_)
+                expected = expected_best(grades, names)
+                for rank, figure, tied in expected:
+                    mine = [name for r, name, f in listed if r == rank and f == figure]
+                    self.assertTrue(set(mine) <= tied and mine, (rank, figure, tied, listed))
+                self.assertEqual(sum(1 for _ in listed), min(5, sum(len(t) for _, _, t in expected)))
+        text = svg.all_text()
+        self.assertIn("Dagwaarde per dag, NMB-versie, %d dec 2026 t/m %d dec 2026" % (days[0].day, days[-1].day),
+                      text)
+        self.assertIn("Open-Meteo (CC BY 4.0)", text)
+        self.assertIn("Kaart: DCW-GMT 2.1.1 (Digital Chart of the World, LGPL-3.0-or-later)", text)
+        self.assertIn("Het mooist", text)
+
+    def test_a_past_summer_from_knmi_files(self):
+        files = [os.path.join(DATA, "uurgeg_260_2021-2030.zip"), os.path.join(DATA, "uurgeg_340_zomer2024.zip")]
+        window = ("--van", "2024-06-01", "--tot", "2024-08-31")
+        picture = os.path.join(self.folder, "zomer.svg")
+        done = self.reeks(*files, "--station", "alle", *window, "--kaart", "--plaatje", picture)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        rows = list(csv.DictReader(io.StringIO(done.stdout.decode())))
+        text = Svg(picture).all_text()
+        self.assertIn("Gemiddelde dagwaarde, NMB-versie, 1 jun 2024 t/m 31 aug 2024", text)
+        self.assertIn("Bron: KNMI", text)
+        for station, name in ((260, "De Bilt"), (340, "Woensdrecht")):
+            grades = [int(r["dagwaarde"]) for r in rows
+                      if int(r["station"]) == station and r["dagwaarde"].isdigit()]
+            mean = "%.1f" % (math.floor(sum(grades) * 10 / len(grades) + 0.5) / 10)
+            self.assertIn(mean.replace(".", ","), text.split("\n"), name)
+            self.assertIn("%s · %d d." % (name, len(grades)), text)
+        # The same summer as a season of --overzicht.
+        season = os.path.join(self.folder, "seizoen.png")
+        done = self.reeks(*files, "--station", "alle", *window, "--overzicht", "seizoen", "--kaart",
+                          "--plaatje", season)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        with open(season, "rb") as drawn:
+            self.assertEqual(drawn.read(8), b"\x89PNG\r\n\x1a\n")
+
+    def test_usage_errors_say_what_to_do(self):
+        record = os.path.join(DATA, "uurgeg_260_2021-2030.zip")
+        picture = os.path.join(self.folder, "k.png")
+        for args, said in (
+                ((record, "--kaart"), "--kaart tekent kaarten in het plaatje; geef het bestand met --plaatje"),
+                (("--toets", "--station", "260", "--kaart", "--plaatje", picture),
+                 "--toets gaat niet samen met --kaart"),
+                ((record, "--overzicht", "maand", "--van", "2021-01-01", "--tot", "2022-06-30", "--kaart",
+                  "--plaatje", picture),
+                 "--kaart tekent hoogstens 12 periodes, en --van 2021-01-01 t/m --tot 2022-06-30 raakt er 18"),
+                # Without a window the periods are known only once read.
+                ((record, "--overzicht", "seizoen", "--kaart", "--plaatje", picture),
+                 "--kaart tekent hoogstens 12 periodes, en deze run heeft er 18 (2021-winter t/m 2025-lente)")):
+            with self.subTest(args=args):
+                done = self.reeks(*args)
+                self.assertEqual((done.returncode, done.stdout), (2, b""), done.stderr.decode())
+                self.assertIn(said, done.stderr.decode())
+                self.assertFalse(os.path.exists(picture))
+
+
+if __name__ == "__main__":
+    PROGRAM, DATA = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
