@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "forecast_fetch.h"
 #include "hour_texts.h"
 #include "http_client.h"
 
@@ -276,6 +277,151 @@ TEST(ForecastAnswer, an_answer_that_is_not_what_was_asked_is_an_error) {
       EXPECT_FALSE(error.Retry()) << each.name;
     }
   }
+}
+
+}  // namespace
+}  // namespace fetch
+
+namespace fetch {
+namespace {
+
+// The values of a query's parameter: "52.1000,52.2000" as two.
+std::vector<std::string> Listed(const std::string& query, const std::string& key) {
+  const std::size_t at = query.find(key + "=");
+  const std::size_t end = std::min(query.find('&', at), query.size());
+  std::vector<std::string> values;
+  std::string rest = query.substr(at + key.size() + 1, end - at - key.size() - 1);
+  for (std::size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1)) {
+    values.push_back(rest.substr(0, comma));
+  }
+  values.push_back(rest);
+  return values;
+}
+
+// Many places are asked 50 to a request, the answer's list split by place
+// and each place's hours written as when it was asked alone.
+TEST(ForecastFetching, asks_fifty_places_a_request_and_splits_the_list) {
+  ForecastOptions options;
+  options.today = kToday;
+  options.days = 2;
+  options.columns = Request().columns;
+  options.firstPause = 0ms;
+  for (int place = 1; place <= 120; ++place) {
+    std::string name = "p";
+    name += std::to_string(place);
+    options.places.push_back({place, name, 51.0 + place * 0.01, 5.18});
+  }
+  std::vector<std::size_t> asked;
+  const Get get = [&](const std::string& query) {
+    const std::vector<std::string> latitudes = Listed(query, "latitude");
+    asked.push_back(latitudes.size());
+    json list = json::array();
+    for (const std::string& latitude : latitudes) {
+      json one = Answer(Request());
+      one["latitude"] = std::stod(latitude);
+      list.push_back(one);
+    }
+    return HttpAnswer{200, latitudes.size() == 1 ? list[0].dump() : list.dump()};
+  };
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  FetchForecast(options, get, out);
+  std::fclose(out);
+  const std::string record(text, size);
+  std::free(text);
+  EXPECT_EQ(asked, (std::vector<std::size_t>{50, 50, 20}));
+  for (const int place : {1, 50, 51, 120}) {
+    char line[32];
+    std::snprintf(line, sizeof line, "\n%d,20261215,", place);
+    EXPECT_NE(record.find(line), std::string::npos) << place;
+  }
+  // One place is asked as before: no list.
+  options.places.resize(1);
+  asked.clear();
+  out = open_memstream(&text, &size);
+  FetchForecast(options, get, out);
+  std::fclose(out);
+  std::free(text);
+  EXPECT_EQ(asked, std::vector<std::size_t>{1});
+}
+
+// A list that is not one answer per place, a refusal and an answer for
+// another place are errors that say what came, and of which place.
+TEST(ForecastFetching, a_list_that_does_not_fit_the_places_is_an_error) {
+  ForecastOptions options;
+  options.today = kToday;
+  options.days = 2;
+  options.columns = Request().columns;
+  options.firstPause = 0ms;
+  options.places = {{1, "Eerste", 52.1, 5.18}, {2, "Tweede", 52.2, 5.18}, {3, "Derde", 52.3, 5.18}};
+  const struct {
+    std::function<json(json)> list;  // the list of three answers, changed
+    long status;
+    const char* said;
+  } cases[] = {
+      {[](json list) { list.erase(2); return list; }, 200,
+       "verwachting voor Eerste (52.100, 5.180), 2026-12-15 t/m 2026-12-16 en 2 andere plaatsen: het "
+       "antwoord van Open-Meteo is niet wat gevraagd is: 2 antwoorden op 3 plaatsen"},
+      {[](json) { return json{{"error", true}, {"reason", "Latitude must be in range"}}; }, 400,
+       "Open-Meteo zegt: \"Latitude must be in range\""},
+      {[](json list) { list[1]["latitude"] = 40.0; return list; }, 200,
+       "verwachting voor Tweede (52.200, 5.180), 2026-12-15 t/m 2026-12-16: Open-Meteo gaf een "
+       "antwoord voor een andere plaats (40.000, 5.170)"},
+  };
+  for (const auto& c : cases) {
+    const Get get = [&](const std::string& query) {
+      json list = json::array();
+      for (const std::string& latitude : Listed(query, "latitude")) {
+        json one = Answer(Request());
+        one["latitude"] = std::stod(latitude);
+        list.push_back(one);
+      }
+      return HttpAnswer{c.status, c.list(list).dump()};
+    };
+    std::FILE* out = std::tmpfile();
+    try {
+      FetchForecast(options, get, out);
+      ADD_FAILURE() << c.said;
+    } catch (const FetchError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << error.what();
+    }
+    std::fclose(out);
+  }
+}
+
+// How Open-Meteo weighs a request for one place: more than 10 variables
+// (each model's its own) or more than 14 days count as more.
+TEST(CallWeight, follows_the_services_count) {
+  const struct {
+    std::vector<Column> columns;
+    int days;
+    double weight;
+  } cases[] = {
+      {{records::N, records::FH, records::RH, records::M, records::SQ}, 7, 1.0},  // 5 x 2 models
+      {{records::N, records::FH, records::RH, records::M, records::SQ}, 14, 1.0},
+      {{records::N, records::FH, records::RH, records::M, records::SQ}, 16, 16 / 14.0},
+      {{records::FH}, 28, 2.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(CallWeight(ForecastQuery(Request(c.columns, c.days)), c.days), c.weight) << c.days;
+  }
+  EXPECT_DOUBLE_EQ(CallWeight("latitude=1&longitude=2&hourly=a,b,c,d,e,f,g,h,i,j,k,l,m,n,o&models=x", 3),
+                   1.5);
+}
+
+// A number too large for a double, in one place's answer of several,
+// reaches that place's reader as the service wrote it.
+TEST(SplitAnswers, keeps_each_places_answer_as_written) {
+  const auto answers = SplitAnswers(R"([{"a":1e999,"b":[1,2]},{"a":-1e999}])", 2);
+  ASSERT_EQ(answers.size(), 2U);
+  EXPECT_EQ(answers[0], R"({"a":1e999,"b":[1,2]})");
+  EXPECT_EQ(answers[1], R"({"a":-1e999})");
+  EXPECT_EQ(SplitAnswers("not json", 1), std::vector<std::string>{"not json"});
+  EXPECT_EQ(PlacesQuery({"latitude=52.1000&longitude=5.1800&hourly=x", "latitude=53.0000&longitude=6.0000&hourly=x"}),
+            "latitude=52.1000,53.0000&longitude=5.1800,6.0000&hourly=x");
+  EXPECT_THROW((void)SplitAnswers("[{}]", 2), FetchError);
+  EXPECT_THROW((void)SplitAnswers(R"({"error":true,"reason":"nee"})", 2), ServiceRefusal);
 }
 
 }  // namespace

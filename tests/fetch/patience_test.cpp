@@ -63,6 +63,28 @@ TEST(RequestPace, keeps_open_meteos_limits) {
   EXPECT_EQ(LimitsText(kOpenMeteoLimits), "600 per minuut, 5000 per uur, 10000 per dag");
 }
 
+// A request for many places is counted as the service counts it: 50 places
+// after 560 calls in the minute wait until 10 have left it.
+TEST(RequestPace, counts_a_request_by_its_weight) {
+  system_clock::time_point now = system_clock::time_point{} + hours{24 * 365 * 50};
+  const auto start = now;
+  RequestPace pace(kOpenMeteoLimits, {}, [&] { return now; },
+                   [&](system_clock::duration wait) { now += wait; });
+  for (int i = 0; i < 560; ++i) {
+    pace.Before();
+    now += milliseconds{10};
+  }
+  const auto last = now - milliseconds{10};
+  EXPECT_EQ(pace.Before(40), system_clock::duration{});  // 600: just fits
+  now += milliseconds{10};
+  // The next 50 need the first 50 calls of the minute gone: the 50th was
+  // made 490 ms after the first.
+  const auto waited = pace.Before(50);
+  EXPECT_EQ(now, start + minutes{1} + milliseconds{490});
+  EXPECT_GT(waited, system_clock::duration{});
+  (void)last;
+}
+
 // Two runs that share a ledger keep the limits together, one after the
 // other and side by side; the ledger forgets what is older than the
 // longest limit, and lines that are no time.

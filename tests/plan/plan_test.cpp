@@ -103,6 +103,25 @@ TEST(Plan, refuses_what_does_not_go_together) {
        "onbekende periode 'week' bij --overzicht (jaar, seizoen of maand)"},
       {{kFile, "--station", "260", "--station", "280", "--plaatje", "k.png"},
        "een plaatje toont één station; kies er één met --station, of teken een kaart met --kaart"},
+      // Maps.
+      {{kFile, "--kaart"},
+       "--kaart tekent kaarten in het plaatje; geef het bestand met --plaatje (bv. --plaatje "
+       "kaart.png)"},
+      {{"--toets", "--station", "260", "--kaart", "--plaatje", "k.png"},
+       "--toets gaat niet samen met --kaart: de cijfers van de toets horen bij één station"},
+      {{kFile, "--overzicht", "maand", "--van", "2024-01-31", "--tot", "2025-01-01", "--kaart",
+        "--plaatje", "k.png"},
+       "--kaart tekent hoogstens 12 periodes, en --van 2024-01-31 t/m --tot 2025-01-01 raakt er "
+       "13; kies een kortere tijd, bv. één jaar (--van 2024-01-01 --tot 2024-12-31)"},
+      // December belongs to the next year's winter: five seasons.
+      {{kFile, "--overzicht", "seizoen", "--van", "2021-01-01", "--tot", "2023-12-01", "--kaart",
+        "--plaatje", "k.png"},
+       "--kaart tekent hoogstens 12 periodes, en --van 2021-01-01 t/m --tot 2023-12-01 raakt er "
+       "13; kies een kortere tijd, bv. één jaar (--van 2024-01-01 --tot 2024-12-31)"},
+      {{"--ophalen", "--station", "260", "--van", "2010-01-01", "--overzicht", "jaar", "--kaart",
+        "--plaatje", "k.png"},
+       "--kaart tekent hoogstens 12 periodes, en --van 2010-01-01 t/m --tot 2026-12-14 raakt er "
+       "17; kies een kortere tijd, bv. één jaar (--van 2024-01-01 --tot 2024-12-31)"},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -113,6 +132,23 @@ TEST(Plan, refuses_what_does_not_go_together) {
     } catch (const plan::UsageProblem& problem) {
       EXPECT_EQ(problem.what(), c.message) << line;
     }
+  }
+}
+
+// Maps take every station, and as many periods as fit: twelve months,
+// the four seasons from a December, twelve years.
+TEST(Plan, maps_take_many_stations_and_twelve_periods) {
+  for (const std::vector<std::string>& line : std::vector<std::vector<std::string>>{
+           {kFile, "--station", "alle", "--kaart", "--plaatje", "k.png"},
+           {"--verwachting", "--station", "alle", "--kaart", "--plaatje", "k.png"},
+           {"--kansen", "--station", "260", "--plaats", "52.37,4.90", "--kaart", "--plaatje", "k.png"},
+           {kFile, "--overzicht", "maand", "--van", "2024-01-01", "--tot", "2024-12-31", "--kaart",
+            "--plaatje", "k.png"},
+           {kFile, "--overzicht", "seizoen", "--van", "2021-12-01", "--tot", "2024-11-30", "--kaart",
+            "--plaatje", "k.png"},
+           {kFile, "--overzicht", "jaar", "--van", "2013-06-01", "--tot", "2024-06-01", "--kaart",
+            "--plaatje", "k.png"}}) {
+    EXPECT_TRUE(Plan(line).map) << line[1] << line.back();
   }
 }
 

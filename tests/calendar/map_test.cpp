@@ -1,0 +1,218 @@
+// The maps: the projection against distances on the earth, the best five
+// and their ties, discs of crowded stations apart and near their places,
+// names beside them, and the files.
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+#include "map_picture.h"
+
+using calendar::BestLine;
+using calendar::MapKind;
+using calendar::MapSpot;
+
+namespace {
+
+MapSpot Spot(const char* name, std::optional<double> value, bool complete = true) {
+  MapSpot spot;
+  spot.name = QString::fromUtf8(name);
+  spot.value = value;
+  spot.complete = complete;
+  return spot;
+}
+
+// KNMI's stations of the crowded west and a few far apart.
+struct Station {
+  int number;
+  const char* name;
+  double latitude;
+  double longitude;
+};
+constexpr Station kStations[] = {
+    {209, "IJmond", 52.465, 4.518},        {210, "Valkenburg Zh", 52.171, 4.430},
+    {215, "Voorschoten", 52.141, 4.437},   {225, "IJmuiden", 52.463, 4.555},
+    {235, "De Kooy", 52.928, 4.781},       {240, "Schiphol", 52.318, 4.790},
+    {257, "Wijk aan Zee", 52.506, 4.603},  {260, "De Bilt", 52.100, 5.180},
+    {265, "Soesterberg", 52.130, 5.274},   {330, "Hoek van Holland", 51.991, 4.122},
+    {343, "Rotterdam Geulhaven", 51.893, 4.313}, {344, "Rotterdam", 51.962, 4.447},
+    {348, "Cabauw Mast", 51.970, 4.926},   {380, "Maastricht", 50.906, 5.762},
+    {285, "Huibertgat", 53.575, 6.399},    {286, "Nieuw Beerta", 53.196, 7.150},
+    {310, "Vlissingen", 51.442, 3.596},    {312, "Oosterschelde", 51.768, 3.622},
+    {313, "Vlakte van De Raan", 51.505, 3.242}, {316, "Schaar", 51.657, 3.694},
+    {324, "Stavenisse", 51.596, 4.006},    {321, "Europlatform", 51.998, 3.275},
+};
+
+double Kilometres(double lat1, double lon1, double lat2, double lon2) {
+  constexpr double kDegree = 3.14159265358979323846 / 180;
+  const double a = std::pow(std::sin((lat2 - lat1) * kDegree / 2), 2) +
+                   std::cos(lat1 * kDegree) * std::cos(lat2 * kDegree) *
+                       std::pow(std::sin((lon2 - lon1) * kDegree / 2), 2);
+  return 2 * 6371 * std::asin(std::sqrt(a));
+}
+
+}  // namespace
+
+class MapTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A shape-keeping projection: distances on the map are the earth's, in
+  // every direction, to a few parts in a thousand across the country.
+  void projection_keeps_distances() {
+    const QPointF amersfoort = calendar::Project(52.15517, 5.38721);
+    QCOMPARE(std::round(amersfoort.x() * 1000), 0.0);
+    QCOMPARE(std::round(amersfoort.y() * 1000), 0.0);
+    for (const Station& from : kStations) {
+      for (const Station& to : kStations) {
+        if (from.number >= to.number) continue;
+        const QPointF a = calendar::Project(from.latitude, from.longitude);
+        const QPointF b = calendar::Project(to.latitude, to.longitude);
+        const double onMap = QLineF(a, b).length();
+        const double onEarth = Kilometres(from.latitude, from.longitude, to.latitude, to.longitude);
+        QVERIFY2(std::abs(onMap - onEarth) <= 0.003 * onEarth + 0.05,
+                 qPrintable(QStringLiteral("%1 - %2").arg(from.name, to.name)));
+      }
+    }
+    // North is up: De Kooy lies north of De Bilt, Maastricht east of it.
+    QVERIFY(calendar::Project(52.928, 4.781).y() > calendar::Project(52.1, 5.18).y());
+    QVERIFY(calendar::Project(50.906, 5.762).x() > calendar::Project(52.1, 5.18).x());
+  }
+
+  // The best five by the figure shown, ties named together; past the
+  // fifth a tie is said in a count; incomplete means and places without
+  // a grade are not ranked.
+  void best_five_with_ties() {
+    struct Case {
+      const char* what;
+      MapKind kind;
+      std::vector<MapSpot> spots;
+      std::vector<BestLine> lines;
+    };
+    const std::vector<Case> cases{
+        {"ranked", MapKind::kDays,
+         {Spot("A", 5), Spot("B", 9), Spot("C", 7), Spot("D", 8), Spot("E", 6), Spot("F", 4)},
+         {{"9", {"B"}, 0}, {"8", {"D"}, 0}, {"7", {"C"}, 0}, {"6", {"E"}, 0}, {"5", {"A"}, 0}}},
+        {"a tie past the fifth", MapKind::kDays,
+         {Spot("A", 8), Spot("B", 7), Spot("C", 7), Spot("D", 7), Spot("E", 7), Spot("F", 7),
+          Spot("G", 7), Spot("H", 6)},
+         {{"8", {"A"}, 0}, {"7", {"B", "C", "D", "E"}, 2}}},
+        {"a tie at the fifth, nothing after", MapKind::kDays,
+         {Spot("A", 8), Spot("B", 8), Spot("C", 8), Spot("D", 8), Spot("E", 7), Spot("F", 6)},
+         {{"8", {"A", "B", "C", "D"}, 0}, {"7", {"E"}, 0}}},
+        {"means tie as shown", MapKind::kMean,
+         {Spot("A", 6.44), Spot("B", 6.36), Spot("C", 7.0, false), Spot("D", std::nullopt)},
+         {{"6,4", {"A", "B"}, 0}}},
+        {"chances", MapKind::kChances,
+         {Spot("A", 44.4), Spot("B", 100.0), Spot("C", 0.0)},
+         {{"100", {"B"}, 0}, {"44", {"A"}, 0}, {"0", {"C"}, 0}}},
+        {"none graded", MapKind::kDays, {Spot("A", std::nullopt)}, {}},
+    };
+    for (const Case& c : cases) {
+      const std::vector<BestLine> lines = calendar::BestPlaces(c.kind, c.spots);
+      QCOMPARE(lines.size(), c.lines.size());
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        QVERIFY2(lines[i].figure == c.lines[i].figure && lines[i].names == c.lines[i].names &&
+                     lines[i].more == c.lines[i].more,
+                 c.what);
+      }
+    }
+  }
+
+  // Crowded stations: no disc covers another, none is moved far from its
+  // place, all stay on the map; two stations at one place both show.
+  void crowded_discs_move_apart() {
+    std::vector<MapSpot> spots;
+    for (const Station& station : kStations) {
+      MapSpot spot = Spot(station.name, 7);
+      spot.latitude = station.latitude;
+      spot.longitude = station.longitude;
+      spots.push_back(spot);
+    }
+    spots.push_back(spots[7]);  // De Bilt twice: a --plaats at the station
+    std::vector<QString> labels;
+    for (const MapSpot& spot : spots) labels.push_back(spot.name);
+    const QRectF frame(100, 50, 468, 540);
+    const std::vector<calendar::SpotPlace> places = calendar::PlaceSpots(spots, frame, labels);
+    QCOMPARE(places.size(), spots.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      QVERIFY(frame.contains(places[i].disc));
+      QVERIFY2(QLineF(places[i].spot, places[i].disc).length() < 4 * calendar::kDiscRadius,
+               qPrintable(spots[i].name));
+      for (std::size_t j = i + 1; j < places.size(); ++j) {
+        QVERIFY2(QLineF(places[i].disc, places[j].disc).length() >= 2 * calendar::kDiscRadius,
+                 qPrintable(spots[i].name + QStringLiteral(" / ") + spots[j].name));
+      }
+      // A name never lies on its own disc.
+      const QRectF own(places[i].disc - QPointF(calendar::kDiscRadius, calendar::kDiscRadius),
+                       QSizeF(2, 2) * calendar::kDiscRadius);
+      QVERIFY2(!places[i].label.intersects(own), qPrintable(spots[i].name));
+    }
+    // A lone station keeps its place.
+    QCOMPARE(places[13].disc, places[13].spot);  // Maastricht
+  }
+
+  // The figure in a disc, per kind of map.
+  void figures() {
+    MapSpot spot = Spot("A", 6.45);
+    QCOMPARE(calendar::FigureText(MapKind::kMean, spot), QStringLiteral("6,5"));
+    spot.value = 44.5;
+    QCOMPARE(calendar::FigureText(MapKind::kChances, spot), QStringLiteral("45"));
+    spot.value = 7;
+    QCOMPARE(calendar::FigureText(MapKind::kDays, spot), QStringLiteral("7"));
+    spot.outOfRange = true;
+    QCOMPARE(calendar::FigureText(MapKind::kDays, spot), QStringLiteral("?"));
+    QCOMPARE(calendar::FigureText(MapKind::kDays, Spot("B", std::nullopt)), QString());
+  }
+
+  // The maps as PNG and SVG, each map's caption and the map's source in
+  // the SVG; more variants make the picture taller, not wider.
+  void files() {
+    calendar::MapData data;
+    data.kind = MapKind::kDays;
+    for (const scoring::TScoreVariant variant :
+         {scoring::TScoreVariant::svNMB, scoring::TScoreVariant::svZon}) {
+      calendar::VariantMaps maps{variant, {}};
+      for (const char* day : {"2026-12-18", "2026-12-19", "2026-12-20"}) {
+        calendar::MapPanel panel{QString::fromLatin1(day), {}};
+        for (const Station& station : kStations) {
+          MapSpot spot = Spot(station.name, station.number % 10 + 1);
+          spot.latitude = station.latitude;
+          spot.longitude = station.longitude;
+          panel.spots.push_back(spot);
+        }
+        maps.panels.push_back(panel);
+      }
+      data.variants.push_back(maps);
+    }
+    const QSize both = calendar::MapSize(data);
+    calendar::MapData one = data;
+    one.variants.pop_back();
+    QCOMPARE(calendar::MapSize(one).width(), both.width());
+    QVERIFY(calendar::MapSize(one).height() < both.height());
+    QTemporaryDir folder;
+    const QString png = folder.filePath(QStringLiteral("kaart.png"));
+    const QString svg = folder.filePath(QStringLiteral("kaart.svg"));
+    QCOMPARE(calendar::SaveMaps(data, png), QString());
+    QCOMPARE(QImage(png).size(), both);
+    QCOMPARE(calendar::SaveMaps(data, svg), QString());
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const char* caption : {">vr 18 dec 2026<", ">za 19 dec 2026<", ">zo 20 dec 2026<",
+                                ">Zonneschijnversie<", ">Het mooist<",
+                                "DCW-GMT 2.1.1 (Digital Chart of the World, LGPL-3.0-or-later)"}) {
+      QVERIFY2(text.contains(QString::fromUtf8(caption)), caption);
+    }
+  }
+};
+
+int main(int argc, char* argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  MapTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "map_test.moc"
