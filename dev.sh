@@ -87,6 +87,7 @@ run_tests() {
   build/release/bench/scoring_bench --benchmark_repetitions=1 --benchmark_min_time=0.05
   build/release/bench/check_bench --benchmark_repetitions=1 --benchmark_min_time=0.05
   build/release/bench/odds_bench --benchmark_repetitions=1 --benchmark_min_time=0.05
+  build/release/bench/map_bench --benchmark_repetitions=1 --benchmark_min_time=0.05
   python3_system bench/startup_bench.py build/release/app/dagwaarde \
     build/release/bench/baseline_window 2
   python3_system bench/series_bench.py build/release/app/dagwaarde-reeks 2 5
@@ -114,6 +115,7 @@ case "${1:-}" in
     build/release/bench/scoring_bench
     build/release/bench/check_bench
     build/release/bench/odds_bench
+    build/release/bench/map_bench
     python3_system bench/startup_bench.py build/release/app/dagwaarde \
       build/release/bench/baseline_window "${2:-20}"
     python3_system bench/series_bench.py build/release/app/dagwaarde-reeks "${2:-15}"

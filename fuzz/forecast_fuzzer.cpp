@@ -7,6 +7,8 @@
 // - an accepted answer is the hours of the days asked, in order: as many
 //   as asked, values only in the columns asked, and its record's lines run
 //   from block 1 of the first day to block 24 of the last;
+// - a list for several places splits into exactly one answer per place,
+//   each read as an answer of its own;
 // - every converted value lies within its KNMI column's range (no value
 //   overflows or wraps), and a value the variable cannot have stays one
 //   field of the record, as the service gave it.
@@ -78,6 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [member, hours] : ensemble.members) {
       if (member < 0 || member >= fetch::kMaxMembers) Violated("a member outside 0 to 99");
       CheckHours(hours, 260 * fetch::kMemberCode + member);
+    }
+  } catch (const fetch::FetchError&) {
+  }
+  try {
+    const std::vector<std::string> answers = fetch::SplitAnswers(body, 2);
+    if (answers.size() != 2) Violated("a list of two places split into another number");
+    for (const std::string& answer : answers) {
+      try {
+        CheckHours(fetch::ReadForecast(answer, kRequest), 260);
+      } catch (const fetch::FetchError&) {
+      }
     }
   } catch (const fetch::FetchError&) {
   }
