@@ -305,9 +305,11 @@ void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& 
     }
   }
   for (std::size_t i = 0; i < places.size(); ++i) DrawDisc(painter, places[i].disc, kind, panel.spots[i]);
+  // Names on a light veil, so that coasts and borders do not cross them.
   painter.setFont(PictureFont(kNamePixels));
-  painter.setPen(QColor(0x20, 0x20, 0x20));
   for (std::size_t i = 0; i < places.size(); ++i) {
+    painter.fillRect(places[i].label, QColor(0xff, 0xff, 0xff, 0xa0));
+    painter.setPen(QColor(0x20, 0x20, 0x20));
     painter.drawText(places[i].label, Qt::AlignLeft | Qt::AlignVCenter, labels[i]);
   }
   DrawBest(painter, QPointF(mapCorner.x(), mapCorner.y() + MapBox().height() + 6), kind, panel.spots);
@@ -358,8 +360,10 @@ double DrawLegend(QPainter* painter, const MapData& data) {
           18 + kDiscRadius;
     }
   } else {
+    // The scale is the grades', also for means (a mean's colour is its
+    // grade rounded).
     for (int grade = 1; grade <= 10; ++grade) {
-      disc(x, Sample(grade));
+      if (painter != nullptr) DrawDisc(*painter, QPointF(x, y + 9), MapKind::kDays, Sample(grade));
       x += 2 * kDiscRadius + 6;
     }
     x += 10;

@@ -6,7 +6,9 @@
 # and a week of odds from the stand-in for its Ensemble API
 # (tests/e2e/ensemble_stand_in.py) on 12 June 2026 (real hours of June 2024),
 # beside the normal from the KNMI stand-in, and how good a month of such
-# odds was.
+# odds was. The maps: two days of every station from the forecast's
+# stand-in (each station its own real days of De Bilt), and the summer of
+# 2024 from KNMI's files of De Bilt and Woensdrecht (tests/data).
 # Needs a build (./dev.sh test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +19,8 @@ record=tests/data/uurgeg_260_2021-2030.zip
 for period in jaar seizoen maand; do
   "$reeks" "$record" --overzicht "$period" --plaatje "docs/$period.png" > /dev/null
 done
+"$reeks" "$record" tests/data/uurgeg_340_zomer2024.zip --station alle --van 2024-06-01 \
+  --tot 2024-08-31 --kaart --plaatje docs/kaart-zomer.png > /dev/null
 cache=$(mktemp -d)
 trap 'rm -rf "$cache"' EXIT
 /usr/bin/python3 - "$reeks" "$record" "$cache" <<'PYTHON'
@@ -30,6 +34,13 @@ try:
                    check=True, stdout=subprocess.DEVNULL,
                    env=dict(os.environ, XDG_CACHE_HOME=cache,
                             DAGWAARDE_VERWACHTING_URL=stand_in.url))
+    stand_in.vary_by_place = True
+    subprocess.run([reeks, "--verwachting", "--station", "alle", "--dagen", "2", "--kaart",
+                    "--plaatje", "docs/kaart-verwachting.png"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   env=dict(os.environ, XDG_CACHE_HOME=cache + "/kaart",
+                            DAGWAARDE_VERWACHTING_URL=stand_in.url,
+                            DAGWAARDE_NU="2026-06-12T06:00Z"))
 finally:
     stand_in.close()
 PYTHON
