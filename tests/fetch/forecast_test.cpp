@@ -298,14 +298,21 @@ std::vector<std::string> Listed(const std::string& query, const std::string& key
   return values;
 }
 
-// Many places are asked 50 to a request, the answer's list split by place
-// and each place's hours written as when it was asked alone.
-TEST(ForecastFetching, asks_fifty_places_a_request_and_splits_the_list) {
+// A forecast of two days of the columns of Request(), at the places given.
+ForecastOptions Options(std::vector<ForecastPlace> places) {
   ForecastOptions options;
   options.today = kToday;
   options.days = 2;
   options.columns = Request().columns;
   options.firstPause = 0ms;
+  options.places = std::move(places);
+  return options;
+}
+
+// Many places are asked 50 to a request, the answer's list split by place
+// and each place's hours written as when it was asked alone.
+TEST(ForecastFetching, asks_fifty_places_a_request_and_splits_the_list) {
+  ForecastOptions options = Options({});
   for (int place = 1; place <= 120; ++place) {
     std::string name = "p";
     name += std::to_string(place);
@@ -349,12 +356,8 @@ TEST(ForecastFetching, asks_fifty_places_a_request_and_splits_the_list) {
 // A list that is not one answer per place, a refusal and an answer for
 // another place are errors that say what came, and of which place.
 TEST(ForecastFetching, a_list_that_does_not_fit_the_places_is_an_error) {
-  ForecastOptions options;
-  options.today = kToday;
-  options.days = 2;
-  options.columns = Request().columns;
-  options.firstPause = 0ms;
-  options.places = {{1, "Eerste", 52.1, 5.18}, {2, "Tweede", 52.2, 5.18}, {3, "Derde", 52.3, 5.18}};
+  const ForecastOptions options =
+      Options({{1, "Eerste", 52.1, 5.18}, {2, "Tweede", 52.2, 5.18}, {3, "Derde", 52.3, 5.18}});
   const struct {
     std::function<json(json)> list;  // the list of three answers, changed
     long status;
