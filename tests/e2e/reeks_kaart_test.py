@@ -230,6 +230,8 @@ class Maps(unittest.TestCase):
         text = svg.all_text()
         self.assertIn("Dagwaarde per dag, NMB-versie, %d dec 2026 t/m %d dec 2026" % (days[0].day, days[-1].day),
                       text)
+        # The CSV is the one without a map.
+        self.assertEqual(self.reeks("--verwachting", "--station", "alle", "--dagen", "3").stdout, done.stdout)
         self.assertIn("Open-Meteo (CC BY 4.0)", text)
         self.assertIn("Kaart: DCW-GMT 2.1.1 (Digital Chart of the World, LGPL-3.0-or-later)", text)
         self.assertIn("Het mooist", text)
@@ -257,6 +259,17 @@ class Maps(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr.decode())
         with open(season, "rb") as drawn:
             self.assertEqual(drawn.read(8), b"\x89PNG\r\n\x1a\n")
+
+    def test_one_station_is_one_disc(self):
+        picture = os.path.join(self.folder, "een.svg")
+        done = self.reeks("--verwachting", "--station", "380", "--dagen", "1", "--kaart", "--plaatje", picture)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        [row] = list(csv.DictReader(io.StringIO(done.stdout.decode())))
+        svg = Svg(picture)
+        map_ = svg.maps([day_caption(NOW.date())])[day_caption(NOW.date())]
+        self.assertEqual(list(map_["figures"].values()), [row["dagwaarde"]])
+        self.assertEqual([name for _, name, _ in svg.best(map_)],
+                         ["Maastricht"] if row["dagwaarde"].isdigit() else [])
 
     def test_usage_errors_say_what_to_do(self):
         record = os.path.join(DATA, "uurgeg_260_2021-2030.zip")
