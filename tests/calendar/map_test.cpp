@@ -200,7 +200,10 @@ class MapTest : public QObject {
     QFile file(svg);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    for (const char* caption : {">vr 18 dec 2026<", ">za 19 dec 2026<", ">zo 20 dec 2026<",
+    // The legend says every disc: the grades, "?" (no place has one here)
+    // and the hollow ring.
+    for (const char* caption : {">?<", ">buiten bereik<", ">geen dagwaarde (waarden ontbreken)<",
+                                ">vr 18 dec 2026<", ">za 19 dec 2026<", ">zo 20 dec 2026<",
                                 ">Zonneschijnversie<", ">Het mooist<",
                                 "DCW-GMT 2.1.1 (Digital Chart of the World, LGPL-3.0-or-later)"}) {
       QVERIFY2(text.contains(QString::fromUtf8(caption)), caption);
