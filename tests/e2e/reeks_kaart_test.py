@@ -271,6 +271,25 @@ class Maps(unittest.TestCase):
         self.assertEqual([name for _, name, _ in svg.best(map_)],
                          ["Maastricht"] if row["dagwaarde"].isdigit() else [])
 
+    def test_a_station_outside_knmis_list_is_placed_by_its_record(self):
+        # The record's own station table places 999; 998 lies in Paris, off
+        # the map, and is said.
+        record = os.path.join(self.folder, "eigen.txt")
+        with open(record, "w") as out:
+            out.write("# 999:  5.500  52.500  0.00  Proefstation\n"
+                      "# 998:  2.350  48.850  0.00  Parijs\n"
+                      "# STN,YYYYMMDD,HH,FH,DR,RH,N,M,SQ\n")
+            for station in (998, 999):
+                for hour in range(1, 25):
+                    out.write("%d,20240601,%d,30,0,0,2,0,5\n" % (station, hour))
+        picture = os.path.join(self.folder, "eigen.svg")
+        done = self.reeks(record, "--station", "alle", "--kaart", "--plaatje", picture)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertIn("niet op de kaart (plek onbekend of buiten Nederland): Parijs", done.stderr.decode())
+        text = Svg(picture).all_text().split("\n")
+        self.assertIn("Proefstation", text)
+        self.assertNotIn("Parijs", text)
+
     def test_usage_errors_say_what_to_do(self):
         record = os.path.join(DATA, "uurgeg_260_2021-2030.zip")
         picture = os.path.join(self.folder, "k.png")

@@ -131,6 +131,7 @@ TEST(ChanceMaps, give_the_chance_of_seven_or_more_of_the_graded_members) {
   EXPECT_EQ(maps.rows[0].station, 240);
   EXPECT_EQ(maps.rows[0].value, "");
   EXPECT_EQ(maps.rows[1].value, "60.0");  // 3 of the 5 graded
+  EXPECT_TRUE(maps.rows[1].complete);     // ranked among the best
 }
 
 }  // namespace
