@@ -191,6 +191,14 @@ class MapTest : public QObject {
     one.variants.pop_back();
     QCOMPARE(calendar::MapSize(one).width(), both.width());
     QVERIFY(calendar::MapSize(one).height() < both.height());
+    // Maps side by side: one or two maps take one row, three take two.
+    calendar::MapData single = one;
+    single.variants.front().panels.resize(1);
+    calendar::MapData pair = one;
+    pair.variants.front().panels.resize(2);
+    QCOMPARE(calendar::MapSize(single).height(), calendar::MapSize(pair).height());
+    QVERIFY(calendar::MapSize(single).width() < calendar::MapSize(pair).width());
+    QVERIFY(calendar::MapSize(pair).height() < calendar::MapSize(one).height());
     QTemporaryDir folder;
     const QString png = folder.filePath(QStringLiteral("kaart.png"));
     const QString svg = folder.filePath(QStringLiteral("kaart.svg"));
