@@ -74,7 +74,6 @@ TEST(RequestPace, counts_a_request_by_its_weight) {
     pace.Before();
     now += milliseconds{10};
   }
-  const auto last = now - milliseconds{10};
   EXPECT_EQ(pace.Before(40), system_clock::duration{});  // 600: just fits
   now += milliseconds{10};
   // The next 50 need the first 50 calls of the minute gone: the 50th was
@@ -82,7 +81,6 @@ TEST(RequestPace, counts_a_request_by_its_weight) {
   const auto waited = pace.Before(50);
   EXPECT_EQ(now, start + minutes{1} + milliseconds{490});
   EXPECT_GT(waited, system_clock::duration{});
-  (void)last;
 }
 
 // Two runs that share a ledger keep the limits together, one after the
