@@ -45,6 +45,7 @@
 #include "own_file.h"
 #include "parent_report.h"
 #include "printable.h"
+#include "request_pace.h"
 #include "runs_fetch.h"
 #include "signal_cleanup.h"
 
@@ -264,6 +265,22 @@ void Waiting(std::chrono::seconds wait) {
   gLine.Show("Open-Meteo vraagt " + std::to_string(wait.count()) + " s te wachten; wacht…", true);
 }
 
+// A long wait to keep within Open-Meteo's limits: on a terminal a line that
+// counts down, else one line when the wait begins.
+void PaceWaiting(std::chrono::seconds left, const std::string& limit) {
+  static std::chrono::seconds last{0};
+  const bool begins = left >= last;  // not the next second of the same wait
+  last = left;
+  if (gProgress) {
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%lld:%02lld", static_cast<long long>(left.count() / 60),
+                  static_cast<long long>(left.count() % 60));
+    gLine.Show("wacht op de grens van Open-Meteo van " + limit + ": nog " + clock, true);
+  } else if (begins) {
+    Notice("wacht " + fetch::WaitText(left) + " op de grens van Open-Meteo van " + limit);
+  }
+}
+
 // The pause before the first retry: the standard, or DAGWAARDE_KNMI_PAUSE.
 std::chrono::milliseconds FirstPause(std::chrono::milliseconds standard) {
   const auto pause = Seconds("DAGWAARDE_KNMI_PAUSE");
@@ -307,6 +324,7 @@ int Forecast(int argc, char* argv[], bool ensemble) {
   options.cache = Cache();
   options.notice = CacheNotice;
   options.waiting = Waiting;
+  options.paceWaiting = PaceWaiting;
   options.confirmed = gConfirmed;
   options.defaultModelUsed = DefaultModelUsed;
   options.firstPause = FirstPause(options.firstPause);
@@ -347,6 +365,7 @@ int Runs(int argc, char* argv[]) {
   options.now = Present();
   options.notice = CacheNotice;
   options.waiting = Waiting;
+  options.paceWaiting = PaceWaiting;
   options.confirmed = gConfirmed;
   options.defaultModelUsed = DefaultModelUsed;
   options.firstPause = FirstPause(options.firstPause);

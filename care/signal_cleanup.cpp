@@ -98,6 +98,15 @@ SignalsHeld::SignalsHeld() {
   ::pthread_sigmask(SIG_BLOCK, &set, &before_);
 }
 
+FileSizeLimitAsError::FileSizeLimitAsError() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, &before_);
+}
+
+FileSizeLimitAsError::~FileSizeLimitAsError() { ::sigaction(SIGXFSZ, &before_, nullptr); }
+
 SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 void EndWithParent() {

@@ -44,6 +44,21 @@ class SignalsHeld {
   sigset_t before_;
 };
 
+// While alive, a write past the file-size limit (ulimit -f) fails with
+// EFBIG, to be handled like a full disk, instead of ending the program by
+// SIGXFSZ before it can undo a half-done write. For short writes only: a
+// SIGXFSZ sent meanwhile from outside is lost.
+class FileSizeLimitAsError {
+ public:
+  FileSizeLimitAsError();
+  ~FileSizeLimitAsError();
+  FileSizeLimitAsError(const FileSizeLimitAsError&) = delete;
+  FileSizeLimitAsError& operator=(const FileSizeLimitAsError&) = delete;
+
+ private:
+  struct sigaction before_ {};
+};
+
 // For a helper program: it ends (SIGTERM) when the program that started it
 // ends, whatever ended that.
 void EndWithParent();

@@ -12,6 +12,7 @@
 #include "answer_frame.h"
 #include "clock.h"
 #include "http_client.h"
+#include "model_grid.h"
 
 namespace fetch {
 namespace {
@@ -237,14 +238,27 @@ std::vector<std::string> SplitAnswers(std::string_view body, std::size_t places)
 }
 
 double CallWeight(const std::string& query, int days) {
+  // The comma-separated values of a parameter.
   const auto listed = [&](std::string_view key) {
+    std::vector<std::string_view> values;
     const std::size_t at = query.find(key);
-    if (at == std::string::npos) return std::size_t{1};
-    const std::size_t end = std::min(query.find('&', at), query.size());
-    return static_cast<std::size_t>(std::count(query.begin() + static_cast<std::ptrdiff_t>(at),
-                                               query.begin() + static_cast<std::ptrdiff_t>(end), ',')) + 1;
+    if (at == std::string::npos) return values;
+    std::string_view rest = std::string_view(query).substr(at + key.size());
+    rest = rest.substr(0, rest.find('&'));
+    for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos; rest.remove_prefix(comma + 1)) {
+      values.push_back(rest.substr(0, comma));
+    }
+    values.push_back(rest);
+    return values;
   };
-  const double variables = static_cast<double>(listed("hourly=") * listed("models="));
+  // Each model's variables count, an ensemble's once per member.
+  const auto hourly = listed("hourly=");
+  auto models = listed("models=");
+  if (models.empty()) models.emplace_back();  // the service's default model
+  double variables = 0;
+  for (const std::string_view model : models) {
+    variables += static_cast<double>(std::max<std::size_t>(hourly.size(), 1)) * MembersOf(model);
+  }
   return std::max(1.0, variables / 10) * std::max(1.0, days / 14.0);
 }
 

@@ -98,8 +98,9 @@ struct ForecastVariable {
 [[nodiscard]] std::vector<std::string> SplitAnswers(std::string_view body, std::size_t places);
 
 // What Open-Meteo counts a query for one place as: one call, more for more
-// than 10 variables (each model's its own) or more than 14 days (15
-// variables are 1.5 calls).
+// than 10 variables (each model's its own, an ensemble's once per member)
+// or more than 14 days (15 variables are 1.5 calls; 5 variables of an
+// ensemble of 18 members are 9).
 [[nodiscard]] double CallWeight(const std::string& query, int days);
 
 // A column's value from its variable's value, by the table above; nullopt

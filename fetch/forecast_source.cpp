@@ -14,18 +14,6 @@
 namespace fetch {
 namespace {
 
-// Why an answer for `grid` is not one for the place asked; empty when it is.
-std::string OtherPlace(const GridPoint& grid, double latitude, double longitude) {
-  const auto far = [](std::optional<double> answered, double asked) {
-    return answered && std::fabs(*answered - asked) > kGridDegrees;
-  };
-  if (!far(grid.latitude, latitude) && !far(grid.longitude, longitude)) return {};
-  char where[64];
-  std::snprintf(where, sizeof where, "%.3f, %.3f", grid.latitude.value_or(latitude),
-                grid.longitude.value_or(longitude));
-  return std::string("een antwoord voor een andere plaats (") + where + ")";
-}
-
 // What is wrong with one place's answer of several, said of that place.
 class PlaceFailed : public FetchError {
  public:
@@ -90,11 +78,15 @@ SourceOptions SourceOptionsFor(const ServiceUse& use, std::string subfolder,
   options.patience.firstPause = use.firstPause;
   options.patience.waiting = use.waiting;
   options.notice = use.notice;
+  options.paceWaiting = use.paceWaiting;
   return options;
 }
 
 ForecastSource::ForecastSource(SourceOptions options, const Get& get)
-    : options_(std::move(options)), get_(get), pace_(options_.limits, LedgerPath(options_.cache)) {}
+    : options_(std::move(options)),
+      get_(get),
+      pace_(options_.limits, LedgerPath(options_.cache), {}, {},
+            PaceWatch{options_.patience.longestWait, options_.paceWaiting, options_.notice}) {}
 
 std::string ForecastSource::Folder() const { return options_.cache.path + "/" + options_.subfolder; }
 
@@ -107,59 +99,6 @@ bool ForecastSource::MayHold(const std::string& query, const std::string& name) 
   const std::string path = EntryPath(query, name);
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && !Expired(path);
-}
-
-SourceAnswer ForecastSource::Ask(const std::string& query, const ForecastRequest& request,
-                                 const std::string& described, bool refusalAllowed,
-                                 std::string name) {
-  SourceAnswer result;
-  const auto read = [&](std::string_view body) {
-    result.hours = ReadForecast(body, request);
-    return GridPoint{result.hours->latitude, result.hours->longitude};
-  };
-  result.refusal = AskWith(query, read, request.latitude, request.longitude, described,
-                           refusalAllowed, std::move(name));
-  // A cached answer for another place may have been read before the refusal.
-  if (!result.refusal.empty()) result.hours.reset();
-  return result;
-}
-
-std::string ForecastSource::AskWith(const std::string& query, const ReadBody& read, double latitude,
-                                    double longitude, const std::string& described,
-                                    bool refusalAllowed, std::string name) {
-  const std::string path = EntryPath(query, name);
-  if (!options_.refresh && !options_.cache.path.empty() &&
-      Cached(path, read, latitude, longitude)) {
-    return {};
-  }
-  try {
-    const HttpAnswer answer = AskPatiently(
-        [&] {
-          pace_.Before();
-          return get_(query);
-        },
-        [](long status) { return status == 200 || status == 400; }, "Open-Meteo",
-        options_.patience);
-    try {
-      const GridPoint grid = read(answer.body);
-      if (answer.status == 200) {
-        // Fresh or cached, an answer for another place is not the one asked.
-        if (const std::string other = OtherPlace(grid, latitude, longitude); !other.empty()) {
-          throw FetchError("Open-Meteo gaf " + other, false);
-        }
-        Keep(path, answer.body);
-        return {};
-      }
-    } catch (const ServiceRefusal& refusal) {
-      if (refusalAllowed) return refusal.Reason();
-      throw;
-    } catch (const FetchError& error) {
-      if (answer.status == 200) throw;
-    }
-    throw FetchError("Open-Meteo antwoordde met " + StatusText("Open-Meteo", answer), false);
-  } catch (const FetchError& error) {
-    throw FetchError(described + ": " + error.what(), false);
-  }
 }
 
 std::size_t ForecastSource::CallsNeeded(const std::vector<PlaceAsk>& asks, int days) const {
@@ -189,7 +128,7 @@ std::vector<std::string> ForecastSource::AskPlaces(const std::vector<PlaceAsk>& 
       continue;
     }
     if (!options_.refresh && !options_.cache.path.empty() &&
-        Cached(path, ask.read, ask.latitude, ask.longitude)) {
+        Cached(path, ask.read, ask.latitude, ask.longitude, GridSpacingKm(ask.query))) {
       continue;
     }
     const std::string shared = SharedPart(ask.query);
@@ -222,31 +161,34 @@ std::vector<std::string> ForecastSource::AskPlaces(const std::vector<PlaceAsk>& 
             options_.patience);
         try {
           const std::vector<std::string> bodies = SplitAnswers(answer.body, batch.size());
+          if (answer.status != 200) {
+            // The service's refusal reads as one; anything else is said by its status.
+            (void)asks[batch.front()].read(bodies.front());
+            throw FetchError("Open-Meteo antwoordde met " + StatusText("Open-Meteo", answer), false);
+          }
+          // Every answer read and checked before any is kept: a list with
+          // one wrong answer leaves nothing behind.
           for (std::size_t k = 0; k < batch.size(); ++k) {
             const PlaceAsk& ask = asks[batch[k]];
             try {
-              const GridPoint grid = ask.read(bodies[k]);
-              if (answer.status != 200) break;
-              if (const std::string other = OtherPlace(grid, ask.latitude, ask.longitude); !other.empty()) {
-                throw FetchError("Open-Meteo gaf " + other, false);
-              }
+              const std::string other = OtherPlace(ask.read(bodies[k]), ask.latitude, ask.longitude,
+                                                   GridSpacingKm(ask.query));
+              if (!other.empty()) throw FetchError("Open-Meteo gaf " + other, false);
             } catch (const ServiceRefusal&) {
               throw;
             } catch (const FetchError& error) {
               // One place's answer of several: named by its own place.
-              if (batch.size() > 1 && answer.status == 200) {
-                throw PlaceFailed(ask.described + ": " + error.what());
-              }
+              if (batch.size() > 1) throw PlaceFailed(ask.described + ": " + error.what());
               throw;
             }
-            Keep(EntryPath(ask.query, ask.name), bodies[k]);
+          }
+          for (std::size_t k = 0; k < batch.size(); ++k) {
+            Keep(EntryPath(asks[batch[k]].query, asks[batch[k]].name), bodies[k]);
             bodyOf[batch[k]] = bodies[k];
           }
-          if (answer.status == 200) {
-            done += batch.size();
-            if (answered) answered(done);
-            continue;
-          }
+          done += batch.size();
+          if (answered) answered(done);
+          continue;
         } catch (const ServiceRefusal& refusal) {
           if (!refusalAllowed) throw;
           for (const std::size_t i : batch) refusals[i] = refusal.Reason();
@@ -272,7 +214,7 @@ std::vector<std::string> ForecastSource::AskPlaces(const std::vector<PlaceAsk>& 
     } else if (refusals[first].empty()) {
       // The first was read from the cache: so is its twin.
       (void)Cached(EntryPath(asks[twin].query, asks[twin].name), asks[twin].read, asks[twin].latitude,
-                   asks[twin].longitude);
+                   asks[twin].longitude, GridSpacingKm(asks[twin].query));
     }
   }
   if (answered && !twins.empty()) answered(asks.size());
@@ -282,7 +224,7 @@ std::vector<std::string> ForecastSource::AskPlaces(const std::vector<PlaceAsk>& 
 // A cached answer that still serves, reads as asked and is for the place
 // asked; anything else is asked again.
 bool ForecastSource::Cached(const std::string& path, const ReadBody& read, double latitude,
-                            double longitude) {
+                            double longitude, double spacingKm) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) return false;
   if (S_ISREG(status.st_mode) && Expired(path)) return false;
@@ -293,7 +235,7 @@ bool ForecastSource::Cached(const std::string& path, const ReadBody& read, doubl
     return false;
   }
   try {
-    const std::string other = OtherPlace(read(file.bytes), latitude, longitude);
+    const std::string other = OtherPlace(read(file.bytes), latitude, longitude, spacingKm);
     if (!other.empty()) {
       Notice(path + ": " + other + "; opnieuw gevraagd");
       return false;

@@ -1,8 +1,8 @@
-// One Open-Meteo answer through the cache and the retries, shared by the
-// forecast (answers kept an hour) and the past runs of --toets (kept for
-// good: a run never changes). An answer is read and checked by
-// ReadForecast before it is kept; the service's own error answer is never
-// kept.
+// Open-Meteo's answers for many places through the cache and the retries,
+// shared by the forecast and the ensemble (answers kept an hour) and the
+// past runs of --toets (kept for good: a run never changes). Each answer is
+// read and checked for its own place (model_grid.h) before any of its list
+// is kept; the service's own error answer is never kept.
 #pragma once
 
 #include <chrono>
@@ -17,6 +17,7 @@
 #include "forecast_answer.h"
 #include "hourly_cache.h"
 #include "http_client.h"
+#include "model_grid.h"
 #include "patient_request.h"
 #include "request_pace.h"
 
@@ -33,14 +34,11 @@ struct SourceOptions {
   bool refresh = false;     // ask again, whatever the cache holds
   Patience patience{};
   std::function<void(const std::string&)> notice{};
+  // Told every second of a long wait for the service's limits (PaceWatch).
+  std::function<void(std::chrono::seconds, const std::string&)> paceWaiting{};
   // The service's limits this run keeps to.
   std::span<const RequestLimit> limits = kOpenMeteoLimits;
 };
-
-// How far the grid point of an answer may lie from the place asked, in
-// degrees of latitude and of longitude: the coarsest grid of the models
-// asked (ECMWF's 0.25 degrees) and a margin.
-inline constexpr double kGridDegrees = 0.3;
 
 // The name of a query's cache entry, without its ".json": the query with
 // every byte but letters, digits, '.' and '-' made '_'.
@@ -86,6 +84,9 @@ struct ServiceUse {
   std::function<void(const std::string&)> notice{};
   // Told before a wait the service asked for (Retry-After).
   std::function<void(std::chrono::seconds)> waiting{};
+  // Told every second of a long wait to keep within the service's limits:
+  // what is left, and which limit ("5000 per uur").
+  std::function<void(std::chrono::seconds, const std::string&)> paceWaiting{};
   // More than kRequestsWithoutConfirmation requests are made only when true.
   bool confirmed = false;
   // Told when a value the run hands on came from Open-Meteo's default model.
@@ -102,38 +103,13 @@ struct ServiceUse {
 [[nodiscard]] SourceOptions SourceOptionsFor(const ServiceUse& use, std::string subfolder,
                                              std::optional<std::chrono::hours> kept);
 
-// The grid point an answer says it is for.
-struct GridPoint {
-  std::optional<double> latitude;
-  std::optional<double> longitude;
-};
-
-// The hours of an answer, or the reason the service gave for refusing.
-struct SourceAnswer {
-  std::optional<ForecastHours> hours;
-  std::string refusal;
-};
-
 class ForecastSource {
  public:
   ForecastSource(SourceOptions options, const Get& get);
 
-  // Asks `query` for `request`, through the cache entry `name` (by
-  // default CacheKey(query)); `described` names the request in
-  // messages. With `refusalAllowed`, the service's error answer
-  // ({"error": true, "reason": ...}) is returned as a refusal; otherwise
-  // it, and every other failure, is a FetchError.
-  SourceAnswer Ask(const std::string& query, const ForecastRequest& request,
-                   const std::string& described, bool refusalAllowed, std::string name = {});
-
   // Reads and checks an answer's body, keeping what it needs, and returns
-  // the grid point it is for, where it says so. Throws FetchError.
+  // the grid point it is for. Throws FetchError.
   using ReadBody = std::function<GridPoint(std::string_view body)>;
-  // Ask() for any answer: `read` reads the body, cached or fresh. Returns
-  // the service's reason for refusing, or empty.
-  std::string AskWith(const std::string& query, const ReadBody& read, double latitude,
-                      double longitude, const std::string& described, bool refusalAllowed,
-                      std::string name = {});
 
   // One place of a request for several places: its own query, its cache
   // entry (empty: CacheKey(query)), where it is, how its answer is read and
@@ -164,7 +140,7 @@ class ForecastSource {
 
   // Whether the cache may hold an answer to `query` (entry `name`): a
   // regular file there that still serves. For counting requests before
-  // asking; the entry is read and checked only by Ask().
+  // asking; the entry is read and checked only by AskPlaces().
   [[nodiscard]] bool MayHold(const std::string& query, const std::string& name = {}) const;
 
   // Removes entries whose names start with `prefix` (an older shape of
@@ -172,7 +148,8 @@ class ForecastSource {
   void ForgetOlderShape(std::string prefix) { olderShape_ = std::move(prefix); }
 
  private:
-  bool Cached(const std::string& path, const ReadBody& read, double latitude, double longitude);
+  bool Cached(const std::string& path, const ReadBody& read, double latitude, double longitude,
+              double spacingKm);
   [[nodiscard]] bool Expired(const std::string& path) const;
   void Keep(const std::string& path, const std::string& body);
   void RemoveExpired() const;

@@ -8,14 +8,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <string_view>
 #include <thread>
+
+#include "hour_record.h"
+#include "http_client.h"
+#include "system_error.h"
 
 namespace fetch {
 namespace {
 
 using Time = std::chrono::system_clock::time_point;
 using std::chrono::milliseconds;
+using namespace std::chrono_literals;
 
 // More than a day of requests at every limit would ever leave.
 constexpr std::size_t kMaxLedgerBytes = std::size_t{1} << 20;
@@ -42,12 +48,38 @@ class LedgerLock {
   int fd_;
 };
 
+// "2026-12-18 09:12:05 UT".
+std::string MomentText(Time time) {
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(time);
+  const auto day = std::chrono::floor<std::chrono::days>(seconds);
+  const std::chrono::hh_mm_ss clock{seconds - day};
+  char text[48];
+  std::snprintf(text, sizeof text, "%s %02d:%02d:%02d UT", records::ShownDate(day).c_str(),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()));
+  return text;
+}
+
 std::string Line(Time time) {
   return std::to_string(std::chrono::duration_cast<milliseconds>(time.time_since_epoch()).count()) +
          '\n';
 }
 
 }  // namespace
+
+std::string WaitText(std::chrono::system_clock::duration wait) {
+  const auto total = std::chrono::ceil<std::chrono::seconds>(wait).count();
+  const auto counted = [](long long count, const char* one, const char* more) {
+    return std::to_string(count) + " " + (count == 1 ? one : more);
+  };
+  if (total >= 3600) {
+    return counted(total / 3600, "uur", "uur") + " en " + counted(total % 3600 / 60, "minuut", "minuten");
+  }
+  if (total >= 60) {
+    return counted(total / 60, "minuut", "minuten") + " en " + counted(total % 60, "seconde", "seconden");
+  }
+  return counted(total, "seconde", "seconden");
+}
 
 std::string LimitsText(std::span<const RequestLimit> limits) {
   std::string text;
@@ -63,19 +95,32 @@ std::string LimitsText(std::span<const RequestLimit> limits) {
 }
 
 RequestPace::RequestPace(std::span<const RequestLimit> limits, std::string ledger, Clock clock,
-                         Sleep sleep)
-    : limits_(limits.begin(), limits.end()), clock_(std::move(clock)), sleep_(std::move(sleep)) {
+                         Sleep sleep, PaceWatch watch)
+    : limits_(limits.begin(), limits.end()),
+      watch_(std::move(watch)),
+      ledgerPath_(std::move(ledger)),
+      clock_(std::move(clock)),
+      sleep_(std::move(sleep)) {
   for (const RequestLimit& limit : limits_) longest_ = std::max(longest_, limit.per);
   if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
   if (!sleep_) sleep_ = [](std::chrono::system_clock::duration wait) { std::this_thread::sleep_for(wait); };
-  if (!ledger.empty()) {
-    ledger_ = ::open(ledger.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                     0600);
-    struct stat status {};
-    if (ledger_ >= 0 && (::fstat(ledger_, &status) != 0 || !S_ISREG(status.st_mode))) {
-      ::close(ledger_);
-      ledger_ = -1;
-    }
+  if (ledgerPath_.empty()) return;
+  ledger_ = ::open(ledgerPath_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                   0600);
+  if (ledger_ < 0) {
+    Unusable(errno == ELOOP ? "een koppeling, geen gewoon bestand" : care::SystemErrorText(errno));
+    return;
+  }
+  struct stat status {};
+  if (::fstat(ledger_, &status) != 0 || !S_ISREG(status.st_mode)) Unusable("geen gewoon bestand");
+}
+
+void RequestPace::Unusable(const std::string& why) {
+  if (ledger_ >= 0) ::close(ledger_);
+  ledger_ = -1;
+  if (watch_.notice) {
+    watch_.notice(ledgerPath_ + ": " + why +
+                  "; deze keer telt het programma alleen zijn eigen verzoeken aan Open-Meteo");
   }
 }
 
@@ -90,44 +135,58 @@ std::chrono::system_clock::duration RequestPace::Before(std::size_t weight) {
   std::chrono::system_clock::duration waited{};
   while (true) {
     const Time now = clock_();
-    const Time allowed = CountIfRoom(now, weight);
-    if (allowed <= now) return waited;
-    sleep_(allowed - now);
-    waited += allowed - now;
+    const Room room = CountIfRoom(now, weight);
+    if (room.allowed <= now) return waited;
+    const auto wait = room.allowed - now;
+    const std::string limit = LimitsText(std::span(room.limit, 1));
+    if (wait > watch_.longest) {
+      throw FetchError("de grens van Open-Meteo van " + limit +
+                           " is bereikt (door alle runs samen); het volgende verzoek mag pas om " +
+                           MomentText(room.allowed) + ", over " + WaitText(wait) +
+                           ", langer dan dit programma wacht. Probeer het dan opnieuw",
+                       false);
+    }
+    // A long wait is told each second; a short one is slept at once.
+    const auto step = wait > kToldWait ? std::min<std::chrono::system_clock::duration>(wait, 1s) : wait;
+    if (wait > kToldWait && watch_.waiting) {
+      watch_.waiting(std::chrono::ceil<std::chrono::seconds>(wait), limit);
+    }
+    sleep_(step);
+    waited += step;
   }
 }
 
-Time RequestPace::Allowed(const std::deque<Time>& made, Time now, std::size_t weight) const {
-  Time allowed = now;
+RequestPace::Room RequestPace::Allowed(const std::deque<Time>& made, Time now, std::size_t weight) const {
+  Room room{now};
   for (const RequestLimit& limit : limits_) {
     const auto inWindow = static_cast<std::size_t>(
         made.end() - std::lower_bound(made.begin(), made.end(), now - limit.per,
                                       [](Time at, Time from) { return at <= from; }));
     if (inWindow + weight > limit.calls) {
       // The last call that must leave the window to make room.
-      allowed = std::max(allowed, made[made.size() + weight - limit.calls - 1] + limit.per);
+      const Time allowed = made[made.size() + weight - limit.calls - 1] + limit.per;
+      if (allowed > room.allowed) room = {allowed, &limit};
     }
   }
-  return allowed;
+  return room;
 }
 
-Time RequestPace::CountIfRoom(Time now, std::size_t weight) {
+RequestPace::Room RequestPace::CountIfRoom(Time now, std::size_t weight) {
   if (ledger_ >= 0) {
     const LedgerLock lock(ledger_);
     std::deque<Time> made;
     bool dropped = false;
     if (lock.Held() && ReadLedger(made, now, dropped)) {
-      const Time allowed = Allowed(made, now, weight);
-      if (allowed <= now) WriteLedger(made, now, weight, dropped);
-      return allowed;
+      const Room room = Allowed(made, now, weight);
+      if (room.allowed <= now) WriteLedger(made, now, weight, dropped);
+      return room;
     }
-    ::close(ledger_);  // unusable: from here on this run counts alone
-    ledger_ = -1;
+    Unusable("kan niet gelezen of vergrendeld worden");
   }
   while (!made_.empty() && now - made_.front() >= longest_) made_.pop_front();
-  const Time allowed = Allowed(made_, now, weight);
-  if (allowed <= now) made_.insert(made_.end(), weight, now);
-  return allowed;
+  const Room room = Allowed(made_, now, weight);
+  if (room.allowed <= now) made_.insert(made_.end(), weight, now);
+  return room;
 }
 
 bool RequestPace::ReadLedger(std::deque<Time>& made, Time now, bool& dropped) const {

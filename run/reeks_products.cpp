@@ -129,6 +129,15 @@ class Check : public Product {
   std::vector<summaries::CheckSummary> summary_;
 };
 
+// "a, b en c".
+std::string Listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == names.size() ? " en " : ", ") + names[i];
+  }
+  return text;
+}
+
 // "De Bilt (260)", or a --plaats by its own name.
 std::string PlaceName(const plan::RunPlan& plan, int number) {
   for (const plan::PlaceAsked& place : plan.places) {
@@ -206,6 +215,8 @@ class Odds : public Product {
     const summaries::OddsLogFolder folder = summaries::DefaultOddsLogFolder();
     const summaries::OddsIssue issue{source.modelRun, std::chrono::floor<std::chrono::minutes>(plan_.now)};
     std::vector<std::string> lines;
+    std::vector<std::string> failed;  // the places whose odds are not in the log
+    std::vector<std::string> why;
     for (const plan::PlaceAsked& place : plan_.places) {
       std::vector<summaries::DayOdds> odds;
       for (const auto& [key, day] : days_) {
@@ -217,9 +228,10 @@ class Odds : public Product {
       try {
         added = summaries::AddToOddsLog(folder, name, odds, issue);
       } catch (const std::exception& error) {
-        throw std::runtime_error(std::string("de uitvoer is geschreven, maar de kansen staan niet "
-                                             "in het logboek: ") +
-                                 error.what());
+        // The other places' odds are still added.
+        failed.push_back(PlaceName(plan_, place.number));
+        why.push_back(error.what());
+        continue;
       }
       if (added.held > 0) {
         lines.push_back(PlaceName(plan_, place.number) + ": " +
@@ -230,6 +242,18 @@ class Odds : public Product {
                         summaries::MadeText(*issue.run) +
                         " UT stonden al in het logboek; niet opnieuw toegevoegd");
       }
+    }
+    if (!failed.empty()) {
+      std::string text = "de uitvoer is geschreven, maar ";
+      if (failed.size() == plan_.places.size()) {
+        text += "de kansen staan niet in het logboek: ";
+      } else {
+        text += "de kansen van " + Listed(failed) + " staan niet in het logboek (die van de " +
+                (plan_.places.size() - failed.size() == 1 ? "andere plaats" : "andere plaatsen") +
+                " wel): ";
+      }
+      for (std::size_t i = 0; i < why.size(); ++i) text += (i > 0 ? "; " : "") + why[i];
+      throw std::runtime_error(text);
     }
     return lines;
   }

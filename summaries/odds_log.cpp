@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -25,6 +26,7 @@ namespace {
 using Minutes = std::chrono::sys_time<std::chrono::minutes>;
 
 constexpr std::string_view kUnknownRun = "onbekend";
+constexpr std::string_view kPlacePrefix = "plaats-";
 
 std::string Path(const OddsLogFolder& folder, const std::string& name) {
   return folder.path + '/' + name;
@@ -64,8 +66,15 @@ std::string RunText(const std::optional<Minutes>& run) {
   return run ? MadeText(*run) : std::string(kUnknownRun);
 }
 
+// A line without the carriage return a Windows editor ends it with.
+std::string_view WithoutReturn(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 // One line of the log, of either shape; none when it is not one.
 std::optional<LoggedOdds> ReadLine(std::string_view line) {
+  line = WithoutReturn(line);
   std::vector<std::string_view> fields;
   for (std::size_t at = 0;;) {
     const std::size_t comma = line.find(',', at);
@@ -106,6 +115,7 @@ std::optional<LoggedOdds> ReadLine(std::string_view line) {
 }
 
 bool IsHeader(std::string_view line) {
+  line = WithoutReturn(line);
   return line == kOddsLogHeader || line == kOddsLogFirstHeader;
 }
 
@@ -186,47 +196,68 @@ class LockedLog {
   struct stat status_ {};
 };
 
-// The station's days and variants the log's last lines hold of `run`, read
-// from the end back to the first line of an earlier issue: runs are added
-// in the order the service made them, so the rest of the file is older.
+// What one model run's odds are held by: the day and variant, and the
+// station in a station's file (a place's file is the place, whatever number
+// its lines carry).
 using DayKey = std::tuple<int, std::chrono::sys_days, scoring::TScoreVariant>;
-std::set<DayKey> HeldOfRun(const LockedLog& log, Minutes run, const std::string& path) {
+DayKey KeyOf(const DayOdds& odds, bool place) {
+  return {place ? 0 : odds.station, odds.date, odds.variant};
+}
+
+// A run adds its lines within this time of asking for them: the log is
+// read back only this far before the run's own model run.
+constexpr std::chrono::hours kAddedWithin{24};
+
+// Longer than any line of the log: a stretch without a line end longer
+// than this is passed over as it is read, never gathered.
+constexpr std::size_t kLongestLine = 4096;
+
+// Calls `line` with each line of the log from the last to the first, until
+// it returns false. Each byte is read once, whatever the lines hold.
+void LinesBackward(const LockedLog& log, const std::string& path,
+                   const std::function<bool(std::string_view)>& line) {
   constexpr off_t kBlock = 1 << 16;
-  std::set<DayKey> held;
-  std::string carry;  // the start of the line cut by the block read last
+  std::string tail;       // the start of the line the later blocks ended
+  bool overlong = false;  // that line is longer than any line of the log
   for (off_t end = log.Size(); end > 0;) {
     const off_t start = std::max<off_t>(0, end - kBlock);
-    std::string bytes = ReadAt(log.fd(), start, static_cast<std::size_t>(end - start), path) + carry;
+    const std::string block = ReadAt(log.fd(), start, static_cast<std::size_t>(end - start), path);
     end = start;
-    // Whole lines only: the first may go on in the block before.
-    std::size_t from = 0;
-    if (start > 0) {
-      from = bytes.find('\n');
-      if (from == std::string::npos) {
-        carry = std::move(bytes);
-        continue;
-      }
-      carry = bytes.substr(0, from);
-      ++from;
+    std::string_view rest(block);
+    for (std::size_t cut; (cut = rest.rfind('\n')) != std::string_view::npos;) {
+      const std::string_view last = rest.substr(cut + 1);
+      rest.remove_suffix(rest.size() - cut);
+      if (!overlong && !(tail.empty() ? line(last) : line(std::string(last) + tail))) return;
+      tail.clear();
+      overlong = false;
     }
-    std::string_view lines(bytes);
-    lines.remove_prefix(from);
-    // From the last line to the first.
-    while (!lines.empty()) {
-      if (lines.back() == '\n') lines.remove_suffix(1);
-      const std::size_t cut = lines.rfind('\n');
-      const std::size_t begin = cut == std::string_view::npos ? 0 : cut + 1;
-      const std::string_view line = lines.substr(begin);
-      lines.remove_suffix(lines.size() - begin);
-      const auto logged = ReadLine(line);
-      if (!logged) continue;
-      if (logged->run == run) {
-        held.insert({logged->odds.station, logged->odds.date, logged->odds.variant});
-      } else if (logged->Issued() < run) {
-        return held;
-      }
+    // The block's first line may begin in the block before.
+    if (!overlong && rest.size() + tail.size() <= kLongestLine) {
+      tail.insert(0, rest);
+    } else {
+      tail.clear();
+      overlong = true;
     }
   }
+  if (!overlong) line(tail);
+}
+
+// The days and variants the log holds of the issue `issue`: of its model
+// run, or with the run unknown, of the same minute of asking. Read from the
+// end back to the lines asked well before the issue: the log is added to
+// in the order runs finish, each soon after it asked.
+std::set<DayKey> HeldOfIssue(const LockedLog& log, const OddsIssue& issue, bool place,
+                             const std::string& path) {
+  std::set<DayKey> held;
+  const Minutes issued = issue.run.value_or(issue.made);
+  LinesBackward(log, path, [&](std::string_view text) {
+    const auto logged = ReadLine(text);
+    if (!logged) return true;
+    if (logged->run == issue.run && (issue.run || logged->made == issue.made)) {
+      held.insert(KeyOf(logged->odds, place));
+    }
+    return logged->made >= issued - kAddedWithin;
+  });
   return held;
 }
 
@@ -276,6 +307,7 @@ void RewriteFirstShape(const OddsLogFolder& folder, const std::string& name, con
     slot = care::RememberTemporary(temporary);
   }
   int error = 0;
+  const care::FileSizeLimitAsError sizeLimitSaid;
   if (!WriteAll(fd, bytes)) error = errno != 0 ? errno : EIO;
   if (error == 0 && ::fchmod(fd, log.Status().st_mode & 07777) != 0) error = errno;
   if (error == 0 && ::fchown(fd, log.Status().st_uid, log.Status().st_gid) != 0 && errno != EPERM) {
@@ -308,7 +340,7 @@ std::string OddsLogName(int station) { return "station-" + std::to_string(statio
 
 std::string OddsLogName(double latitude, double longitude) {
   char name[64];
-  std::snprintf(name, sizeof name, "plaats-%.4f-%.4f.csv", latitude, longitude);
+  std::snprintf(name, sizeof name, "%s%.4f-%.4f.csv", kPlacePrefix.data(), latitude, longitude);
   return name;
 }
 
@@ -342,10 +374,12 @@ OddsLogAdded AddToOddsLog(const OddsLogFolder& folder, const std::string& name,
     }
     OddsLogAdded result;
     std::vector<DayOdds> fresh;
-    const std::set<DayKey> logged =
-        issue.run ? HeldOfRun(log, *issue.run, path) : std::set<DayKey>{};
-    for (const DayOdds& day : odds) {
-      if (logged.count({day.station, day.date, day.variant}) > 0) {
+    const bool place = name.starts_with(kPlacePrefix);
+    const std::set<DayKey> logged = HeldOfIssue(log, issue, place, path);
+    for (DayOdds day : odds) {
+      // A place's lines carry no number of their own: its file names it.
+      if (place) day.station = 0;
+      if (logged.count(KeyOf(day, place)) > 0) {
         ++result.held;
       } else {
         fresh.push_back(day);
@@ -365,6 +399,8 @@ OddsLogAdded AddToOddsLog(const OddsLogFolder& folder, const std::string& name,
                                std::to_string(kMaxOddsLogBytes >> 20) +
                                " MB); bewaar het elders en begin een nieuw");
     }
+    // Past the file-size limit too, the write fails and is cut back.
+    const care::FileSizeLimitAsError sizeLimitSaid;
     if (!WriteAll(log.fd(), bytes) || ::fsync(log.fd()) != 0) {
       const int error = errno != 0 ? errno : EIO;
       const care::SignalsHeld signalsHeld;

@@ -348,7 +348,7 @@ class OpenMeteo(Base):
         self.runs.requests.clear()
         done = self.reeks("--toets", "--station", "260", *WINDOW, "--dagen", "2")
         self.assertEqual(done.returncode, 0, done.stderr.decode())
-        self.assertIn("een antwoord voor een andere plaats (53.090, 5.200); opnieuw gevraagd", done.stderr.decode())
+        self.assertIn("een antwoord voor een andere plaats (53.090, 5.200, 110,1 km van de gevraagde plek; het rooster van het model laat 3,8 km toe); opnieuw gevraagd", done.stderr.decode())
         self.assertEqual(len(self.runs.requests), 1)
 
     def test_thin_checks_are_said(self):

@@ -203,11 +203,11 @@ TEST_F(EnsembleFetching, refuses_a_fresh_answer_for_another_place) {
     FAIL() << "an answer for 40 N was taken for De Bilt";
   } catch (const FetchError& error) {
     EXPECT_NE(std::string(error.what()).find("Open-Meteo gaf een antwoord voor een andere plaats "
-                                             "(40.000, 5.200)"),
+                                             "(40.000, 5.200, 1345,5 km van de gevraagde plek"),
               std::string::npos)
         << error.what();
   }
-  latitude_ = 52.1 + 0.29;  // within the grid's margin
+  latitude_ = 52.1 + 0.26;  // 28.9 km: within 1.5 spacings of the 20 km grid
   Fetch(std::nullopt);
 }
 
@@ -240,8 +240,16 @@ TEST(ModelRun, is_read_from_the_metadata_or_said_missing) {
       {{200, R"({"last_run_initialisation_time":"gisteren"})"}, std::nullopt,
        "noemen geen last_run_initialisation_time"},
       {{200, R"({"last_run_initialisation_time":)" + std::to_string(midnight + 86400) + "}"},
-       std::nullopt, "een onmogelijke run"},
-      {{200, R"({"last_run_initialisation_time":0})"}, std::nullopt, "een onmogelijke run"},
+       std::nullopt, "een onmogelijke modelrun (2026-12-16 00:00 UT, later dan nu)"},
+      {{200, R"({"last_run_initialisation_time":0})"}, std::nullopt,
+       "een onmogelijke modelrun (1970-01-01 00:00 UT, vóór 2000)"},
+      // Too large for any arithmetic on times: refused, not wrapped round.
+      {{200, R"({"last_run_initialisation_time":36028798800164768})"}, std::nullopt,
+       "een onmogelijke modelrun (na het jaar 9999)"},
+      {{200, R"({"last_run_initialisation_time":18446744073709551615})"}, std::nullopt,
+       "een onmogelijke modelrun (na het jaar 9999)"},
+      {{200, R"({"last_run_initialisation_time":-9223372036854775807})"}, std::nullopt,
+       "een onmogelijke modelrun (vóór het jaar 1)"},
   };
   for (const auto& c : cases) {
     ServiceUse use;

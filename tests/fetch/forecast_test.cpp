@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "forecast_fetch.h"
 #include "hour_texts.h"
 #include "http_client.h"
+#include "model_grid.h"
 
 namespace fetch {
 namespace {
@@ -370,7 +372,8 @@ TEST(ForecastFetching, a_list_that_does_not_fit_the_places_is_an_error) {
        "Open-Meteo zegt: \"Latitude must be in range\""},
       {[](json list) { list[1]["latitude"] = 40.0; return list; }, 200,
        "verwachting voor Tweede (52.200, 5.180), 2026-12-15 t/m 2026-12-16: Open-Meteo gaf een "
-       "antwoord voor een andere plaats (40.000, 5.170)"},
+       "antwoord voor een andere plaats (40.000, 5.170, 1356,6 km van de gevraagde plek; het "
+       "rooster van het model laat 3,8 km toe)"},
   };
   for (const auto& c : cases) {
     const Get get = [&](const std::string& query) {
@@ -393,6 +396,122 @@ TEST(ForecastFetching, a_list_that_does_not_fit_the_places_is_an_error) {
   }
 }
 
+// The stations of KNMI's list a spoiled list is tried on: two neighbours
+// 8.6 km apart on Texel's side, and two 33 km apart on the coast.
+const ForecastPlace kTexelhors{229, "Texelhors", 52.996, 4.720};
+const ForecastPlace kDeKooy{235, "De Kooy", 52.928, 4.781};
+const ForecastPlace kIJmond{209, "IJmond", 52.465, 4.518};
+const ForecastPlace kValkenburg{210, "Valkenburg Zh", 52.171, 4.430};
+
+// A list of answers, one per place asked, each for the grid point the
+// service would take (a little off the place), then spoiled by `spoil`.
+Get SpoiledList(const std::function<void(json&)>& spoil, std::vector<std::size_t>* asked = nullptr) {
+  return [spoil, asked](const std::string& query) {
+    const std::vector<std::string> latitudes = Listed(query, "latitude");
+    const std::vector<std::string> longitudes = Listed(query, "longitude");
+    if (asked != nullptr) asked->push_back(latitudes.size());
+    json list = json::array();
+    for (std::size_t i = 0; i < latitudes.size(); ++i) {
+      json one = Answer(Request());
+      one["latitude"] = std::stod(latitudes[i]) - 0.008;
+      one["longitude"] = std::stod(longitudes[i]) + 0.011;
+      list.push_back(one);
+    }
+    spoil(list);
+    return HttpAnswer{200, latitudes.size() == 1 ? list[0].dump() : list.dump()};
+  };
+}
+
+// A list whose answers are not each their own place's fails whole: nothing
+// of it is written or kept, and a later run asks again.
+TEST(ForecastFetching, a_spoiled_list_fails_whole_and_keeps_nothing) {
+  const struct {
+    const char* name;
+    std::vector<ForecastPlace> places;
+    std::function<void(json&)> spoil;
+    const char* said;
+  } cases[] = {
+      {"neighbours swapped", {kTexelhors, kDeKooy, kIJmond},
+       [](json& list) { std::swap(list[0], list[1]); },
+       "verwachting voor Texelhors (52.996, 4.720), 2026-12-15 t/m 2026-12-16: Open-Meteo gaf een "
+       "antwoord voor een andere plaats (52.920, 4.792, 8,5 km van de gevraagde plek"},
+      {"the first two swapped", {kIJmond, kValkenburg, kTexelhors},
+       [](json& list) { std::swap(list[0], list[1]); }, "verwachting voor IJmond"},
+      {"the last one wrong", {kIJmond, kValkenburg, kDeKooy},
+       [](json& list) { list[2] = list[0]; }, "verwachting voor De Kooy"},
+      {"no coordinates, reversed", {kTexelhors, kDeKooy, kIJmond, kValkenburg},
+       [](json& list) {
+         std::reverse(list.begin(), list.end());
+         for (json& one : list) {
+           one.erase("latitude");
+           one.erase("longitude");
+         }
+       },
+       "Open-Meteo gaf een antwoord zonder de plaats waarvoor het geldt (latitude en longitude)"},
+  };
+  for (const auto& c : cases) {
+    const std::string cache = testing::TempDir() + "/spoiled-" + std::to_string(&c - cases);
+    std::filesystem::remove_all(cache);
+    std::filesystem::create_directories(cache);
+    ForecastOptions options = Options(c.places);
+    options.cache = {cache + "/dagwaarde", cache};
+    options.now = sys_days{kToday} + 7h;
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    try {
+      FetchForecast(options, SpoiledList(c.spoil), out);
+      ADD_FAILURE() << c.name;
+    } catch (const FetchError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.said), std::string::npos) << c.name << ": " << error.what();
+    }
+    std::fclose(out);
+    EXPECT_EQ(std::string(text, size), "") << c.name;
+    std::free(text);
+    // Not one answer of the list was kept: each place alone is asked again.
+    for (const ForecastPlace& place : c.places) {
+      std::vector<std::size_t> asked;
+      options.places = {place};
+      std::FILE* again = std::tmpfile();
+      FetchForecast(options, SpoiledList([](json&) {}, &asked), again);
+      std::fclose(again);
+      EXPECT_EQ(asked, std::vector<std::size_t>{1}) << c.name << ", " << place.name;
+    }
+  }
+}
+
+// The grid point an answer may have: the nearest of the model's grid or one
+// of its neighbours, 1.5 spacings along either axis; east-west counted in
+// km at the place's latitude.
+TEST(ModelGrid, an_answer_is_the_places_within_one_and_a_half_grid_spacings) {
+  const double km = 1 / 111.19;  // a km in degrees of latitude
+  const double eastKm = km / std::cos(52.0 * 3.14159265358979 / 180);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    GridPoint grid;
+    double spacingKm;
+    bool own;
+  } cases[] = {
+      {{52.0, 5.0}, 2.5, true},
+      {{52.0 + 3.7 * km, 5.0}, 2.5, true},
+      {{52.0 - 3.9 * km, 5.0}, 2.5, false},
+      {{52.0, 5.0 + 3.7 * eastKm}, 2.5, true},
+      {{52.0, 5.0 - 3.9 * eastKm}, 2.5, false},
+      {{52.0 + 29 * km, 5.0 + 29 * eastKm}, 20.0, true},
+      {{52.0 + 31 * km, 5.0}, 20.0, false},
+      {{std::nullopt, 5.0}, 2.5, false},
+      {{52.0, std::nullopt}, 20.0, false},
+      {{nan, 5.0}, 2.5, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OtherPlace(c.grid, 52.0, 5.0, c.spacingKm).empty(), c.own)
+        << c.grid.latitude.value_or(-1) << ", " << c.grid.longitude.value_or(-1) << " in " << c.spacingKm;
+  }
+  EXPECT_EQ(GridSpacingKm(ForecastQuery(Request())), 2.5);
+  EXPECT_EQ(GridSpacingKm("latitude=1&longitude=2&hourly=x&models=ukmo_global_ensemble_20km&x=1"), 20.0);
+  EXPECT_EQ(GridSpacingKm("latitude=1&longitude=2&hourly=x"), 28.0);
+}
+
 // How Open-Meteo weighs a request for one place: more than 10 variables
 // (each model's its own) or more than 14 days count as more.
 TEST(CallWeight, follows_the_services_count) {
@@ -411,6 +530,13 @@ TEST(CallWeight, follows_the_services_count) {
   }
   EXPECT_DOUBLE_EQ(CallWeight("latitude=1&longitude=2&hourly=a,b,c,d,e,f,g,h,i,j,k,l,m,n,o&models=x", 3),
                    1.5);
+  // An ensemble's variables count once per member: 5 variables of the UK
+  // Met Office's 18 members are 90 variables, 9 calls, and 16 days 16/14 of that.
+  const std::string ensemble = "latitude=1&longitude=2&hourly=a,b,c,d,e&models=ukmo_global_ensemble_20km";
+  EXPECT_DOUBLE_EQ(CallWeight(ensemble, 7), 9.0);
+  EXPECT_DOUBLE_EQ(CallWeight(ensemble, 16), 9.0 * 16 / 14);
+  EXPECT_DOUBLE_EQ(CallWeight("latitude=1&longitude=2&hourly=a&models=ukmo_global_ensemble_20km", 1), 1.8);
+  EXPECT_DOUBLE_EQ(CallWeight("latitude=1&longitude=2&hourly=a,b,c", 1), 1.0);
 }
 
 // A number too large for a double, in one place's answer of several,

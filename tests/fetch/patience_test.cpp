@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "http_client.h"
 #include "patient_request.h"
 #include "request_pace.h"
 
@@ -134,6 +137,93 @@ TEST(RequestPace, runs_that_share_a_ledger_keep_the_limits_together) {
   for (std::string line; std::getline(file, line);) lines.push_back(line);
   EXPECT_EQ(lines, std::vector<std::string>{std::to_string(
                        duration_cast<milliseconds>(now.time_since_epoch()).count())});
+  std::filesystem::remove_all(folder);
+}
+
+// A wait for the hour's or the day's limit is never made in silence nor
+// without bound: one longer than the run waits ends it at once, naming the
+// limit and when it allows again; a shorter long wait is told each second.
+TEST(RequestPace, a_long_wait_is_told_and_bounded) {
+  char pattern[] = "/tmp/dagwaarde-tempo-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  const std::string ledger = folder + "/verzoeken-open-meteo";
+  const system_clock::time_point start = sys_days{2026y / December / 18} + hours{8};
+  system_clock::time_point now = start;
+  {
+    std::ofstream file(ledger);
+    const auto tenMinutesAgo = duration_cast<milliseconds>((now - minutes{10}).time_since_epoch()).count();
+    for (int i = 0; i < 5000; ++i) file << tenMinutesAgo << "\n";
+  }
+  std::vector<std::pair<seconds, std::string>> told;
+  PaceWatch watch;
+  watch.waiting = [&](seconds left, const std::string& limit) { told.emplace_back(left, limit); };
+  RequestPace pace(kOpenMeteoLimits, ledger, [&] { return now; },
+                   [&](system_clock::duration wait) { now += wait; }, watch);
+  try {
+    pace.Before();
+    ADD_FAILURE() << "waited for the hour's limit";
+  } catch (const FetchError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "de grens van Open-Meteo van 5000 per uur is bereikt (door alle runs samen); het "
+              "volgende verzoek mag pas om 2026-12-18 08:50:00 UT, over 50 minuten en 0 seconden, "
+              "langer dan dit programma wacht. Probeer het dan opnieuw");
+  }
+  EXPECT_EQ(now, start);
+  EXPECT_TRUE(told.empty());
+  // Four minutes later the wait is within the five the run makes: told.
+  now += minutes{46};
+  pace.Before();
+  EXPECT_EQ(now, start + minutes{50});
+  ASSERT_EQ(told.size(), 4U * 60 - 5);
+  EXPECT_EQ(told.front(), std::make_pair(seconds{240}, std::string("5000 per uur")));
+  EXPECT_EQ(told.back().first, seconds{6});
+  // A wait of a few seconds is made without a word.
+  told.clear();
+  const RequestLimit everyFourSeconds[] = {{1, seconds{4}}};
+  RequestPace quick(everyFourSeconds, {}, [&] { return now; },
+                    [&](system_clock::duration wait) { now += wait; }, watch);
+  quick.Before();
+  EXPECT_EQ(quick.Before(), seconds{4});
+  EXPECT_TRUE(told.empty());
+  std::filesystem::remove_all(folder);
+}
+
+// A ledger that is no regular file is said once, and the run paces alone.
+TEST(RequestPace, a_ledger_it_cannot_use_is_said) {
+  char pattern[] = "/tmp/dagwaarde-tempo-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  const std::string target = folder + "/elders";
+  std::ofstream(target) << "";
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* said;
+  } cases[] = {
+      {"link", [&](const std::string& path) { std::filesystem::create_symlink(target, path); },
+       "een koppeling, geen gewoon bestand"},
+      {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       "geen gewoon bestand"},
+      {"folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+       "een map"},
+  };
+  for (const auto& c : cases) {
+    const std::string ledger = folder + "/" + c.what;
+    c.make(ledger);
+    std::vector<std::string> notices;
+    PaceWatch watch;
+    watch.notice = [&](const std::string& text) { notices.push_back(text); };
+    system_clock::time_point now{};
+    RequestPace pace(kOpenMeteoLimits, ledger, [&] { return now; },
+                     [&](system_clock::duration wait) { now += wait; }, watch);
+    pace.Before();
+    pace.Before();
+    ASSERT_EQ(notices.size(), 1U) << c.what;
+    EXPECT_EQ(notices[0].rfind(ledger + ": ", 0), 0U) << notices[0];
+    EXPECT_NE(notices[0].find("; deze keer telt het programma alleen zijn eigen verzoeken aan Open-Meteo"),
+              std::string::npos)
+        << notices[0];
+    EXPECT_NE(notices[0].find(c.said), std::string::npos) << notices[0];
+  }
   std::filesystem::remove_all(folder);
 }
 

@@ -92,8 +92,9 @@ TEST_F(OddsLogTest, keeps_every_run_and_reads_it_back) {
 }
 
 // Within one model run a station's day and variant is logged once, however
-// often the program runs; what the run lacks is added, and a new model run
-// adds everything again. Without a known run nothing is held back.
+// often the program runs and in whatever order the model runs come; what
+// the run lacks is added, and a new model run adds everything again.
+// Without a known run, runs asked in the same minute are one.
 TEST_F(OddsLogTest, logs_each_day_and_variant_once_per_model_run) {
   const std::string name = OddsLogName(260);
   std::vector<DayOdds> more = kFirst;
@@ -111,7 +112,12 @@ TEST_F(OddsLogTest, logs_each_day_and_variant_once_per_model_run) {
       {kFirst, {kRun + hours{12}, kAsked + hours{13}}, 2, 0},
       {kFirst, {kRun + hours{12}, kAsked + hours{14}}, 0, 2},
       {kFirst, {std::nullopt, kAsked + hours{15}}, 2, 0},
-      {kFirst, {std::nullopt, kAsked + hours{15}}, 2, 0},
+      {kFirst, {std::nullopt, kAsked + hours{15}}, 0, 2},
+      {kFirst, {std::nullopt, kAsked + hours{16}}, 2, 0},
+      // Out of order: the run before the first, then the first again.
+      {kFirst, {kRun - hours{6}, kAsked + hours{17}}, 2, 0},
+      {more, {kRun, kAsked + hours{18}}, 0, 3},
+      {kFirst, {kRun - hours{6}, kAsked + hours{19}}, 0, 2},
   };
   std::size_t lines = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -121,6 +127,60 @@ TEST_F(OddsLogTest, logs_each_day_and_variant_once_per_model_run) {
     lines += steps[i].added;
   }
   EXPECT_EQ(Read(name).size(), lines);
+}
+
+// A place's file is the place: the number it had on an earlier command
+// line does not make its days new, and its lines carry none of their own.
+TEST_F(OddsLogTest, a_place_is_logged_once_whatever_its_number) {
+  const std::string name = OddsLogName(52.37, 4.90);
+  std::vector<DayOdds> first = kFirst;
+  for (DayOdds& day : first) day.station = 1;
+  EXPECT_EQ(AddToOddsLog(folder_, name, first, {kRun, kAsked}).added, 2U);
+  for (DayOdds& day : first) day.station = 2;
+  const OddsLogAdded again = AddToOddsLog(folder_, name, first, {kRun, kAsked + minutes{5}});
+  EXPECT_EQ(again.added, 0U);
+  EXPECT_EQ(again.held, 2U);
+  const std::vector<LoggedOdds> read = Read(name);
+  ASSERT_EQ(read.size(), 2U);
+  EXPECT_EQ(read[0].odds.station, 0);
+  // A log of a place written with its number is read and held as before.
+  std::ofstream(folder_.path + "/" + name, std::ios::app)
+      << "2026-06-10 12:00,2026-06-10 18:30,3,2026-06-11,nmb,18,0,0,1,2,5,6,3,1,0,0\n";
+  std::vector<DayOdds> later{Odds(kDay + days{1}, TScoreVariant::svNMB, {})};
+  later[0].station = 1;
+  EXPECT_EQ(AddToOddsLog(folder_, name, later, {kRun + hours{12}, kAsked + hours{13}}).held, 1U);
+  EXPECT_EQ(Read(name).size(), 3U);
+}
+
+// What a log can look like after a Windows editor or a power cut: lines
+// ending in CRLF are lines, a stretch of NUL bytes (with or without line
+// ends) is passed over, and the lines around it count.
+TEST_F(OddsLogTest, reads_crlf_lines_and_passes_over_a_stretch_of_nul_bytes) {
+  const std::string name = OddsLogName(260);
+  const std::string line = "2026-06-10 00:00,2026-06-10 06:30,260,2026-06-10,nmb,18,0,0,1,2,5,6,3,1,0,0";
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t read;  // lines read
+  } cases[] = {
+      {"crlf", std::string(kOddsLogHeader) + "\r\n" + line + "\r\n", 1},
+      {"nul before", std::string(kOddsLogHeader) + "\n" + std::string(300000, '\0') + "\n" + line + "\n", 1},
+      {"nul after", std::string(kOddsLogHeader) + "\n" + line + "\n" + std::string(300000, '\0'), 1},
+      {"nul, no line end at all", std::string(200000, '\0'), 0},
+      {"nul within", std::string(kOddsLogHeader) + "\n" + line + "\n" + std::string(70000, '\0') +
+                         "\n" + std::string(100, '\0') + "\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::create_directories(folder_.path);
+    std::ofstream(folder_.path + "/" + name, std::ios::binary | std::ios::trunc) << c.text;
+    EXPECT_EQ(Read(name).size(), c.read) << c.what;
+    // The model run the file holds is not added again.
+    const OddsLogAdded added = AddToOddsLog(folder_, name, {kFirst[0]}, {kRun, kAsked});
+    EXPECT_EQ(added.held, c.read) << c.what;
+    EXPECT_EQ(Read(name).size(), 1U) << c.what;
+    notices_.clear();
+  }
 }
 
 // A log of the first shape (no model run) is read as it is, and turned
@@ -170,16 +230,25 @@ TEST_F(OddsLogTest, a_failed_append_leaves_the_file_as_it_was) {
   std::ofstream(folder_.path + "/.tijdelijk.AbC123") << "resten";
   std::ofstream(folder_.path + "/." + name + ".tijdelijk.XyZ789") << "resten";
   std::ofstream(folder_.path + "/.tijdelijk-niet-van-ons") << "blijft";
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = before.size() + 20;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  EXPECT_THROW(AddToOddsLog(folder_, name, {kFirst[1]}, {kRun + hours{6}, kAsked}),
-               std::runtime_error);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  // In a process of its own, as the program is: the limit's signal must not
+  // end it before the append is cut back.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit small{};
+    ::getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = before.size() + 20;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    try {
+      AddToOddsLog(folder_, name, {kFirst[1]}, {kRun + hours{6}, kAsked});
+    } catch (const std::runtime_error&) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_EQ(Text(name), before);
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(folder_.path)) {

@@ -1,0 +1,39 @@
+// Which grid point may answer for a place. Open-Meteo answers a list of
+// places in the order asked, each with the grid point it used (`latitude`,
+// `longitude`). By default (cell_selection=land) it takes the grid cell
+// nearest the place, or one of its eight neighbours where that one is land
+// of a more similar height. So the point lies at most half a cell to the
+// nearest point and one cell further, 1.5 grid spacings, from the place
+// along either axis. An answer farther off, or without a point, is not the
+// place's own: a neighbour's answer in its slot is caught wherever the
+// grid tells the two places apart.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fetch {
+
+// The grid point an answer says it is for.
+struct GridPoint {
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+};
+
+// The spacing of the grid of the model a query asks first, in km: the
+// model that fills the answer and gives its grid point.
+[[nodiscard]] double GridSpacingKm(std::string_view query);
+
+// The members of a model's ensemble; 1 for a model that is none.
+[[nodiscard]] int MembersOf(std::string_view model);
+
+// How far an answer's grid point may lie from its place along either axis.
+[[nodiscard]] double ReachKm(double spacingKm);
+
+// Why an answer for `grid` cannot be the one of the place at `latitude`,
+// `longitude` in a grid of `spacingKm`; empty when it can.
+[[nodiscard]] std::string OtherPlace(const GridPoint& grid, double latitude, double longitude,
+                                     double spacingKm);
+
+}  // namespace fetch
