@@ -192,6 +192,7 @@ int Carry(plan::RunPlan& plan) {
       CheckWritten(target, targetName);
     }
     if (plan.picture) product->Draw(*plan.picture, source);
+    product->Hold();
     PutInPlace(plan, held.get());
     const std::vector<std::string> kept = product->Keep(source);
     for (const std::string& line : source.afterwords) terminal.Say(line);

@@ -23,6 +23,7 @@ constexpr int kMapWidth = 440;       // the country's width on a map
 constexpr int kMapPadding = 14;      // sea and neighbours around it
 constexpr int kPanelCaption = 22;    // "vr 18 dec 2026" above a map
 constexpr int kListWidth = 300;      // "Het mooist" under a map
+constexpr double kLongestName = 160; // a name beside its disc, at most
 constexpr int kListHeight = 128;
 constexpr int kPanelGap = 22;
 constexpr int kVariantCaption = 30;  // "NMB-versie" above a row of maps
@@ -274,9 +275,12 @@ void DrawBest(QPainter& painter, QPointF corner, MapKind kind, const std::vector
 }
 
 QString LabelText(MapKind kind, const MapSpot& spot) {
-  QString name = spot.name;
-  if (kind == MapKind::kMean && spot.graded >= 0) name += QStringLiteral(" · %1 d.").arg(spot.graded);
-  return name;
+  QString suffix;
+  if (kind == MapKind::kMean && spot.graded >= 0) suffix = QStringLiteral(" · %1 d.").arg(spot.graded);
+  // A long name is shortened, so that it stays within its map.
+  const QFontMetricsF metrics(PictureFont(kNamePixels));
+  return metrics.elidedText(spot.name, Qt::ElideRight, kLongestName - metrics.horizontalAdvance(suffix)) +
+         suffix;
 }
 
 void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& panel) {
@@ -532,6 +536,9 @@ std::vector<SpotPlace> PlaceSpots(const std::vector<MapSpot>& spots, QRectF fram
       }
       if (covered == 0) break;
     }
+    // Within the map, whatever the name covers there.
+    best.moveLeft(std::clamp(best.left(), frame.left(), std::max(frame.left(), frame.right() - best.width())));
+    best.moveTop(std::clamp(best.top(), frame.top(), std::max(frame.top(), frame.bottom() - best.height())));
     places[i].label = best;
     taken.push_back(best);
   }

@@ -1,12 +1,16 @@
 #include "output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "signal_cleanup.h"
@@ -42,22 +46,60 @@ std::string FollowLinks(std::string path) {
   return {};
 }
 
-// A temporary file in `folder`, made private and remembered for a signal to
-// remove; its path is returned in `made`, its slot in `slot`.
+// A temporary file's name beside its output: "." and the name's first 200
+// bytes (so that it stays within the 255 bytes a file name may have), six
+// letters or digits, the suffix.
+constexpr std::size_t kNameBytes = 200;
+constexpr std::size_t kUniqueBytes = 6;
+
+// Removes the temporary files of `name` that runs killed outright (SIGKILL,
+// a power cut) left in `folder`: ours, at least a minute old, and locked
+// by no living run. A run holds its own temporary file's lock (flock, let
+// go by the system when the process dies) until it is put in place.
+void RemoveLeftovers(const std::string& folder, const std::string& name, std::string_view suffix) {
+  std::string start(1, '.');
+  start.append(name, 0, kNameBytes).push_back('.');
+  DIR* const entries = ::opendir(folder.c_str());
+  if (entries == nullptr) return;
+  const auto now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string_view file = entry->d_name;
+    if (file.size() != start.size() + kUniqueBytes + suffix.size() || !file.starts_with(start) ||
+        !file.ends_with(suffix)) {
+      continue;
+    }
+    const std::string path = folder + "/" + std::string(file);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+        now - status.st_mtime >= 60 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+  ::closedir(entries);
+}
+
+// A temporary file in `folder`, made private, locked for as long as this
+// run holds it and remembered for a signal to remove; its path is returned
+// in `made`, its slot in `slot`.
 int MakeTemporary(const std::string& folder, const std::string& name, std::string_view suffix,
                   std::string& made, int& slot) {
-  // A name's first 200 bytes, so that the temporary name stays within the
-  // 255 bytes a file name may have.
-  constexpr std::size_t kNameBytes = 200;
-  std::string pattern = folder + "/." + name.substr(0, kNameBytes) + ".XXXXXX" + std::string(suffix);
+  std::string pattern = folder + "/.";
+  pattern.append(name, 0, kNameBytes).append(".").append(kUniqueBytes, 'X').append(suffix);
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  const SignalsHeld held;
-  const int fd = ::mkostemps(buffer.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-  if (fd >= 0) {
+  int fd = -1;
+  {
+    const SignalsHeld held;
+    fd = ::mkostemps(buffer.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0) return fd;
     made = buffer.data();
     slot = RememberTemporary(made);
   }
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  RemoveLeftovers(folder, name, suffix);
   return fd;
 }
 

@@ -10,4 +10,9 @@ namespace care {
 
 [[nodiscard]] std::string Printable(std::string_view text);
 
+// Text as UTF-8: valid UTF-8 as it is, anything else read as Latin-1, the
+// encoding of KNMI's files ("Hoek van Holland" as is, "Vlieland\xe9" as
+// "Vlielandé").
+[[nodiscard]] std::string Utf8Text(std::string_view text);
+
 }  // namespace care

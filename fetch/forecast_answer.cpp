@@ -217,9 +217,11 @@ std::vector<std::string> SplitAnswers(std::string_view body, std::size_t places)
     }
   }
   if (!answer.is_array() || answer.size() != places) {
-    Wrong(answer.is_array() ? std::to_string(answer.size()) + " antwoorden op " +
-                                  std::to_string(places) + " plaatsen"
-                            : "geen lijst van antwoorden op " + std::to_string(places) + " plaatsen");
+    Wrong(answer.is_discarded() ? "geen (hele) JSON"
+          : answer.is_array()   ? std::to_string(answer.size()) +
+                                    (answer.size() == 1 ? " antwoord op " : " antwoorden op ") +
+                                    std::to_string(places) + " plaatsen"
+                                : "geen lijst van antwoorden op " + std::to_string(places) + " plaatsen");
   }
   std::vector<std::string> answers;
   for (const nlohmann::json& one : answer) {

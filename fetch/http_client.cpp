@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cctype>
 #include <string_view>
@@ -38,7 +39,8 @@ bool IsLoopback(std::string_view host) {
 // What a transport failure means to the user, and whether a later try may
 // succeed (a dropped line may; a bad certificate will not). libcurl's own
 // texts are English: only its error number is passed on.
-FetchError TransportError(CURLcode code, const std::string& host, long seconds, bool silent) {
+FetchError TransportError(CURLcode code, const std::string& host, long seconds, bool silent,
+                          long elapsed) {
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
       return {"kan de naam " + host + " niet opzoeken (geen netwerk?)", true};
@@ -46,7 +48,11 @@ FetchError TransportError(CURLcode code, const std::string& host, long seconds, 
       return {"geen verbinding met " + host + " (geen netwerk?)", true};
     case CURLE_OPERATION_TIMEDOUT:
       return {host + (silent ? " zweeg " : " gaf niet binnen ") + std::to_string(seconds) +
-                  (seconds == 1 ? " seconde" : " seconden") + (silent ? " lang" : " antwoord"),
+                  (seconds == 1 ? " seconde" : " seconden") + (silent ? " lang" : " antwoord") +
+                  // A silence after a slow start: how long the whole request took.
+                  (silent && elapsed > seconds + 1
+                       ? " (de vraag liep " + std::to_string(elapsed) + " seconden)"
+                       : std::string()),
               true};
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
@@ -239,7 +245,7 @@ HttpAnswer HttpClient::Perform(const std::string& url, const std::string* form) 
     curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME, &elapsed);
     const bool silent = elapsed + 0.5 < static_cast<double>(settings_.totalSeconds);
     throw TransportError(code, host_, silent ? settings_.silenceSeconds : settings_.totalSeconds,
-                         silent);
+                         silent, std::lround(elapsed));
   }
   HttpAnswer answer;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -303,9 +304,15 @@ std::map<int, PlaceObserver> FindObservers(const std::vector<PlaceAsked>& places
     if (nearest->kilometres <= kObserverReach) {
       found.station = Observer{station.number, name, nearest->kilometres};
     } else {
+      // Just past the reach, a decimal shows that it is past.
+      char distance[32];
+      std::snprintf(distance, sizeof distance, "%.1f", nearest->kilometres);
+      std::string shown = distance;
+      shown[shown.find('.')] = ',';
       found.why = "het dichtstbijzijnde KNMI-station dat alles meet wat de versies nodig "
-                         "hebben, " + name + ", ligt " + std::to_string(kilometres) +
-                         " km weg (meer dan " + std::to_string(std::lround(kObserverReach)) + " km)";
+                         "hebben, " + name + ", ligt " +
+                  (kilometres <= std::lround(kObserverReach) ? shown : std::to_string(kilometres)) +
+                  " km weg (meer dan " + std::to_string(std::lround(kObserverReach)) + " km)";
     }
   }
   return observers;

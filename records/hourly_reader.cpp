@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "printable.h"
+
 namespace records {
 namespace {
 
@@ -58,7 +60,8 @@ std::optional<std::pair<int, StationInfo>> StationText(std::string_view text) {
   if (info.latitude < -90 || info.latitude > 90 || info.longitude < -180 || info.longitude > 180) {
     return std::nullopt;
   }
-  info.name = std::string(TrimBlanks(rest));
+  // KNMI writes its files in Latin-1.
+  info.name = care::Utf8Text(TrimBlanks(rest));
   return std::pair{station, std::move(info)};
 }
 

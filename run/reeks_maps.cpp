@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -182,8 +183,10 @@ std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const
   char degrees[64];
   for (const MapRow& row : maps.rows) {
     const std::optional<MapPlace> at = place(row.station);
-    // The map's frame, roughly: the Netherlands and a little around it.
-    if (!at || at->latitude < 50.6 || at->latitude > 53.8 || at->longitude < 3.0 || at->longitude > 7.6) {
+    // The map's frame, roughly: the Netherlands and a little around it (a
+    // place not a number, "nan" in a record's table, is none).
+    if (!at || !std::isfinite(at->latitude) || !std::isfinite(at->longitude) || at->latitude < 50.6 ||
+        at->latitude > 53.8 || at->longitude < 3.0 || at->longitude > 7.6) {
       unknown[row.station] = at ? at->name : "station " + std::to_string(row.station);
       continue;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 
@@ -210,9 +211,24 @@ class Odds : public Product {
                                error.what() + "; er is niets geschreven");
     }
   }
+  // Every place's file of the log is held before the outputs are put in
+  // place, each file once, in the order of their names (so that runs that
+  // hold several never wait for each other in a circle): a run killed while
+  // it waits for another's turn leaves earlier outputs as they were.
+  void Hold() override {
+    const summaries::OddsLogFolder folder = summaries::DefaultOddsLogFolder();
+    for (const plan::PlaceAsked& place : plan_.places) holds_.try_emplace(LogName(place));
+    for (auto& [name, hold] : holds_) {
+      try {
+        hold.log = std::make_unique<summaries::OddsLogHold>(folder, name);
+      } catch (const std::exception& error) {
+        hold.why = error.what();
+      }
+    }
+  }
   // Each place's rows are added to its file of the log, once per model run.
   std::vector<std::string> Keep(const SourceEnd& source) override {
-    const summaries::OddsLogFolder folder = summaries::DefaultOddsLogFolder();
+    if (holds_.empty()) Hold();
     const summaries::OddsIssue issue{source.modelRun, std::chrono::floor<std::chrono::minutes>(plan_.now)};
     std::vector<std::string> lines;
     std::vector<std::string> failed;  // the places whose odds are not in the log
@@ -222,11 +238,11 @@ class Odds : public Product {
       for (const auto& [key, day] : days_) {
         if (day.station == place.number) odds.push_back(day);
       }
-      const std::string name = place.listed ? summaries::OddsLogName(place.number)
-                                            : summaries::OddsLogName(place.latitude, place.longitude);
+      FileHold& hold = holds_[LogName(place)];
       summaries::OddsLogAdded added;
       try {
-        added = summaries::AddToOddsLog(folder, name, odds, issue);
+        if (!hold.log) throw std::runtime_error(hold.why);
+        added = hold.log->Add(odds, issue);
       } catch (const std::exception& error) {
         // The other places' odds are still added.
         failed.push_back(PlaceName(plan_, place.number));
@@ -234,13 +250,14 @@ class Odds : public Product {
         continue;
       }
       if (added.held > 0) {
+        const std::string run = issue.run ? "van modelrun " + summaries::MadeText(*issue.run) + " UT"
+                                          : "van een onbekende modelrun, gevraagd om " +
+                                                summaries::MadeText(issue.made) + " UT,";
         lines.push_back(PlaceName(plan_, place.number) + ": " +
-                        (added.added == 0 ? "deze kansen van modelrun "
+                        (added.added == 0 ? "deze kansen " + run
                                           : std::to_string(added.held) + " van de " +
-                                                std::to_string(odds.size()) +
-                                                " dagen en versies van modelrun ") +
-                        summaries::MadeText(*issue.run) +
-                        " UT stonden al in het logboek; niet opnieuw toegevoegd");
+                                                std::to_string(odds.size()) + " dagen en versies " + run) +
+                        " stonden al in het logboek; niet opnieuw toegevoegd");
       }
     }
     if (!failed.empty()) {
@@ -299,6 +316,17 @@ class Odds : public Product {
   }
 
  private:
+  // The file of the log a place's odds go to.
+  static std::string LogName(const plan::PlaceAsked& place) {
+    return place.listed ? summaries::OddsLogName(place.number)
+                        : summaries::OddsLogName(place.latitude, place.longitude);
+  }
+  struct FileHold {
+    std::unique_ptr<summaries::OddsLogHold> log;
+    std::string why;  // without a hold: why not
+  };
+  std::map<std::string, FileHold> holds_;  // by file name
+
   const summaries::GradeCounts* Normal(const summaries::DayOdds& day) const {
     return normals_.Of(day.station, day.variant, day.date);
   }
@@ -399,7 +427,7 @@ class OddsCheck : public Product {
                       (days.first == days.second
                            ? std::to_string(days.first)
                            : std::to_string(days.first) + " tot " + std::to_string(days.second)) +
-                      " dagen getoetst per dag vooruit; minder dan " +
+                      (days.second == 1 ? " dag" : " dagen") + " getoetst per dag vooruit; minder dan " +
                       std::to_string(summaries::kTrustedDays) +
                       " is te weinig om op te vertrouwen");
     }

@@ -34,6 +34,9 @@ class Product {
   // CSV and picture are in place: a run that fails before keeps nothing.
   // Returns lines to say. Throws std::runtime_error.
   virtual std::vector<std::string> Keep(const SourceEnd&) { return {}; }
+  // Takes the turn on what Keep() adds to, before the outputs are put in
+  // place.
+  virtual void Hold() {}
   // Lines said once the outputs are in place.
   [[nodiscard]] virtual std::vector<std::string> Afterwords() const { return {}; }
 };

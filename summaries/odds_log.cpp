@@ -181,7 +181,11 @@ class LockedLog {
   LockedLog& operator=(const LockedLog&) = delete;
 
   [[nodiscard]] int fd() const { return fd_; }
-  [[nodiscard]] off_t Size() const { return status_.st_size; }
+  // The size now: a hold may add more than once.
+  [[nodiscard]] off_t Size() const {
+    struct stat now {};
+    return ::fstat(fd_, &now) == 0 ? now.st_size : status_.st_size;
+  }
   [[nodiscard]] const struct stat& Status() const { return status_; }
 
  private:
@@ -356,59 +360,83 @@ std::string OddsLogLines(const std::vector<DayOdds>& odds, const OddsIssue& issu
   return lines;
 }
 
-OddsLogAdded AddToOddsLog(const OddsLogFolder& folder, const std::string& name,
-                          const std::vector<DayOdds>& odds, const OddsIssue& issue) {
+struct OddsLogHold::Held {
+  std::string path;
+  bool place = false;
+  std::unique_ptr<LockedLog> log;
+};
+
+OddsLogHold::OddsLogHold(const OddsLogFolder& folder, const std::string& name)
+    : held_(std::make_unique<Held>()) {
   if (folder.path.empty()) {
     throw std::runtime_error("geen map voor het logboek van de kansen (HOME is niet gezet)");
   }
-  const std::string path = Path(folder, name);
+  held_->path = Path(folder, name);
+  held_->place = name.starts_with(kPlacePrefix);
   care::MakeOwnFolders(folder.anchor, folder.path);
   bool rewritten = false;
   while (true) {
-    const LockedLog log(path, true);
+    held_->log = std::make_unique<LockedLog>(held_->path, true);
     RemoveLeftovers(folder, name);
-    if (!rewritten && OfFirstShape(log, path)) {
-      RewriteFirstShape(folder, name, log);
-      rewritten = true;
-      continue;  // and lock the file now at the path
-    }
-    OddsLogAdded result;
-    std::vector<DayOdds> fresh;
-    const bool place = name.starts_with(kPlacePrefix);
-    const std::set<DayKey> logged = HeldOfIssue(log, issue, place, path);
-    for (DayOdds day : odds) {
-      // A place's lines carry no number of their own: its file names it.
-      if (place) day.station = 0;
-      if (logged.count(KeyOf(day, place)) > 0) {
-        ++result.held;
-      } else {
-        fresh.push_back(day);
-      }
-    }
-    result.added = fresh.size();
-    if (fresh.empty()) return result;
-    std::string bytes;
-    if (log.Size() == 0) {
-      bytes.append(kOddsLogHeader).push_back('\n');
-    } else if (ReadAt(log.fd(), log.Size() - 1, 1, path) != "\n") {
-      bytes.push_back('\n');  // a last line without its end (a hand edit) stays a line of its own
-    }
-    bytes += OddsLogLines(fresh, issue);
-    if (static_cast<std::size_t>(log.Size()) + bytes.size() > kMaxOddsLogBytes) {
-      throw std::runtime_error(path + ": het logboek is vol (" +
-                               std::to_string(kMaxOddsLogBytes >> 20) +
-                               " MB); bewaar het elders en begin een nieuw");
-    }
-    // Past the file-size limit too, the write fails and is cut back.
-    const care::FileSizeLimitAsError sizeLimitSaid;
-    if (!WriteAll(log.fd(), bytes) || ::fsync(log.fd()) != 0) {
-      const int error = errno != 0 ? errno : EIO;
-      const care::SignalsHeld signalsHeld;
-      if (::ftruncate(log.fd(), log.Size()) == 0) ::fsync(log.fd());
-      Fail(path, "schrijven mislukt", error);
-    }
-    return result;
+    if (rewritten || !OfFirstShape(*held_->log, held_->path)) return;
+    RewriteFirstShape(folder, name, *held_->log);
+    rewritten = true;  // and lock the file now at the path
   }
+}
+
+// A file the hold made and nothing was added to goes again, under the lock:
+// a run that fails adds nothing, not even an empty file. A run waiting for
+// it then finds it gone and makes its own.
+OddsLogHold::~OddsLogHold() {
+  if (held_->log && held_->log->fd() >= 0 && held_->log->Size() == 0) {
+    ::unlink(held_->path.c_str());
+  }
+}
+
+OddsLogAdded OddsLogHold::Add(const std::vector<DayOdds>& odds, const OddsIssue& issue) {
+  const LockedLog& log = *held_->log;
+  const std::string& path = held_->path;
+  const bool place = held_->place;
+  OddsLogAdded result;
+  std::vector<DayOdds> fresh;
+  const std::set<DayKey> logged = HeldOfIssue(log, issue, place, path);
+  for (DayOdds day : odds) {
+    // A place's lines carry no number of their own: its file names it.
+    if (place) day.station = 0;
+    if (logged.count(KeyOf(day, place)) > 0) {
+      ++result.held;
+    } else {
+      fresh.push_back(day);
+    }
+  }
+  result.added = fresh.size();
+  if (fresh.empty()) return result;
+  const off_t size = log.Size();
+  std::string bytes;
+  if (size == 0) {
+    bytes.append(kOddsLogHeader).push_back('\n');
+  } else if (ReadAt(log.fd(), size - 1, 1, path) != "\n") {
+    bytes.push_back('\n');  // a last line without its end (a hand edit) stays a line of its own
+  }
+  bytes += OddsLogLines(fresh, issue);
+  if (static_cast<std::size_t>(size) + bytes.size() > kMaxOddsLogBytes) {
+    throw std::runtime_error(path + ": het logboek is vol (" + std::to_string(kMaxOddsLogBytes >> 20) +
+                             " MB); bewaar het elders en begin een nieuw");
+  }
+  // Past the file-size limit too, the write fails and is cut back.
+  const care::FileSizeLimitAsError sizeLimitSaid;
+  if (!WriteAll(log.fd(), bytes) || ::fsync(log.fd()) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    const care::SignalsHeld signalsHeld;
+    if (::ftruncate(log.fd(), size) == 0) ::fsync(log.fd());
+    Fail(path, "schrijven mislukt", error);
+  }
+  return result;
+}
+
+OddsLogAdded AddToOddsLog(const OddsLogFolder& folder, const std::string& name,
+                          const std::vector<DayOdds>& odds, const OddsIssue& issue) {
+  return OddsLogHold(folder, name).Add(odds, issue);
 }
 
 std::vector<LoggedOdds> ReadOddsLog(const OddsLogFolder& folder, const std::string& name,

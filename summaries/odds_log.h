@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,9 +69,29 @@ struct OddsLogAdded {
   std::size_t held = 0;
 };
 
-// Adds the odds to the file `name`, leaving out the station's days and
-// variants the file already holds of the same model run. Throws
-// std::runtime_error naming the file; the file is then as it was.
+// The file `name` of the log held for adding: opened (made when it is not
+// there), turned into the present shape, and locked until the hold goes,
+// so that a run takes its turn before it puts its outputs in place. Runs
+// that hold several files take them in the order of their names. Throws
+// std::runtime_error naming the file.
+class OddsLogHold {
+ public:
+  OddsLogHold(const OddsLogFolder& folder, const std::string& name);
+  ~OddsLogHold();
+  OddsLogHold(const OddsLogHold&) = delete;
+  OddsLogHold& operator=(const OddsLogHold&) = delete;
+
+  // Adds the odds, leaving out the days and variants the file already holds
+  // of the same issue (of a station's file: of the same station). Throws
+  // std::runtime_error naming the file; the file is then as it was.
+  OddsLogAdded Add(const std::vector<DayOdds>& odds, const OddsIssue& issue);
+
+ private:
+  struct Held;
+  std::unique_ptr<Held> held_;
+};
+
+// Holds the file `name` and adds the odds to it.
 OddsLogAdded AddToOddsLog(const OddsLogFolder& folder, const std::string& name,
                           const std::vector<DayOdds>& odds, const OddsIssue& issue);
 

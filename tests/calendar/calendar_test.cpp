@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <map>
+
 #include "calendar_picture.h"
 #include "check_picture.h"
 #include "odds_picture.h"
@@ -65,6 +67,30 @@ QStringList SvgTexts(const QString& path) {
   while (!xml.atEnd()) {
     if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"text") {
       texts.append(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+    }
+  }
+  return texts;
+}
+
+// The texts of an SVG picture with the weight of their font (400 normal,
+// 700 bold), as the groups round them set it.
+std::vector<std::pair<QString, int>> SvgTextWeights(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QXmlStreamReader xml(&file);
+  std::vector<std::pair<QString, int>> texts;
+  std::vector<int> weights{400};
+  while (!xml.atEnd()) {
+    const auto token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      const auto weight = xml.attributes().value(QStringLiteral("font-weight"));
+      weights.push_back(weight.isEmpty() ? weights.back() : weight.toInt());
+      if (xml.name() == u"text") {
+        texts.emplace_back(xml.readElementText(QXmlStreamReader::IncludeChildElements), weights.back());
+        weights.pop_back();
+      }
+    } else if (token == QXmlStreamReader::EndElement) {
+      weights.pop_back();
     }
   }
   return texts;
@@ -504,6 +530,44 @@ class CalendarTest : public QObject {
     }
     QVERIFY(!texts.contains(QStringLiteral("3")));       // no fourth lead
     QVERIFY(!texts.contains(QStringLiteral("-100 %")));  // gisteren's skill is the CSV's
+  }
+
+  // Under each column only the chances themselves are bold; the check's
+  // grid lines are the light grid colour, not the axis text's.
+  void odds_picture_bolds_the_chances_and_keeps_the_grid_light() {
+    calendar::OddsData odds;
+    odds.station = 260;
+    odds.stationName = QStringLiteral("De Bilt");
+    calendar::VariantOdds variant;
+    std::array<int, 10> normal{};
+    normal.fill(30);
+    variant.days.push_back({QDate(2026, 6, 10), 18, {0, 0, 1, 2, 3, 4, 4, 2, 1, 1}, normal});
+    odds.variants.push_back(variant);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("kansen.svg"));
+    QCOMPARE(SaveOdds(odds, path), QString());
+    std::map<QString, int> under;  // the texts under the column, by their first word
+    for (const auto& [text, weight] : SvgTextWeights(path)) {
+      for (const char* start : {"mediaan", "7 of hoger:", "normaal", "mooi:", "18 leden"}) {
+        if (text.startsWith(QString::fromUtf8(start))) under[QString::fromUtf8(start)] = weight;
+      }
+    }
+    QCOMPARE(under, (std::map<QString, int>{{QStringLiteral("mediaan"), 400},
+                                            {QStringLiteral("7 of hoger:"), 700},
+                                            {QStringLiteral("normaal"), 400},
+                                            {QStringLiteral("mooi:"), 700},
+                                            {QStringLiteral("18 leden"), 400}}));
+    calendar::OddsCheckData check;
+    check.station = 260;
+    calendar::VariantScoreBars bars;
+    bars.bars.push_back({0, calendar::ScoredSource::kOdds, 40, 0.05, 0.125, 40});
+    check.variants.push_back(bars);
+    const QString checkPath = folder.filePath(QStringLiteral("toets.svg"));
+    QCOMPARE(SaveOddsCheck(check, checkPath), QString());
+    QFile file(checkPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // Five grid lines, at 0 and each quarter of the axis.
+    QVERIFY(QString::fromUtf8(file.readAll()).count(QStringLiteral("stroke=\"#dddddd\"")) >= 5);
   }
 
   void files_it_cannot_make_are_errors_and_leave_no_file() {

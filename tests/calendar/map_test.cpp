@@ -166,6 +166,47 @@ class MapTest : public QObject {
     QCOMPARE(calendar::FigureText(MapKind::kDays, Spot("B", std::nullopt)), QString());
   }
 
+  // What a map draws, read from its SVG: the country's land and its
+  // neighbours; a ring solid round a complete mean and dashed round an
+  // incomplete one; the odds' legend in five steps of 20 %.
+  void drawn_country_rings_and_odds_legend() {
+    const auto svg = [](const calendar::MapData& data) {
+      QTemporaryDir folder;
+      const QString path = folder.filePath(QStringLiteral("kaart.svg"));
+      if (!calendar::SaveMaps(data, path).isEmpty()) return QString();
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) return QString();
+      return QString::fromUtf8(file.readAll());
+    };
+    const auto means = [](bool secondComplete) {
+      calendar::MapData data;
+      data.kind = MapKind::kMean;
+      calendar::MapPanel panel{QStringLiteral("2024-06-01/2024-08-31"), {}};
+      for (const Station& station : {kStations[7], kStations[13]}) {
+        MapSpot spot = Spot(station.name, 6.5, station.number == 260 || secondComplete);
+        spot.latitude = station.latitude;
+        spot.longitude = station.longitude;
+        spot.graded = 92;
+        panel.spots.push_back(spot);
+      }
+      data.variants.push_back({scoring::TScoreVariant::svNMB, {panel}});
+      return data;
+    };
+    const QString complete = svg(means(true));
+    const QString incomplete = svg(means(false));
+    QVERIFY(complete.contains(QStringLiteral("fill=\"#fbfaf5\"")));  // the Netherlands
+    QVERIFY(complete.contains(QStringLiteral("fill=\"#ececea\"")));  // Belgium and Germany
+    const QString dashed = QStringLiteral("stroke-dasharray");
+    QCOMPARE(incomplete.count(dashed) - complete.count(dashed), 1);
+    calendar::MapData odds = means(true);
+    odds.kind = MapKind::kChances;
+    const QString legend = svg(odds);
+    for (const char* step : {">0 t/m 19 %<", ">20 t/m 39 %<", ">40 t/m 59 %<", ">60 t/m 79 %<",
+                             ">80 t/m 100 %<"}) {
+      QVERIFY2(legend.contains(QString::fromUtf8(step)), step);
+    }
+  }
+
   // The maps as PNG and SVG, each map's caption and the map's source in
   // the SVG; more variants make the picture taller, not wider.
   void files() {

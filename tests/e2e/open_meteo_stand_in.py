@@ -62,6 +62,9 @@ class JsonServer:
 
     def __init__(self):
         self.requests = []
+        # Spoils the list of answers to several places before it is sent
+        # (swaps two, takes out their coordinates, ...); None: as it is.
+        self.spoil = None
         stand_in = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -113,6 +116,8 @@ class JsonServer:
                 bodies.append(json.loads(body))
             except ValueError:
                 return answer
+        if self.spoil is not None:
+            bodies = self.spoil(bodies)
         return 200, json.dumps(bodies), "application/json"
 
     def close(self):

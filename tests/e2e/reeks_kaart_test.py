@@ -272,23 +272,34 @@ class Maps(unittest.TestCase):
                          ["Maastricht"] if row["dagwaarde"].isdigit() else [])
 
     def test_a_station_outside_knmis_list_is_placed_by_its_record(self):
-        # The record's own station table places 999; 998 lies in Paris, off
-        # the map, and is said.
+        # The record's own station table places 999 (its name in Latin-1,
+        # as KNMI writes its files) and 996 (a name too long for a map's
+        # edge); 998 lies in Paris, off the map, and 997 nowhere ("nan"):
+        # both are said, and the others drawn.
+        long_name = "Proefveld van het Instituut voor Zeer Lange Stationsnamen"
         record = os.path.join(self.folder, "eigen.txt")
-        with open(record, "w") as out:
-            out.write("# 999:  5.500  52.500  0.00  Proefstation\n"
+        with open(record, "w", encoding="latin-1") as out:
+            out.write("# 999:  5.500  52.500  0.00  Proefstation Velpé\n"
                       "# 998:  2.350  48.850  0.00  Parijs\n"
-                      "# STN,YYYYMMDD,HH,FH,DR,RH,N,M,SQ\n")
-            for station in (998, 999):
+                      "# 997:    nan     nan  0.00  Nergens\n"
+                      "# 996:  7.150  53.200  0.00  %s\n"
+                      "# STN,YYYYMMDD,HH,FH,DR,RH,N,M,SQ\n" % long_name)
+            for station in (996, 997, 998, 999):
                 for hour in range(1, 25):
                     out.write("%d,20240601,%d,30,0,0,2,0,5\n" % (station, hour))
         picture = os.path.join(self.folder, "eigen.svg")
         done = self.reeks(record, "--station", "alle", "--kaart", "--plaatje", picture)
         self.assertEqual(done.returncode, 0, done.stderr.decode())
-        self.assertIn("niet op de kaart (plek onbekend of buiten Nederland): Parijs", done.stderr.decode())
-        text = Svg(picture).all_text().split("\n")
-        self.assertIn("Proefstation", text)
+        self.assertIn("niet op de kaart (plek onbekend of buiten Nederland): Nergens, Parijs",
+                      done.stderr.decode())
+        svg = Svg(picture)
+        text = svg.all_text().split("\n")
+        self.assertIn("Proefstation Velpé", text)
         self.assertNotIn("Parijs", text)
+        self.assertNotIn("Nergens", text)
+        self.assertNotIn(long_name, text)
+        self.assertTrue(any(line.startswith("Proefveld van") and line.endswith("…") for line in text),
+                        text)
 
     def test_usage_errors_say_what_to_do(self):
         record = os.path.join(DATA, "uurgeg_260_2021-2030.zip")

@@ -568,8 +568,9 @@ class Kansen(unittest.TestCase):
         self.assertEqual([row["normaal_7_of_hoger"] for row in rows_of(done)], [""])
         reason = ("plaats 51.0,2.0: het dichtstbijzijnde KNMI-station dat alles meet wat de versies "
                   "nodig hebben, Vlissingen (310), ligt 122 km weg (meer dan 25 km)")
-        self.assertIn("dagwaarde-reeks: %s\n" % reason.replace(": ", ": geen normaal; ", 1),
-                      done.stderr.decode())
+        # Its one line, and not also one of days without a normal.
+        self.assertEqual(done.stderr.decode(),
+                         "dagwaarde-reeks: %s\n" % reason.replace(": ", ": geen normaal; ", 1))
         refused = self.run_program("--toets", "--kansen", *far, now=now)
         self.assertEqual(refused.returncode, 2)
         self.assertIn("dagwaarde-reeks: %s; --toets --kansen toetst een plaats alleen aan een "
@@ -710,6 +711,72 @@ class Kansen(unittest.TestCase):
         self.assertEqual(self.log_lines()[-1]["run"], "onbekend")
         self.assertEqual(self.log_lines()[-1]["gemaakt"], "2026-06-10 19:30")
 
+    def test_model_runs_in_any_order_and_unknown_ones_are_logged_once(self):
+        # 00 UT, then 18 UT of the day before (a run by hand and the morning
+        # job straddling the service's move), then 00 UT again.
+        run_00 = datetime.datetime(2026, 6, 10, 0, 0)
+        for run in (run_00, datetime.datetime(2026, 6, 9, 18, 0), run_00):
+            self.fixed_run = run
+            self.odds("--station", "260", "--dagen", "3", "--versie", "alle", "-o", os.devnull)
+        keys = [(row["run"], row["datum"], row["versie"]) for row in self.log_lines()]
+        self.assertEqual(sorted(keys), sorted(set(keys)))
+        self.assertEqual(len(keys), 2 * 3 * 3)
+        # Two runs at once, the model run unknown: one minute of asking, once.
+        self.fixed_run = None
+        self.ensemble.model_run = None
+        runs = [subprocess.Popen([PROGRAM, "--kansen", "--station", "260", "--dagen", "2", "-o",
+                                  os.devnull], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 env=self.environment) for _ in range(2)]
+        for run in runs:
+            _, said = run.communicate(timeout=300)
+            self.assertEqual(run.returncode, 0, said.decode())
+        unknown = [(row["gemaakt"], row["datum"], row["versie"]) for row in self.log_lines()
+                   if row["run"] == "onbekend"]
+        self.assertEqual(sorted(unknown), sorted(set(unknown)))
+        self.assertEqual(len(unknown), 2)
+
+    def test_a_place_is_logged_once_wherever_it_stands_on_the_command_line(self):
+        self.odds("--plaats", "52.37,4.90", "--dagen", "2", "-o", os.devnull)
+        again = self.odds("--plaats", "52.10,5.18", "--plaats", "52.37,4.90", "--dagen", "2",
+                          "-o", os.devnull)
+        self.assertIn("plaats 52.37,4.90 (2): deze kansen van modelrun 2026-06-10 00:00 UT stonden al in "
+                      "het logboek", again.stderr.decode())
+        with open(os.path.join(os.path.dirname(self.log), "plaats-52.3700-4.9000.csv")) as log:
+            rows = list(csv.DictReader(log))
+        self.assertEqual([(row["station"], row["datum"]) for row in rows],
+                         [("0", "2026-06-10"), ("0", "2026-06-11")])
+
+    def test_the_ledger_counts_the_ensemble_as_the_service_weighs_it(self):
+        # Each variable once per member, a tenth of a call each: five
+        # variables of 18 members are 9 calls.
+        self.odds("--station", "260", "--versie", "alle", "-o", os.devnull)
+        [request] = [r for r in self.ensemble.requests if "hourly" in r["query"]]
+        variables = len(request["query"]["hourly"].split(","))
+        self.assertEqual(variables, 5)
+        ledger = os.path.join(self.folder, "cache", "dagwaarde", "verzoeken-open-meteo")
+        with open(ledger) as lines:
+            self.assertEqual(len(lines.read().splitlines()), 9)
+
+    def test_a_file_size_limit_leaves_the_log_as_it_was(self):
+        import resource
+        self.odds("--station", "260", "--dagen", "2", "-o", os.devnull)
+        with open(self.log, "rb") as log:
+            before = log.read()
+        limit = len(before) + 40
+
+        def small_files():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        # No cache, so that only the log grows past the limit.
+        self.environment["XDG_CACHE_HOME"] = os.devnull
+        done = self.run_program("--kansen", "--station", "260", "--dagen", "2",
+                                now=NOW + datetime.timedelta(hours=12), preexec_fn=small_files)
+        self.assertEqual(done.returncode, 1, done.stderr.decode())
+        self.assertIn("de uitvoer is geschreven, maar de kansen staan niet in het logboek: %s: "
+                      "schrijven mislukt: " % self.log, done.stderr.decode())
+        self.assertEqual(len(rows_of(done)), 2 * 1)
+        with open(self.log, "rb") as log:
+            self.assertEqual(log.read(), before)
+
     def test_a_log_of_the_first_shape_still_serves_the_check(self):
         for day in range(1, 4):
             self.odds("--station", "260", "-o", os.devnull, now=datetime.datetime(2026, 6, day, 6, 0))
@@ -749,6 +816,13 @@ class Kansen(unittest.TestCase):
                               done.stderr.decode())
                 self.assertEqual(self.log_text(), before)
                 self.assertFalse(os.path.exists(beside))
+        # Any other existing output is overwritten as asked.
+        elsewhere = os.path.join(self.folder, "eerder.csv")
+        with open(elsewhere, "w") as earlier:
+            earlier.write("eerder\n")
+        self.odds("--station", "260", "--dagen", "1", "-o", elsewhere)
+        with open(elsewhere) as written:
+            self.assertEqual(written.readline().split(",")[0], "station")
 
     def test_a_run_whose_output_fails_adds_nothing(self):
         cases = {
@@ -790,7 +864,7 @@ class Kansen(unittest.TestCase):
         self.ensemble.mode = "elsewhere"
         done = self.run_program("--kansen", "--station", "260")
         self.assertEqual(done.returncode, 1)
-        self.assertIn("Open-Meteo gaf een antwoord voor een andere plaats (40.000, -3.700)",
+        self.assertIn("Open-Meteo gaf een antwoord voor een andere plaats (40.000, -3.700, 1345,5 km",
                       done.stderr.decode())
         self.assertEqual(done.stdout, b"")
         self.assertFalse(os.path.exists(self.log))

@@ -208,6 +208,70 @@ class Forecast(unittest.TestCase):
         self.assertEqual(unreachable.returncode, 1)
         self.assertIn("geen verbinding met 127.0.0.1", unreachable.stderr.decode())
 
+    def test_a_spoiled_list_writes_nothing_and_keeps_nothing(self):
+        # Texelhors and De Kooy, 8.6 km apart, swapped; IJmond and
+        # Valkenburg, the first two, swapped; a reversed list without
+        # coordinates. No row of another place is written, nothing of the
+        # list is kept, and each station alone is asked again.
+        def swapped(first, second):
+            def spoil(bodies):
+                bodies[first], bodies[second] = bodies[second], bodies[first]
+                return bodies
+            return spoil
+
+        def without_coordinates(bodies):
+            for body in bodies:
+                del body["latitude"], body["longitude"]
+            return list(reversed(bodies))
+        cases = {
+            "neighbours": (["229", "235", "260"], swapped(0, 1),
+                           "verwachting voor Texelhors (52.996, 4.720)"),
+            "first two": (["209", "210", "260"], swapped(0, 1), "verwachting voor IJmond (52.465, 4.518)"),
+            "no coordinates": (["229", "235", "209", "210"], without_coordinates,
+                               "antwoord zonder de plaats waarvoor het geldt"),
+        }
+        output = os.path.join(self.folder, "uit.csv")
+        for name, (stations, spoil, said) in cases.items():
+            with self.subTest(case=name):
+                self.stand_in.spoil = spoil
+                self.addCleanup(setattr, self.stand_in, "spoil", None)
+                with open(output, "w") as earlier:
+                    earlier.write("eerder\n")
+                args = ["--verwachting", "-o", output]
+                for station in stations:
+                    args += ["--station", station]
+                done = self.run_program(*args)
+                self.assertEqual(done.returncode, 1, done.stderr.decode())
+                self.assertIn(said, done.stderr.decode())
+                with open(output) as kept:
+                    self.assertEqual(kept.read(), "eerder\n")
+                self.assertEqual(self.cache_files(), [])
+                self.stand_in.spoil = None
+                for station in stations:
+                    count = len(self.stand_in.requests)
+                    self.forecast("--station", station)
+                    self.assertEqual(len(self.stand_in.requests), count + 1, station)
+                shutil.rmtree(self.cache)
+
+    def test_the_hours_limit_is_said_at_once(self):
+        # 5,000 requests in the ledger from ten minutes ago: the next may be
+        # made in 50 minutes, longer than the program waits; said at once.
+        folder = os.path.join(self.cache, "dagwaarde")
+        os.makedirs(folder)
+        before = int((datetime.datetime.now().timestamp() - 600) * 1000)
+        with open(os.path.join(folder, "verzoeken-open-meteo"), "w") as ledger:
+            ledger.write(("%d\n" % before) * 5000)
+        started = datetime.datetime.now()
+        done = self.run_program("--verwachting", "--station", "260")
+        self.assertLess(datetime.datetime.now() - started, datetime.timedelta(seconds=30))
+        self.assertEqual(done.returncode, 1, done.stderr.decode())
+        said = done.stderr.decode()
+        self.assertIn("de grens van Open-Meteo van 5000 per uur is bereikt (door alle runs samen); "
+                      "het volgende verzoek mag pas om ", said)
+        self.assertRegex(said, r"over (50|49) minuten en \d+ seconden")
+        self.assertEqual(self.stand_in.requests, [])
+        self.assertEqual(done.stdout, b"")
+
     def test_usage_errors(self):
         de_bilt = os.path.join(DATA, "uurgeg_260_2021-2030.zip")
         yesterday = (today() - datetime.timedelta(days=1)).isoformat()

@@ -72,6 +72,19 @@ TEST(DayMaps, a_longer_window_is_each_stations_mean_complete_at_ninety_percent) 
   }
 }
 
+TEST(DayMaps, nineteen_days_need_eighteen_graded) {
+  // 17 of 19 is 89.5 %: short of the 90 %, however it is rounded.
+  const auto rows = Rows({260, 280}, 19, [](int station, int day) -> std::string {
+    return day < (station == 260 ? 2 : 1) ? "?" : "7";
+  });
+  const run::MapRows maps = run::DayMaps(rows, {TScoreVariant::svNMB});
+  ASSERT_EQ(maps.rows.size(), 2U);
+  EXPECT_EQ(maps.rows[0].graded, 17);
+  EXPECT_FALSE(maps.rows[0].complete);
+  EXPECT_EQ(maps.rows[1].graded, 18);
+  EXPECT_TRUE(maps.rows[1].complete);
+}
+
 TEST(DayMaps, seventeen_days_make_one_map) {
   const auto sixteen = run::DayMaps(Rows({260}, 16, [](int, int) { return "7"; }), {TScoreVariant::svNMB});
   const auto seventeen = run::DayMaps(Rows({260}, 17, [](int, int) { return "7"; }), {TScoreVariant::svNMB});
