@@ -238,12 +238,54 @@ void BM_AppendToLargeLog(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendToLargeLog)->Unit(benchmark::kMillisecond);
 
+// A log whose end is 32 MB of NUL bytes without a line end (what a file can
+// look like after a power cut): adding a run reads that stretch once, in
+// linear time, against adding to a log of a few lines.
+void BM_AppendAfterNulStretch(benchmark::State& state) {
+  static const summaries::OddsLogFolder stretched = [] {
+    const summaries::OddsLogFolder folder = LogOf(1);
+    std::FILE* file = std::fopen((folder.path + "/" + summaries::OddsLogName(260)).c_str(), "a");
+    const std::string nul(std::size_t{1} << 20, '\0');
+    for (int i = 0; i < 32; ++i) std::fwrite(nul.data(), 1, nul.size(), file);
+    std::fclose(file);
+    return folder;
+  }();
+  static const summaries::OddsLogFolder small = LogOf(1);
+  static int round = 0;
+  std::vector<summaries::DayOdds> odds;
+  for (int i = 0; i < 30; ++i) {
+    odds.push_back({260, kToday + days{i / 3}, kVariants[static_cast<std::size_t>(i % 3)], {}});
+    odds.back().grades = {18, {0, 0, 0, 2, 5, 6, 3, 1, 1, 0}};
+  }
+  steady_clock::duration candidate{};
+  steady_clock::duration baseline{};
+  for (auto _ : state) {
+    // Every run of the same model run: the whole log back to its start is
+    // read, the stretch included.
+    const auto run = floor<minutes>(sys_days{kToday} + hours{++round % 2});
+    odds.front().date = kToday + days{round};
+    auto start = steady_clock::now();
+    benchmark::DoNotOptimize(summaries::AddToOddsLog(stretched, summaries::OddsLogName(260), odds, {run, run}));
+    candidate += steady_clock::now() - start;
+    start = steady_clock::now();
+    benchmark::DoNotOptimize(summaries::AddToOddsLog(small, summaries::OddsLogName(260), odds, {run, run}));
+    baseline += steady_clock::now() - start;
+  }
+  state.counters["ratio"] = duration<double>(candidate) / duration<double>(baseline);
+  state.counters["stretch_ms"] =
+      duration<double, std::milli>(candidate).count() / static_cast<double>(state.iterations());
+  state.counters["small_ms"] =
+      duration<double, std::milli>(baseline).count() / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AppendAfterNulStretch)->Unit(benchmark::kMillisecond);
+
 // The second benchmark has no goal: reading JSON is the fetcher's work,
 // once per place and answer; its ratio shows in the table above.
-constexpr std::array<bench::Goal, 2> kGoals = {{
+constexpr std::array<bench::Goal, 3> kGoals = {{
     {"BM_MembersAgainstFile", "--kansen, 18 members x 10 days scored / the same days from a file",
      1.2},
     {"BM_AppendToLargeLog", "a run added to a log of 64 MB / to a log of a few lines", 1.5},
+    {"BM_AppendAfterNulStretch", "a run added after 32 MB of NUL bytes / to a log of a few lines", 4},
 }};
 
 }  // namespace

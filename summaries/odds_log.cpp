@@ -215,14 +215,19 @@ constexpr std::chrono::hours kAddedWithin{24};
 // Longer than any line of the log: a stretch without a line end longer
 // than this is passed over as it is read, never gathered.
 constexpr std::size_t kLongestLine = 4096;
+// A stretch without a line end this long is damage (after a power cut a
+// file can end in a run of NUL bytes), which no run wrote: reading back
+// ends there, so that a damaged log costs no more than a whole one.
+constexpr std::size_t kDamage = std::size_t{1} << 20;
 
 // Calls `line` with each line of the log from the last to the first, until
-// it returns false. Each byte is read once, whatever the lines hold.
+// it returns false or reading back meets damage. Each byte is read at most
+// once, whatever the lines hold.
 void LinesBackward(const LockedLog& log, const std::string& path,
                    const std::function<bool(std::string_view)>& line) {
   constexpr off_t kBlock = 1 << 16;
-  std::string tail;       // the start of the line the later blocks ended
-  bool overlong = false;  // that line is longer than any line of the log
+  std::string tail;         // the start of the line the later blocks ended
+  std::size_t stretch = 0;  // that line's length so far
   for (off_t end = log.Size(); end > 0;) {
     const off_t start = std::max<off_t>(0, end - kBlock);
     const std::string block = ReadAt(log.fd(), start, static_cast<std::size_t>(end - start), path);
@@ -231,19 +236,22 @@ void LinesBackward(const LockedLog& log, const std::string& path,
     for (std::size_t cut; (cut = rest.rfind('\n')) != std::string_view::npos;) {
       const std::string_view last = rest.substr(cut + 1);
       rest.remove_suffix(rest.size() - cut);
-      if (!overlong && !(tail.empty() ? line(last) : line(std::string(last) + tail))) return;
+      const bool whole = stretch + last.size() <= kLongestLine;
+      if (whole && !(tail.empty() ? line(last) : line(std::string(last) + tail))) return;
       tail.clear();
-      overlong = false;
+      stretch = 0;
     }
     // The block's first line may begin in the block before.
-    if (!overlong && rest.size() + tail.size() <= kLongestLine) {
+    stretch += rest.size();
+    if (stretch <= kLongestLine) {
       tail.insert(0, rest);
+    } else if (stretch > kDamage) {
+      return;
     } else {
       tail.clear();
-      overlong = true;
     }
   }
-  if (!overlong) line(tail);
+  if (stretch <= kLongestLine) line(tail);
 }
 
 // The days and variants the log holds of the issue `issue`: of its model

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +84,32 @@ TEST_F(OutputFileTest, an_abandoned_file_leaves_the_earlier_one_and_no_litter) {
   }
   EXPECT_EQ(Contents(path), "earlier\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"dagen.csv"});
+}
+
+// A run killed outright (SIGKILL) leaves its temporary file; the next run
+// of the same output removes it once it is a minute old, but never one a
+// living run holds, a fresh one, nor another output's.
+TEST_F(OutputFileTest, temporary_files_of_killed_runs_are_removed_by_the_next) {
+  const std::string path = Write("uit.csv", "eerder\n");
+  const auto old = [&](const std::string& name) {
+    const std::string left = Write(name, "resten");
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 120, 0}};
+    ::utimensat(AT_FDCWD, left.c_str(), times, 0);
+  };
+  old(".uit.csv.Ab12Cd");      // a killed run's
+  Write(".uit.csv.Xy34Zw", "");  // a run that just began
+  old(".ander.csv.Qr56St");     // another output's
+  old(".uit.csv.lang.txt");      // no temporary file's name
+  OutputFile living(folder_ + "/uit.csv");
+  ::utimensat(AT_FDCWD, living.TemporaryPath().c_str(),
+              std::array<timespec, 2>{{{0, UTIME_OMIT}, {::time(nullptr) - 120, 0}}}.data(), 0);
+  Commit(path, "nieuw\n");
+  EXPECT_EQ(Contents(path), "nieuw\n");
+  std::vector<std::string> expected{".ander.csv.Qr56St", ".uit.csv.Xy34Zw", ".uit.csv.lang.txt",
+                                    std::filesystem::path(living.TemporaryPath()).filename().string(),
+                                    "uit.csv"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(), expected);
 }
 
 TEST_F(OutputFileTest, a_symlink_is_followed_and_its_target_replaced) {

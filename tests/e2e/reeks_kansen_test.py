@@ -845,6 +845,40 @@ class Kansen(unittest.TestCase):
                                 said)
                 self.assertFalse(os.path.exists(self.log))
 
+    def test_a_run_ended_while_it_waits_for_the_log_leaves_earlier_output(self):
+        import fcntl
+        import signal
+        import time
+        self.odds("--station", "260", "--dagen", "1", "-o", os.devnull)
+        before = self.log_text()
+        output = os.path.join(self.folder, "uit.csv")
+        with open(output, "w") as earlier:
+            earlier.write("eerder\n")
+        self.ensemble.model_run = self.model_run(NOW + datetime.timedelta(hours=12))
+        with open(self.log) as log:
+            fcntl.flock(log, fcntl.LOCK_EX)  # another run's turn
+            run = subprocess.Popen([PROGRAM, "--kansen", "--station", "260", "--dagen", "2", "-o", output],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                   env=dict(self.environment,
+                                            DAGWAARDE_NU=nu(NOW + datetime.timedelta(hours=12))))
+
+            def waiting():
+                with open("/proc/locks") as locks:
+                    return any("->" in line and " %d " % run.pid in line for line in locks)
+            deadline = time.monotonic() + 120
+            while not waiting():
+                if run.poll() is not None or time.monotonic() > deadline:
+                    run.kill()
+                    self.fail("the run never waited for the log: " + run.communicate()[1].decode())
+                time.sleep(0.05)
+            run.send_signal(signal.SIGTERM)
+            self.assertEqual(run.wait(timeout=30), -signal.SIGTERM)
+            run.stderr.close()
+        with open(output) as kept:
+            self.assertEqual(kept.read(), "eerder\n")
+        self.assertEqual(self.log_text(), before)
+        self.assertEqual([name for name in os.listdir(self.folder) if name.startswith(".uit.csv")], [])
+
     def test_odds_that_cannot_be_logged_leave_the_outputs_and_say_so(self):
         # What stands where the log belongs is never written through or
         # replaced; the CSV, already written, stays.

@@ -154,7 +154,9 @@ TEST_F(OddsLogTest, a_place_is_logged_once_whatever_its_number) {
 
 // What a log can look like after a Windows editor or a power cut: lines
 // ending in CRLF are lines, a stretch of NUL bytes (with or without line
-// ends) is passed over, and the lines around it count.
+// ends) is passed over, and the lines around it count. Reading back for
+// what a model run holds ends at damage of a megabyte and more: what lies
+// before it no longer holds a day back.
 TEST_F(OddsLogTest, reads_crlf_lines_and_passes_over_a_stretch_of_nul_bytes) {
   const std::string name = OddsLogName(260);
   const std::string line = "2026-06-10 00:00,2026-06-10 06:30,260,2026-06-10,nmb,18,0,0,1,2,5,6,3,1,0,0";
@@ -162,23 +164,25 @@ TEST_F(OddsLogTest, reads_crlf_lines_and_passes_over_a_stretch_of_nul_bytes) {
     const char* what;
     std::string text;
     std::size_t read;  // lines read
+    std::size_t held;  // of them, held back from the same model run
   } cases[] = {
-      {"crlf", std::string(kOddsLogHeader) + "\r\n" + line + "\r\n", 1},
-      {"nul before", std::string(kOddsLogHeader) + "\n" + std::string(300000, '\0') + "\n" + line + "\n", 1},
-      {"nul after", std::string(kOddsLogHeader) + "\n" + line + "\n" + std::string(300000, '\0'), 1},
-      {"nul, no line end at all", std::string(200000, '\0'), 0},
+      {"crlf", std::string(kOddsLogHeader) + "\r\n" + line + "\r\n", 1, 1},
+      {"nul before", std::string(kOddsLogHeader) + "\n" + std::string(300000, '\0') + "\n" + line + "\n", 1, 1},
+      {"nul after", std::string(kOddsLogHeader) + "\n" + line + "\n" + std::string(300000, '\0'), 1, 1},
+      {"nul, no line end at all", std::string(200000, '\0'), 0, 0},
       {"nul within", std::string(kOddsLogHeader) + "\n" + line + "\n" + std::string(70000, '\0') +
                          "\n" + std::string(100, '\0') + "\n",
-       1},
+       1, 1},
+      {"damage", std::string(kOddsLogHeader) + "\n" + line + "\n" + std::string(std::size_t{3} << 20, '\0'),
+       1, 0},
   };
   for (const auto& c : cases) {
     std::filesystem::create_directories(folder_.path);
     std::ofstream(folder_.path + "/" + name, std::ios::binary | std::ios::trunc) << c.text;
     EXPECT_EQ(Read(name).size(), c.read) << c.what;
-    // The model run the file holds is not added again.
     const OddsLogAdded added = AddToOddsLog(folder_, name, {kFirst[0]}, {kRun, kAsked});
-    EXPECT_EQ(added.held, c.read) << c.what;
-    EXPECT_EQ(Read(name).size(), 1U) << c.what;
+    EXPECT_EQ(added.held, c.held) << c.what;
+    EXPECT_EQ(Read(name).size(), c.read + 1 - c.held) << c.what;
     notices_.clear();
   }
 }
