@@ -368,6 +368,7 @@ TEST(ForecastFetching, a_list_that_does_not_fit_the_places_is_an_error) {
       {[](json list) { list.erase(2); return list; }, 200,
        "verwachting voor Eerste (52.100, 5.180), 2026-12-15 t/m 2026-12-16 en 2 andere plaatsen: het "
        "antwoord van Open-Meteo is niet wat gevraagd is: 2 antwoorden op 3 plaatsen"},
+      {[](json list) { return json::array({list[0]}); }, 200, "is niet wat gevraagd is: 1 antwoord op 3 plaatsen"},
       {[](json) { return json{{"error", true}, {"reason", "Latitude must be in range"}}; }, 400,
        "Open-Meteo zegt: \"Latitude must be in range\""},
       {[](json list) { list[1]["latitude"] = 40.0; return list; }, 200,
@@ -550,6 +551,13 @@ TEST(SplitAnswers, keeps_each_places_answer_as_written) {
   EXPECT_EQ(PlacesQuery({"latitude=52.1000&longitude=5.1800&hourly=x", "latitude=53.0000&longitude=6.0000&hourly=x"}),
             "latitude=52.1000,53.0000&longitude=5.1800,6.0000&hourly=x");
   EXPECT_THROW((void)SplitAnswers("[{}]", 2), FetchError);
+  // A list cut short is no whole JSON, not "no list".
+  try {
+    (void)SplitAnswers(R"([{"a":1},{"a")", 2);
+    ADD_FAILURE() << "a list cut short was split";
+  } catch (const FetchError& error) {
+    EXPECT_NE(std::string(error.what()).find("geen (hele) JSON"), std::string::npos) << error.what();
+  }
   EXPECT_THROW((void)SplitAnswers(R"({"error":true,"reason":"nee"})", 2), ServiceRefusal);
 }
 

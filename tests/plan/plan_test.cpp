@@ -65,6 +65,11 @@ TEST(Plan, refuses_what_does_not_go_together) {
        "plaats 52.55,4.60: het dichtstbijzijnde KNMI-station dat alles meet wat de versies nodig "
        "hebben, Schiphol (240), ligt 29 km weg (meer dan 25 km)"
        "; --toets --kansen toetst een plaats alleen aan een station binnen 25 km"},
+      // Just past the reach: a decimal says that it is past.
+      {{"--toets", "--kansen", "--versie", "nmb", "--plaats", "52.514,4.60"},
+       "plaats 52.514,4.60: het dichtstbijzijnde KNMI-station dat alles meet wat de versies nodig "
+       "hebben, Schiphol (240), ligt 25,3 km weg (meer dan 25 km)"
+       "; --toets --kansen toetst een plaats alleen aan een station binnen 25 km"},
       {{"--kansen"}, "--kansen heeft --station of --plaats nodig"},
       {{"--kansen", "--station", "260", "--tot", "2026-12-22"},
        "--tot ligt buiten de dagen van de kansen (2026-12-15 t/m 2026-12-21)"},
