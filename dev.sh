@@ -25,7 +25,7 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev libgtest-dev libbenchmark-dev qt6-gtk-platformtheme
   xvfb xauth xdotool python3 python3-xlib
   dbus at-spi2-core python3-pyatspi
-  desktop-file-utils appstream dpkg-dev file lintian man-db bash-completion systemd
+  desktop-file-utils appstream dpkg-dev file lintian man-db bash-completion systemd tzdata
 )
 
 install_missing() {  # PACKAGE...

@@ -133,6 +133,8 @@ class Package(unittest.TestCase):
         entry = desktop_entry(prefix)
         self.assertEqual(entry["Name"], "Dagwaarde")
         self.assertEqual(entry["Icon"], APP_ID)
+        # The morning job starts the program at the prefix it was installed to.
+        self.units_pass_systemds_checks(prefix, installed=False)
 
     def test_debian_package_installs_and_starts(self):
         # cpack's DEB generator runs `file` to find the binaries whose library
@@ -160,20 +162,28 @@ class Package(unittest.TestCase):
             root = os.path.join(self.scratch, "root")
             run("dpkg-deb", "--extract", package, root)
             self.start_from_entry_and_close(os.path.join(root, "usr"))
-            self.units_pass_systemds_checks(os.path.join(root, "usr"), installed=False)
+            self.units_pass_systemds_checks(os.path.join(root, "usr"), installed=False,
+                                            program_prefix="/usr")
 
-    def units_pass_systemds_checks(self, prefix, installed):
-        """The morning job's units, as an instance for station 260, pass
-        systemd-analyze verify; a program not installed in /usr/bin is
-        checked at the path it was unpacked to."""
+    def units_pass_systemds_checks(self, prefix, installed, program_prefix=None):
+        """The morning job's units, as an instance for station 260, name the
+        program at `program_prefix` (by default the prefix they are found
+        at), try a failed morning again a bounded number of times, and pass
+        systemd-analyze verify; a package unpacked elsewhere is checked with
+        the program where it was unpacked."""
         require_tools("systemd-analyze")
+        program_prefix = program_prefix or prefix
+        with open(os.path.join(prefix, "lib/systemd/user", UNITS[0])) as service:
+            text = service.read()
+        self.assertIn("\nExecStart=%s/bin/dagwaarde-reeks --kansen --station %%I --versie alle\n"
+                      % program_prefix, text)
+        for line in ("Restart=on-failure", "RestartSec=20min", "StartLimitBurst=5"):
+            self.assertIn("\n" + line + "\n", text)
         folder = os.path.join(self.scratch, "units")
         os.makedirs(folder)
         for unit in UNITS:
             with open(os.path.join(prefix, "lib/systemd/user", unit)) as source:
-                text = source.read()
-            if not installed:
-                text = text.replace("/usr/bin/", os.path.join(prefix, "bin") + "/")
+                text = source.read().replace(program_prefix + "/bin/", prefix + "/bin/")
             with open(os.path.join(folder, unit.replace("@", "@260")), "w") as instance:
                 instance.write(text)
         runtime = tempfile.mkdtemp(prefix="dagwaarde-runtime-", dir=self.scratch)
@@ -182,8 +192,6 @@ class Package(unittest.TestCase):
              *[os.path.join(folder, unit.replace("@", "@260")) for unit in UNITS]],
             capture_output=True, text=True, env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
         self.assertEqual((checked.returncode, checked.stderr), (0, ""))
-        with open(os.path.join(folder, "dagwaarde-kansen@260.service")) as service:
-            self.assertIn("--kansen --station %I --versie alle", service.read())
 
 
 if __name__ == "__main__":

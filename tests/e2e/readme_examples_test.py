@@ -43,6 +43,29 @@ def examples(text):
 
 
 class ReadmeExamples(unittest.TestCase):
+    def test_the_cron_line_runs_once_a_morning_after_seven_ut_all_year(self):
+        # cron counts in the computer's time: in the Netherlands 07:30 UT is
+        # 08:30 in winter and 09:30 in summer. The line starts at the hours
+        # it lists and goes on only where the hour in UT is the one it
+        # names; each day of the year that is once, after 07:00 UT.
+        import zoneinfo
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as readme:
+            [line] = [line.strip() for line in readme if "* * * " in line]
+        match = re.match(r'^(\d+) ([\d,]+) \* \* \* \[ "\$\(date -u \+\\%H\)" = (\d\d) \] && '
+                         r'dagwaarde-reeks --kansen ', line)
+        self.assertIsNotNone(match, line)
+        minute, hours, utc_hour = int(match[1]), [int(h) for h in match[2].split(",")], int(match[3])
+        amsterdam = zoneinfo.ZoneInfo("Europe/Amsterdam")
+        for day in (datetime.date(2027, 1, 1), datetime.date(2027, 7, 1), datetime.date(2027, 3, 28),
+                    datetime.date(2027, 10, 31)):
+            starts = [datetime.datetime(day.year, day.month, day.day, hour, minute, tzinfo=amsterdam)
+                      .astimezone(datetime.timezone.utc) for hour in hours]
+            runs = [start for start in starts if start.hour == utc_hour]
+            self.assertEqual(len(runs), 1, (day, starts))
+            self.assertGreaterEqual(runs[0].time(), datetime.time(7, 0), day)
+        with open(os.path.join(ROOT, "data", "dagwaarde-kansen@.timer")) as timer:
+            self.assertIn("OnCalendar=*-*-* %02d:00:00 UTC" % utc_hour, timer.read())
+
     def test_every_example_prints_what_the_readme_shows(self):
         with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as readme:
             found = examples(readme.read())

@@ -248,6 +248,10 @@ TEST(ModelRun, is_read_from_the_metadata_or_said_missing) {
        "een onmogelijke modelrun (na het jaar 9999)"},
       {{200, R"({"last_run_initialisation_time":18446744073709551615})"}, std::nullopt,
        "een onmogelijke modelrun (na het jaar 9999)"},
+      {{200, R"({"last_run_initialisation_time":253402300799})"}, std::nullopt,
+       "een onmogelijke modelrun (9999-12-31 23:59 UT, later dan nu)"},
+      {{200, R"({"last_run_initialisation_time":253402300800})"}, std::nullopt,
+       "een onmogelijke modelrun (na het jaar 9999)"},
       {{200, R"({"last_run_initialisation_time":-9223372036854775807})"}, std::nullopt,
        "een onmogelijke modelrun (vóór het jaar 1)"},
   };
