@@ -44,6 +44,7 @@ const QColor kCoast{0x80, 0x80, 0x80};
 const QColor kBorder{0xb0, 0xb0, 0xb0};
 const QColor kNoGrade{0x9e, 0x9e, 0x9e};
 const QColor kLeader{0x50, 0x50, 0x50};
+const QColor kSeaRing{0x2b, 0x6c, 0xb0};  // round a disc at sea
 
 // The chance of 7 or higher in five bands of 20 %, light to dark green.
 constexpr std::array<QRgb, 5> kChanceColours{0xe3f4e9, 0xb4e2c3, 0x7ccb98, 0x3fae6e, 0x1e7d4a};
@@ -128,7 +129,7 @@ int Rows(const VariantMaps& maps, int columns) {
                                       static_cast<std::size_t>(columns)));
 }
 
-int LegendLines(const MapData& data) { return data.kind == MapKind::kMean || data.kind == MapKind::kPeriods ? 3 : 2; }
+int LegendLines(const MapData& data) { return data.kind == MapKind::kMean || data.kind == MapKind::kPeriods ? 4 : 3; }
 
 int BlocksTop(const MapData& data) {
   return kMargin + kHeadingHeight + LegendLines(data) * kLegendLine + 12;
@@ -141,7 +142,14 @@ QString Weekday(QDate date) {
 
 // "vr 18 dec 2026", "zomer 2024", "1 jun 2024 t/m 31 aug 2024".
 QString PanelCaption(MapKind kind, const QString& key) {
-  if (kind == MapKind::kPeriods) return PeriodLabel(key);
+  if (kind == MapKind::kPeriods) {
+    // A winter is December of the year before and January and February.
+    if (key.endsWith(QStringLiteral("-winter"))) {
+      const int year = key.left(4).toInt();
+      return PeriodLabel(key) + QStringLiteral(" (dec %1 t/m feb %2)").arg(year - 1).arg(year);
+    }
+    return PeriodLabel(key);
+  }
   if (kind == MapKind::kMean) {
     const QStringList ends = key.split(u'/');
     return DayText(QDate::fromString(ends.value(0), Qt::ISODate)) + QStringLiteral(" t/m ") +
@@ -203,6 +211,11 @@ void DrawDisc(QPainter& painter, QPointF centre, MapKind kind, const MapSpot& sp
   const bool hollow = !spot.value && !spot.outOfRange;
   QPen ring(hollow ? kNoGrade : QColor(0x30, 0x30, 0x30), hollow ? 1.6 : 0.8);
   if (!spot.complete && !hollow) ring.setStyle(Qt::DashLine);
+  if (spot.atSea) {  // a blue ring round it: at sea, not ranked
+    painter.setPen(QPen(kSeaRing, 2.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(centre, kDiscRadius + 2.2, kDiscRadius + 2.2);
+  }
   painter.setPen(ring);
   painter.setBrush(fill);
   painter.drawEllipse(centre, kDiscRadius, kDiscRadius);
@@ -238,49 +251,92 @@ void DrawCountry(QPainter& painter, QPointF corner) {
   painter.restore();
 }
 
-// "Het mooist": the best five, ties at the same rank.
+QString BestHeading(MapKind kind) {
+  return kind == MapKind::kChances ? QStringLiteral("Grootste kans op 7 of hoger")
+                                   : QStringLiteral("Het mooist");
+}
+
+// Why a map ranks nothing.
+QString NothingRanked(MapKind kind, const std::vector<MapSpot>& spots) {
+  const auto any = [&](auto&& test) { return std::any_of(spots.begin(), spots.end(), test); };
+  if (any([](const MapSpot& spot) { return spot.value && !spot.outOfRange && !spot.complete; }) &&
+      !any([](const MapSpot& spot) { return spot.value && !spot.outOfRange && spot.complete && !spot.atSea; })) {
+    return QStringLiteral("niets gerangschikt: geen plaats heeft 90 % van de dagen");
+  }
+  if (any([](const MapSpot& spot) { return spot.value && !spot.outOfRange; })) {
+    return QStringLiteral("niets gerangschikt: alleen plaatsen op zee");
+  }
+  return kind == MapKind::kChances ? QStringLiteral("geen kansen") : QStringLiteral("geen dagwaarden");
+}
+
+// "7: Berkhout, Cabauw Mast en 20 andere" within `width`: names that do
+// not fit are counted with the others.
+QString TieText(MapKind kind, const BestLine& line, const QFontMetricsF& metrics, double width) {
+  const QString figure = line.figure + (kind == MapKind::kChances ? QStringLiteral(" %") : QString());
+  for (qsizetype named = line.names.size();; --named) {
+    const int more = line.more + static_cast<int>(line.names.size() - named);
+    QString text = figure + QStringLiteral(": ");
+    for (qsizetype i = 0; i < named; ++i) {
+      text += (i == 0 ? QString() : i + 1 == named && more == 0 ? QStringLiteral(" en ") : QStringLiteral(", ")) +
+              line.names[i];
+    }
+    if (more > 0) text += QStringLiteral(" en %1 andere").arg(more);
+    if (named <= 1 || metrics.horizontalAdvance(text) <= width) {
+      return metrics.elidedText(text, Qt::ElideRight, width);
+    }
+  }
+}
+
+// Under a map: the best places, a line per figure with every place that
+// shares it ("7: Berkhout, Cabauw Mast en 20 andere"), best first; on the
+// odds' map the largest chances, in %. A map that ranks nothing says why.
 void DrawBest(QPainter& painter, QPointF corner, MapKind kind, const std::vector<MapSpot>& spots) {
   painter.setPen(Qt::black);
   painter.setFont(PictureFont(13, true));
-  painter.drawText(QPointF(corner.x(), corner.y() + 16), QStringLiteral("Het mooist"));
+  painter.drawText(QPointF(corner.x(), corner.y() + 16), BestHeading(kind));
   const QFont font = PictureFont(12);
-  const QFontMetrics metrics(font);
+  const QFontMetricsF metrics(font);
   painter.setFont(font);
   double y = corner.y() + 36;
-  int rank = 1;
   const std::vector<BestLine> lines = BestPlaces(kind, spots);
   if (lines.empty()) {
     painter.setPen(kNoGrade);
-    painter.drawText(QPointF(corner.x(), y), QStringLiteral("geen dagwaarden"));
+    painter.drawText(QPointF(corner.x(), y), NothingRanked(kind, spots));
     return;
   }
+  const double width = MapBox().width();
   for (const BestLine& line : lines) {
-    for (const QString& name : line.names) {
-      painter.setPen(Qt::black);
-      painter.drawText(QPointF(corner.x(), y), QString::number(rank) + u'.');
-      painter.drawText(QPointF(corner.x() + 22, y),
-                       metrics.elidedText(name, Qt::ElideRight, kListWidth - 70));
-      painter.drawText(QRectF(corner.x() + kListWidth - 48, y - 12, 36, 16),
-                       Qt::AlignRight | Qt::AlignBaseline, line.figure);
-      y += 17;
-    }
-    if (line.more > 0) {
-      painter.setPen(QColor(0x50, 0x50, 0x50));
-      painter.drawText(QPointF(corner.x() + 22, y),
-                       QStringLiteral("en %1 andere met %2").arg(line.more).arg(line.figure));
-      y += 17;
-    }
-    rank += static_cast<int>(line.names.size()) + line.more;
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(corner.x(), y), TieText(kind, line, metrics, width));
+    y += 17;
   }
 }
 
 QString LabelText(MapKind kind, const MapSpot& spot) {
   QString suffix;
-  if (kind == MapKind::kMean && spot.graded >= 0) suffix = QStringLiteral(" · %1 d.").arg(spot.graded);
+  if (kind == MapKind::kMean && spot.graded >= 0) {
+    suffix = QStringLiteral(" · %1 %2").arg(spot.graded).arg(spot.graded == 1 ? u"dag" : u"dagen");
+  }
   // A long name is shortened, so that it stays within its map.
   const QFontMetricsF metrics(PictureFont(kNamePixels));
   return metrics.elidedText(spot.name, Qt::ElideRight, kLongestName - metrics.horizontalAdvance(suffix)) +
          suffix;
+}
+
+// A bar of 50 km in the map's lower right corner, in the North Sea's
+// Bight of Germany's stead: nothing of the country lies there.
+void DrawScale(QPainter& painter, QPointF mapCorner) {
+  constexpr double kKm = 50;
+  const QSizeF box = MapBox();
+  const double length = kKm * Scale();
+  const QPointF right(mapCorner.x() + box.width() - 12, mapCorner.y() + box.height() - 12);
+  const QPointF left(right.x() - length, right.y());
+  painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.4));
+  painter.drawLine(left, right);
+  painter.drawLine(left, left - QPointF(0, 4));
+  painter.drawLine(right, right - QPointF(0, 4));
+  painter.setFont(PictureFont(10));
+  painter.drawText(QRectF(left.x(), left.y() - 18, length, 14), Qt::AlignCenter, QStringLiteral("50 km"));
 }
 
 void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& panel) {
@@ -290,9 +346,12 @@ void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& 
   const QPointF mapCorner(corner.x(), corner.y() + kPanelCaption);
   DrawCountry(painter, mapCorner);
 
+  DrawScale(painter, mapCorner);
+  std::vector<MapSpot> spots = panel.spots;
+  for (MapSpot& spot : spots) spot.atSea = AtSea(spot.latitude, spot.longitude);
   std::vector<QString> labels;
-  for (const MapSpot& spot : panel.spots) labels.push_back(LabelText(kind, spot));
-  const std::vector<SpotPlace> places = PlaceSpots(panel.spots, QRectF(mapCorner, MapBox()), labels);
+  for (const MapSpot& spot : spots) labels.push_back(LabelText(kind, spot));
+  const std::vector<SpotPlace> places = PlaceSpots(spots, QRectF(mapCorner, MapBox()), labels);
 
   // Leader lines first, so that discs and names lie over them.
   painter.setPen(QPen(kLeader, 0.8));
@@ -308,7 +367,7 @@ void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& 
       painter.drawLine(place.disc, nearest);
     }
   }
-  for (std::size_t i = 0; i < places.size(); ++i) DrawDisc(painter, places[i].disc, kind, panel.spots[i]);
+  for (std::size_t i = 0; i < places.size(); ++i) DrawDisc(painter, places[i].disc, kind, spots[i]);
   // Names on a light veil, so that coasts and borders do not cross them.
   painter.setFont(PictureFont(kNamePixels));
   for (std::size_t i = 0; i < places.size(); ++i) {
@@ -316,7 +375,7 @@ void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& 
     painter.setPen(QColor(0x20, 0x20, 0x20));
     painter.drawText(places[i].label, Qt::AlignLeft | Qt::AlignVCenter, labels[i]);
   }
-  DrawBest(painter, QPointF(mapCorner.x(), mapCorner.y() + MapBox().height() + 6), kind, panel.spots);
+  DrawBest(painter, QPointF(mapCorner.x(), mapCorner.y() + MapBox().height() + 6), kind, spots);
 }
 
 // A disc of the legend.
@@ -373,22 +432,30 @@ double DrawLegend(QPainter* painter, const MapData& data) {
     x += 10;
     if (data.kind == MapKind::kDays) {
       disc(x, Sample(std::nullopt, true));
-      x = say(x + kDiscRadius + 4, QStringLiteral("buiten bereik")) + 18 + kDiscRadius;
+      x = say(x + kDiscRadius + 4, QStringLiteral("een waarde in de gegevens die niet kan")) + 18 +
+          kDiscRadius;
     }
   }
   disc(x, Sample(std::nullopt));
   say(x + kDiscRadius + 4, data.kind == MapKind::kChances
                                ? QStringLiteral("geen kansen (geen lid gaf een dagwaarde)")
                                : QStringLiteral("geen dagwaarde (waarden ontbreken)"));
-  if (LegendLines(data) == 3) {
+  if (data.kind == MapKind::kMean || data.kind == MapKind::kPeriods) {
     y += kLegendLine;
     x = kMargin + kDiscRadius;
     disc(x, Sample(6.4, false, false));
     x = say(x + kDiscRadius + 4,
             QStringLiteral("onvolledig: minder dan 90 % van de dagen heeft een dagwaarde; telt niet "
                            "mee voor Het mooist"));
-    if (data.kind == MapKind::kMean) say(x + 18, QStringLiteral("d.: dagen met een dagwaarde"));
+    if (data.kind == MapKind::kMean) say(x + 18, QStringLiteral("92 dagen: zoveel dagen hadden een dagwaarde"));
   }
+  y += kLegendLine;
+  x = kMargin + kDiscRadius;
+  MapSpot sea = Sample(data.kind == MapKind::kChances ? 50 : 7);
+  sea.atSea = true;
+  disc(x, sea);
+  say(x + kDiscRadius + 6, QStringLiteral("op zee of open water (meer dan 2 km van land): telt niet mee voor ") +
+                               BestHeading(data.kind));
   return widest;
 }
 
@@ -403,6 +470,48 @@ QPointF Project(double latitude, double longitude) {
                    (1 + std::sin(phi0) * std::sin(phi) + std::cos(phi0) * std::cos(phi) * std::cos(lambda));
   return {k * std::cos(phi) * std::sin(lambda),
           k * (std::cos(phi0) * std::sin(phi) - std::sin(phi0) * std::cos(phi) * std::cos(lambda))};
+}
+
+namespace {
+
+// The distance from `point` to the segment from `a` to `b`, in km.
+double ToSegment(QPointF point, QPointF a, QPointF b) {
+  const QPointF along = b - a;
+  const double length = QPointF::dotProduct(along, along);
+  const double t = length > 0 ? std::clamp(QPointF::dotProduct(point - a, along) / length, 0.0, 1.0) : 0.0;
+  const QPointF nearest = a + t * along;
+  return std::hypot(point.x() - nearest.x(), point.y() - nearest.y());
+}
+
+// Whether `point` is inside the land of `polygons`: a polygon inside
+// another is water (the IJsselmeer in the Netherlands).
+bool OnLand(const std::vector<QPolygonF>& polygons, QPointF point) {
+  bool inside = false;
+  for (const QPolygonF& polygon : polygons) {
+    if (polygon.containsPoint(point, Qt::OddEvenFill)) inside = !inside;
+  }
+  return inside;
+}
+
+}  // namespace
+
+bool AtSea(double latitude, double longitude) {
+  if (!std::isfinite(latitude) || !std::isfinite(longitude)) return false;
+  const Outline& outline = CountryOutline();
+  const QPointF km = Project(latitude, longitude);
+  if (OnLand(outline.netherlands, km) || OnLand(outline.neighbours, km)) return false;
+  for (const auto* polygons : {&outline.netherlands, &outline.neighbours}) {
+    for (const QPolygonF& polygon : *polygons) {
+      if (!polygon.boundingRect().adjusted(-kCoastReach, -kCoastReach, kCoastReach, kCoastReach).contains(km)) {
+        continue;
+      }
+      for (qsizetype i = 0; i + 1 < polygon.size(); ++i) {
+        if (ToSegment(km, polygon[i], polygon[i + 1]) <= kCoastReach) return false;
+      }
+      if (!polygon.isEmpty() && ToSegment(km, polygon.back(), polygon.front()) <= kCoastReach) return false;
+    }
+  }
+  return true;
 }
 
 QString FigureText(MapKind kind, const MapSpot& spot) {
@@ -420,7 +529,7 @@ QString FigureText(MapKind kind, const MapSpot& spot) {
 std::vector<BestLine> BestPlaces(const MapKind kind, const std::vector<MapSpot>& spots) {
   std::vector<const MapSpot*> ranked;
   for (const MapSpot& spot : spots) {
-    if (spot.value && spot.complete && !spot.outOfRange) ranked.push_back(&spot);
+    if (spot.value && spot.complete && !spot.outOfRange && !spot.atSea) ranked.push_back(&spot);
   }
   // By the figure shown, so that places showing the same figure tie.
   std::stable_sort(ranked.begin(), ranked.end(), [&](const MapSpot* a, const MapSpot* b) {

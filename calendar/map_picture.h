@@ -34,7 +34,17 @@ struct MapSpot {
   bool outOfRange = false;      // a grade of "?": a value outside its range
   bool complete = true;         // a mean of at least 90 % of the days
   int graded = -1;              // a window's mean: the days with a grade
+  bool atSea = false;           // farther than kCoastReach from land (AtSea)
 };
+
+// How far from the land of the map's outline a place may lie and still be
+// on land (a pier, a dyke, a beach): 2 km.
+inline constexpr double kCoastReach = 2.0;
+
+// Whether a place lies at sea or on open water: outside the land of the
+// map's outline and farther than kCoastReach from it. Such places are drawn
+// but not ranked: "where is it nicest" sends nobody to a platform.
+[[nodiscard]] bool AtSea(double latitude, double longitude);
 
 struct MapPanel {
   QString key;  // "2026-12-18", "2024-zomer" or "2024-06-01/2024-08-31"
@@ -59,7 +69,8 @@ struct MapData {
 
 // The places ranked for "Het mooist": per line the shown figure and the
 // names that share it, best first, until five places are named; a line
-// whose tie goes on past the fifth says how many more share it.
+// whose tie goes on past the fifth says how many more share it. Places at
+// sea, incomplete means and "?" are not ranked.
 struct BestLine {
   QString figure;
   QStringList names;

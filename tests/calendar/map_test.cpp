@@ -3,6 +3,7 @@
 // names beside them, and the files.
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <cmath>
@@ -20,6 +21,12 @@ MapSpot Spot(const char* name, std::optional<double> value, bool complete = true
   spot.name = QString::fromUtf8(name);
   spot.value = value;
   spot.complete = complete;
+  return spot;
+}
+
+MapSpot AtSeaSpot(const char* name, double value) {
+  MapSpot spot = Spot(name, value);
+  spot.atSea = true;
   return spot;
 }
 
@@ -108,6 +115,7 @@ class MapTest : public QObject {
          {Spot("A", 44.4), Spot("B", 100.0), Spot("C", 0.0)},
          {{"100", {"B"}, 0}, {"44", {"A"}, 0}, {"0", {"C"}, 0}}},
         {"none graded", MapKind::kDays, {Spot("A", std::nullopt)}, {}},
+        {"at sea not ranked", MapKind::kDays, {AtSeaSpot("A", 9), Spot("B", 7)}, {{"7", {"B"}, 0}}},
     };
     for (const Case& c : cases) {
       const std::vector<BestLine> lines = calendar::BestPlaces(c.kind, c.spots);
@@ -118,6 +126,71 @@ class MapTest : public QObject {
                  c.what);
       }
     }
+  }
+
+  // At sea or on land by the map's own outline: platforms and a lightship
+  // at sea; stations on the coast, a pier or an island on land.
+  void stations_at_sea_by_the_outline() {
+    const struct {
+      const char* name;
+      double latitude;
+      double longitude;
+      bool atSea;
+    } cases[] = {
+        {"Europlatform", 51.998, 3.275, true},     {"Lichteiland Goeree", 51.926, 3.670, true},
+        {"K13 platform", 53.217, 3.220, true},     {"Vlakte van De Raan", 51.505, 3.242, true},
+        {"De Bilt", 52.100, 5.180, false},         {"Vlissingen", 51.442, 3.596, false},
+        {"Hoek van Holland", 51.991, 4.122, false}, {"IJmuiden", 52.463, 4.555, false},
+        {"Vlieland", 53.241, 4.921, false},        {"Lauwersoog", 53.413, 6.200, false},
+        {"Arcen", 51.498, 6.197, false},           {"Aachen, over the border", 50.78, 6.08, false},
+    };
+    for (const auto& c : cases) QVERIFY2(calendar::AtSea(c.latitude, c.longitude) == c.atSea, c.name);
+  }
+
+  // Under each map, a line per figure with every place that shares it, the
+  // rest counted; on the odds' map the largest chances in %.
+  void best_lines_read_as_ties() {
+    const auto texts = [](MapKind kind, const std::vector<MapSpot>& spots) {
+      calendar::MapData data;
+      data.kind = kind;
+      data.variants.push_back({scoring::TScoreVariant::svNMB,
+                               {calendar::MapPanel{QStringLiteral("2026-12-18"), spots}}});
+      QTemporaryDir folder;
+      const QString path = folder.filePath(QStringLiteral("kaart.svg"));
+      if (!calendar::SaveMaps(data, path).isEmpty()) return QStringList();
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) return QStringList();
+      QXmlStreamReader xml(&file);
+      QStringList found;
+      while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"text") {
+          found.append(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+        }
+      }
+      return found;
+    };
+    std::vector<MapSpot> spots;
+    for (const char* name : {"Berkhout", "Cabauw Mast", "Cadzand", "Ell", "Gilze-Rijen", "Hupsel"}) {
+      spots.push_back(Spot(name, 7));
+      spots.back().latitude = 52.1;
+      spots.back().longitude = 5.18;
+    }
+    spots.push_back(Spot("Twenthe", 8));
+    spots.back().latitude = 52.27;
+    spots.back().longitude = 6.89;
+    spots.push_back(Spot("Europlatform", 10));
+    spots.back().latitude = 51.998;
+    spots.back().longitude = 3.275;
+    const QStringList days = texts(MapKind::kDays, spots);
+    QVERIFY(days.contains(QStringLiteral("Het mooist")));
+    QVERIFY2(days.contains(QStringLiteral("8: Twenthe")), qPrintable(days.join(u'|')));
+    QVERIFY2(days.contains(QStringLiteral("7: Berkhout, Cabauw Mast, Cadzand, Ell en 2 andere")),
+             qPrintable(days.join(u'|')));
+    QVERIFY(!days.contains(QStringLiteral("10: Europlatform")));
+    for (MapSpot& spot : spots) spot.value = *spot.value * 10;
+    const QStringList odds = texts(MapKind::kChances, spots);
+    QVERIFY(odds.contains(QStringLiteral("Grootste kans op 7 of hoger")));
+    QVERIFY2(odds.contains(QStringLiteral("80 %: Twenthe")), qPrintable(odds.join(u'|')));
   }
 
   // Crowded stations: no disc covers another, none is moved far from its
@@ -251,7 +324,8 @@ class MapTest : public QObject {
     const QString text = QString::fromUtf8(file.readAll());
     // The legend says every disc: the grades, "?" (no place has one here)
     // and the hollow ring.
-    for (const char* caption : {">?<", ">buiten bereik<", ">geen dagwaarde (waarden ontbreken)<",
+    for (const char* caption : {">?<", ">een waarde in de gegevens die niet kan<",
+                                ">geen dagwaarde (waarden ontbreken)<", ">50 km<",
                                 ">vr 18 dec 2026<", ">za 19 dec 2026<", ">zo 20 dec 2026<",
                                 ">Zonneschijnversie<", ">Het mooist<",
                                 "DCW-GMT 2.1.1 (Digital Chart of the World, LGPL-3.0-or-later)"}) {

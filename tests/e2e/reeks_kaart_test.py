@@ -94,17 +94,54 @@ class Svg:
         return found
 
     def best(self, map_):
-        """The ranks, names and figures of "Het mooist" under a map."""
+        """The lines under a map, each (figure, names, how many more): "7:
+        Berkhout, Cadzand en 20 andere" is ("7", ["Berkhout", "Cadzand"], 20)."""
         left, top = map_["left"], map_["top"] + 560
-        beside = [t for t in self.texts
-                  if left <= t["x"] <= left + 320 and top < t["y"] < top + 160 and t["size"] == "12"]
-        listed = []
-        for rank in sorted((t for t in beside if t["text"].endswith(".") and t["text"][:-1].isdigit()),
-                           key=lambda t: t["y"]):
-            cells = sorted((t for t in beside if abs(t["y"] - rank["y"]) < 2 and t is not rank),
-                           key=lambda t: t["x"])
-            listed.append((int(rank["text"][:-1]), cells[0]["text"], cells[-1]["text"]))
-        return listed
+        lines = []
+        for text in sorted((t for t in self.texts if left <= t["x"] <= left + 480 and
+                            top < t["y"] < top + 160 and t["size"] == "12"), key=lambda t: t["y"]):
+            figure, _, rest = text["text"].partition(": ")
+            if not rest or not figure.replace(",", "").replace(" %", "").isdigit():
+                continue
+            more = 0
+            if " en " in rest and rest.endswith(" andere"):
+                rest, _, count = rest.rpartition(" en ")
+                more = int(count.split()[0])
+            names = rest.replace(" en ", ", ").split(", ")
+            lines.append((figure, names, more))
+        return lines
+
+
+def at_sea(latitude, longitude):
+    """Whether a place is at sea by the map's own data, worked out here:
+    outside the land of every polygon (one inside another is water) and
+    farther than 2 km from every edge."""
+    polygons = []
+    with open(os.path.join(DATA, "..", "..", "calendar", "nederland.txt")) as outline:
+        for line in outline:
+            if line.startswith(">"):
+                polygons.append((line.split()[1] == "NL", []))
+            elif line.strip() and not line.startswith("#"):
+                lon, lat = map(float, line.split())
+                polygons[-1][1].append(project(lat, lon))
+    x, y = project(latitude, longitude)
+
+    def inside(points):
+        crossed = False
+        for (x1, y1), (x2, y2) in zip(points, points[1:] + points[:1]):
+            if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+                crossed = not crossed
+        return crossed
+
+    def to_segment(a, b):
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        t = max(0, min(1, ((x - a[0]) * dx + (y - a[1]) * dy) / (dx * dx + dy * dy or 1)))
+        return math.hypot(x - a[0] - t * dx, y - a[1] - t * dy)
+    for dutch in (True, False):
+        if sum(inside(points) for nl, points in polygons if nl == dutch) % 2 == 1:
+            return False
+    return all(to_segment(a, b) > 2 for _, points in polygons
+               for a, b in zip(points, points[1:] + points[:1]))
 
 
 def fit(stations, places):
@@ -139,16 +176,17 @@ def fit(stations, places):
     return pairs, worst
 
 
-def expected_best(grades, names):
-    """The five best as (rank, figure, names sharing it), ties sharing a rank."""
-    ranked = sorted((g for g in grades.items() if g[1] is not None), key=lambda g: -g[1])
-    result, rank, shown = [], 1, 0
+def expected_best(grades, names, sea=frozenset()):
+    """The best as (figure, names sharing it) until five are named, ties on
+    one line; stations at sea left out."""
+    ranked = sorted((g for g in grades.items() if g[1] is not None and g[0] not in sea),
+                    key=lambda g: -g[1])
+    result, shown = [], 0
     while ranked and shown < 5:
         figure = ranked[0][1]
         tied = [s for s, g in ranked if g == figure]
-        result.append((rank, str(figure), {names[s] for s in tied}))
+        result.append((str(figure), {names[s] for s in tied}))
         shown += len(tied)
-        rank += len(tied)
         ranked = ranked[len(tied):]
     return result
 
@@ -205,6 +243,9 @@ class Maps(unittest.TestCase):
         maps = svg.maps([day_caption(day) for day in days])
         names = {s: row["naam"] for s, row in self.stations.items()}
         where = {s: (float(row["breedte"]), float(row["lengte"])) for s, row in self.stations.items()}
+        sea = {s for s, (lat, lon) in where.items() if at_sea(lat, lon)}
+        # The platforms and the lightship off the coast are among them.
+        self.assertTrue({"Europlatform", "Lichteiland Goeree"} <= {names[s] for s in sea}, sea)
         for day in days:
             with self.subTest(day=day):
                 map_ = maps[day_caption(day)]
@@ -221,12 +262,16 @@ class Maps(unittest.TestCase):
                                          names[station])
                         grades[station] = int(row["dagwaarde"]) if row["dagwaarde"].isdigit() else None
                 self.assertEqual(len(grades), len(self.stations))
+                # Ties on one line, every place of a figure named or counted;
+                # no station at sea.
                 listed = svg.best(map_)
-                expected = expected_best(grades, names)
-                for rank, figure, tied in expected:
-                    mine = [name for r, name, f in listed if r == rank and f == figure]
-                    self.assertTrue(set(mine) <= tied and mine, (rank, figure, tied, listed))
-                self.assertEqual(sum(1 for _ in listed), min(5, sum(len(t) for _, _, t in expected)))
+                expected = expected_best(grades, names, sea)
+                self.assertEqual([figure for figure, _, _ in listed], [figure for figure, _ in expected])
+                for (figure, mine, more), (_, tied) in zip(listed, expected):
+                    self.assertTrue(set(mine) <= tied, (figure, mine, tied))
+                    self.assertEqual(len(mine) + more, len(tied), (figure, mine, more, tied))
+                self.assertLessEqual(sum(len(mine) for _, mine, _ in listed), 5)
+                self.assertFalse({names[s] for s in sea} & {n for _, mine, _ in listed for n in mine})
         text = svg.all_text()
         self.assertIn("Dagwaarde per dag, NMB-versie, %d dec 2026 t/m %d dec 2026" % (days[0].day, days[-1].day),
                       text)
@@ -251,7 +296,7 @@ class Maps(unittest.TestCase):
                       if int(r["station"]) == station and r["dagwaarde"].isdigit()]
             mean = "%.1f" % (math.floor(sum(grades) * 10 / len(grades) + 0.5) / 10)
             self.assertIn(mean.replace(".", ","), text.split("\n"), name)
-            self.assertIn("%s · %d d." % (name, len(grades)), text)
+            self.assertIn("%s · %d dagen" % (name, len(grades)), text)
         # The same summer as a season of --overzicht.
         season = os.path.join(self.folder, "seizoen.png")
         done = self.reeks(*files, "--station", "alle", *window, "--overzicht", "seizoen", "--kaart",
@@ -268,8 +313,8 @@ class Maps(unittest.TestCase):
         svg = Svg(picture)
         map_ = svg.maps([day_caption(NOW.date())])[day_caption(NOW.date())]
         self.assertEqual(list(map_["figures"].values()), [row["dagwaarde"]])
-        self.assertEqual([name for _, name, _ in svg.best(map_)],
-                         ["Maastricht"] if row["dagwaarde"].isdigit() else [])
+        self.assertEqual([names for _, names, _ in svg.best(map_)],
+                         [["Maastricht"]] if row["dagwaarde"].isdigit() else [])
 
     def test_a_station_outside_knmis_list_is_placed_by_its_record(self):
         # The record's own station table places 999 (its name in Latin-1,
