@@ -16,7 +16,7 @@ namespace calendar {
 namespace {
 
 constexpr int kMargin = 24;
-constexpr int kLegend = 88;
+constexpr int kLegend = 106;
 constexpr int kCaption = 30;
 constexpr int kPlotHeight = 240;
 constexpr int kDayLine = 16;
@@ -79,6 +79,27 @@ QString Period(const OddsData& data) {
   }
   if (!first.isValid()) return {};
   return first == last ? DayText(first) : DayText(first) + QStringLiteral(" t/m ") + DayText(last);
+}
+
+// "juni", or "juni en juli": the months whose normal the picture shows.
+QString MonthsOf(const OddsData& data) {
+  constexpr std::array<const char*, 12> kMonths{"januari", "februari", "maart",     "april",
+                                                "mei",     "juni",     "juli",      "augustus",
+                                                "september", "oktober", "november", "december"};
+  std::vector<int> months;
+  for (const VariantOdds& variant : data.variants) {
+    for (const OddsDay& day : variant.days) {
+      if (std::find(months.begin(), months.end(), day.date.month()) == months.end()) {
+        months.push_back(day.date.month());
+      }
+    }
+  }
+  QString text;
+  for (std::size_t i = 0; i < months.size(); ++i) {
+    text += (i == 0 ? QString() : i + 1 == months.size() ? QStringLiteral(" en ") : QStringLiteral(", ")) +
+            QString::fromLatin1(kMonths[static_cast<std::size_t>(months[i] - 1)]);
+  }
+  return text.isEmpty() ? QStringLiteral("de maand") : text;
 }
 
 void DrawOddsPanel(QPainter& painter, int left, int top, const VariantOdds& variant) {
@@ -225,10 +246,13 @@ void DrawOdds(QPainter& painter, const OddsData& data) {
   painter.fillRect(QRect(kMargin, legendTop + 51, 28, 2), kNormalMark);
   painter.fillRect(QRect(kMargin, legendTop + 50, 6, 4), kNormalMark);
   painter.fillRect(QRect(kMargin + 22, legendTop + 50, 6, 4), kNormalMark);
-  painter.drawText(kMargin + 34, legendTop + 56,
-                   QStringLiteral("de normaal: hier begint 7 of hoger op een gewone dag van de "
-                                  "maand (1991 t/m 2020)."));
-  painter.drawText(kMargin, legendTop + 74,
+  painter.drawText(QRect(kMargin + 34, legendTop + 43, OddsSize(data).width() - 2 * kMargin - 34, 36),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                   QStringLiteral("de normaal voor %1 (1991 t/m 2020): tot de streep komen 1 t/m 6 op "
+                                  "een gewone dag; begint 7 of hoger in een kolom lager, dan is de "
+                                  "kans erop groter dan normaal.")
+                       .arg(MonthsOf(data)));
+  painter.drawText(kMargin, legendTop + 92,
                    QStringLiteral("Mooi is 8 of hoger; de mediaan is de middelste dagwaarde van "
                                   "de leden."));
   for (std::size_t v = 0; v < data.variants.size(); ++v) {
@@ -256,17 +280,19 @@ constexpr int kValueRoom = 18;
 constexpr int kScorePlot = 200;
 constexpr int kRowLabels = 150;  // the names of the rows under the bars
 constexpr int kFigureRow = 18;
-constexpr int kFigureRows = 5;  // lead, days, skill, brier_7 of the odds and of the climate
+constexpr int kFigureRows = 6;  // lead, days, skill, brier_7 of the odds and of the climate, a warning
 constexpr int kLegendLine = 22;
-constexpr int kLegendLines = 4;
+constexpr int kLegendLines = 7;  // the three sources and four lines of what the figures mean
 
 const std::array<QColor, 3> kSourceColours{QColor(0x00, 0x72, 0xB2), QColor(0xE6, 0x9F, 0x00),
                                            QColor(0xAA, 0xAA, 0xAA)};
 const std::array<QString, 3> kSourceNames{
     QStringLiteral("kansen"),
     QStringLiteral("klimaat: de dagwaarden van die maand in 1991 t/m 2020"),
-    QStringLiteral("gisteren: met zekerheid de dagwaarde van de dag voordat de kansen gemaakt werden")};
+    QStringLiteral("gisteren: als verwachting met 100 % zekerheid de dagwaarde van de dag voordat de "
+                   "kansen gemaakt werden")};
 const QColor kTooFew{0xC0, 0x00, 0x00};
+const QColor kGreyed{0x90, 0x90, 0x90};
 
 int CheckLeads(const OddsCheckData& data) {
   int leads = 1;
@@ -324,6 +350,15 @@ void DrawScorePanel(QPainter& painter, int top, const VariantScoreBars& variant,
     painter.drawText(QRect(plotLeft - kAxis, yOf(value) - 9, kAxis - 6, 18),
                      Qt::AlignRight | Qt::AlignVCenter, Decimal(value, 3));
   }
+  // What the axis shows, along it.
+  painter.save();
+  painter.translate(kMargin + 40, plotTop + kScorePlot / 2);
+  painter.rotate(-90);
+  painter.setPen(kAxisText);
+  painter.setFont(PictureFont(12));
+  painter.drawText(QRect(-kScorePlot / 2, -10, kScorePlot, 20), Qt::AlignCenter,
+                   QStringLiteral("rps: de fout, lager is beter"));
+  painter.restore();
   for (const ScoreBar& bar : variant.bars) {
     const auto s = static_cast<std::size_t>(bar.source);
     const int x = plotLeft + bar.lead * kLead + static_cast<int>(s) * kBar;
@@ -338,7 +373,7 @@ void DrawScorePanel(QPainter& painter, int top, const VariantScoreBars& variant,
   const std::array<QString, kFigureRows> names{
       QStringLiteral("dagen vooruit"), QStringLiteral("dagen getoetst"),
       QStringLiteral("beter dan klimaat"), QStringLiteral("brier_7 kansen"),
-      QStringLiteral("brier_7 klimaat")};
+      QStringLiteral("brier_7 klimaat"), QString()};
   const int figuresTop = plotTop + kScorePlot + 4;
   for (std::size_t row = 0; row < names.size(); ++row) {
     const int y = figuresTop + static_cast<int>(row) * kFigureRow;
@@ -350,20 +385,30 @@ void DrawScorePanel(QPainter& painter, int top, const VariantScoreBars& variant,
       const ScoreBar* odds = BarOf(variant, lead, ScoredSource::kOdds);
       const ScoreBar* climate = BarOf(variant, lead, ScoredSource::kClimate);
       QString text;
-      bool tooFew = false;
+      // Too few days: the count red, the skill grey and not bold, and said.
+      const bool tooFew = odds != nullptr && odds->days < summaries::kTrustedDays;
+      QColor colour = Qt::black;
+      bool bold = false;
       if (row == 0) text = QString::number(lead);
       if (row == 1 && odds != nullptr) {
         text = QString::number(odds->days);
-        tooFew = odds->days < summaries::kTrustedDays;
+        colour = tooFew ? kTooFew : Qt::black;
+        bold = tooFew;
       }
       if (row == 2 && odds != nullptr && odds->betterThanClimate) {
         text = (*odds->betterThanClimate > 0 ? QStringLiteral("+") : QString()) +
                QString::number(*odds->betterThanClimate) + QStringLiteral(" %");
+        colour = tooFew ? kGreyed : Qt::black;
+        bold = !tooFew;
       }
       const ScoreBar* brier = row == 3 ? odds : row == 4 ? climate : nullptr;
       if (brier != nullptr && brier->brier) text = Decimal(*brier->brier, 3);
-      painter.setPen(tooFew ? kTooFew : Qt::black);
-      painter.setFont(PictureFont(12, tooFew || row == 2));
+      if (row == 5 && tooFew) {
+        text = QStringLiteral("te weinig dagen");
+        colour = kGreyed;
+      }
+      painter.setPen(colour);
+      painter.setFont(PictureFont(12, bold));
       painter.drawText(QRect(plotLeft + lead * kLead, y, 3 * kBar, kFigureRow),
                        Qt::AlignHCenter | Qt::AlignTop, text);
     }
@@ -400,17 +445,20 @@ void DrawOddsCheck(QPainter& painter, const OddsCheckData& data) {
     painter.setPen(Qt::black);
     painter.drawText(kMargin + 24, y + 15, kSourceNames[s]);
   }
-  painter.drawText(kMargin + 24, legendTop + 3 * kLegendLine + 15,
-                   QStringLiteral("rps: 0 is zeker en goed; lager is beter. Beter dan klimaat: 1 − "
-                                  "rps / rps van het klimaat op dezelfde dagen."));
-  const int notes = kMargin + 580;
-  painter.drawText(notes, legendTop + 15,
-                   QStringLiteral("brier_7: als rps, voor de vraag \"7 of hoger?\""));
-  painter.setPen(kTooFew);
-  painter.drawText(notes, legendTop + kLegendLine + 15,
-                   QStringLiteral("Rood: minder dan %1 dagen getoetst,").arg(summaries::kTrustedDays));
-  painter.drawText(notes, legendTop + 2 * kLegendLine + 15,
-                   QStringLiteral("te weinig om op te vertrouwen."));
+  const std::array<QString, 4> explained{
+      QStringLiteral("rps (de staven): hoe ver de kansen naast de dagwaarde van de dag zaten, over alle "
+                     "dagwaarden samen; 0 is zeker en juist, lager is beter."),
+      QStringLiteral("beter dan klimaat: hoeveel kleiner de fout is dan met alleen de normaal van de "
+                     "maand; 0 % is even goed, minder is slechter."),
+      QStringLiteral("brier_7: dezelfde fout, alleen voor de vraag \"7 of hoger?\"; 0 is zeker en juist."),
+      QStringLiteral("Minder dan %1 dagen getoetst (rood) is te weinig om op te vertrouwen: de rest "
+                     "staat er dan grijs.")
+          .arg(summaries::kTrustedDays)};
+  painter.setFont(PictureFont(13));
+  for (std::size_t line = 0; line < explained.size(); ++line) {
+    painter.setPen(line == 3 ? kTooFew : Qt::black);
+    painter.drawText(kMargin, legendTop + static_cast<int>(3 + line) * kLegendLine + 15, explained[line]);
+  }
   const int leads = CheckLeads(data);
   const double axisTop = AxisTop(data);
   for (std::size_t v = 0; v < data.variants.size(); ++v) {

@@ -570,6 +570,32 @@ class CalendarTest : public QObject {
     QVERIFY(QString::fromUtf8(file.readAll()).count(QStringLiteral("stroke=\"#dddddd\"")) >= 5);
   }
 
+  // A lead checked on too few days: its count red, its skill grey and not
+  // bold, and "te weinig dagen" under it; a lead with enough days bold and
+  // without the warning. The axis says what it shows.
+  void a_skill_of_too_few_days_is_marked() {
+    calendar::OddsCheckData data;
+    data.station = 260;
+    calendar::VariantScoreBars variant;
+    variant.bars.push_back({0, calendar::ScoredSource::kOdds, 40, 0.05, 0.125, 40});
+    variant.bars.push_back({1, calendar::ScoredSource::kOdds, 20, 0.06, 0.125, 72});
+    data.variants.push_back(variant);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("toets.svg"));
+    QCOMPARE(SaveOddsCheck(data, path), QString());
+    std::map<QString, int> weights;
+    int warnings = 0;
+    for (const auto& [text, weight] : SvgTextWeights(path)) {
+      weights[text] = weight;
+      if (text == QStringLiteral("te weinig dagen")) ++warnings;
+    }
+    QCOMPARE(weights[QStringLiteral("+40 %")], 700);
+    QCOMPARE(weights[QStringLiteral("+72 %")], 400);
+    QCOMPARE(weights[QStringLiteral("20")], 700);  // the count, red
+    QCOMPARE(warnings, 1);
+    QVERIFY(weights.count(QStringLiteral("rps: de fout, lager is beter")) == 1);
+  }
+
   void files_it_cannot_make_are_errors_and_leave_no_file() {
     const CalendarData data = YearOfScores(2024, {TScoreVariant::svNMB});
     QTemporaryDir folder;

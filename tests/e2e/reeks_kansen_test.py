@@ -381,13 +381,16 @@ class Kansen(unittest.TestCase):
         self.assertIn("Hoe goed waren de kansen, station 260 De Bilt, alle versies, "
                       "16 mei 2026 t/m 14 jun 2026", texts)
         self.assertIn("klimaat: de dagwaarden van die maand in 1991 t/m 2020", texts)
-        self.assertIn("gisteren: met zekerheid de dagwaarde van de dag voordat de kansen gemaakt werden",
+        self.assertIn("gisteren: als verwachting met 100 % zekerheid de dagwaarde van de dag voordat de "
+                      "kansen gemaakt werden",
                       texts)
         # Per lead the days checked (too few: all fourteen), the skill and
         # the brier_7 of the odds, as the summary has them.
         for name in ("dagen getoetst", "beter dan klimaat", "brier_7 kansen", "brier_7 klimaat"):
             self.assertIn(name, texts)
-        self.assertIn("Rood: minder dan 30 dagen getoetst,", texts)
+        self.assertIn("Minder dan 30 dagen getoetst (rood) is te weinig om op te vertrouwen: de rest "
+                      "staat er dan grijs.", texts)
+        self.assertEqual(texts.count("te weinig dagen"), 3 * 7)
         odds_rows = [r for r in rows_of(summary) if r["bron"] == "kansen" and r["versie"] == "nmb"]
         for row in odds_rows:
             self.assertIn(row["dagen"], texts)
