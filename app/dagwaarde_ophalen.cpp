@@ -59,6 +59,8 @@ bool gConfirmed = false;
 // Whether an earlier helper of the same run already said what is wrong
 // with the cache: each reason is said once a run.
 bool gCacheSaid = false;
+// Whether the days asked are the normal's thirty years (--voor-normaal).
+bool gForNormal = false;
 
 // "dagwaarde-reeks: 3 van 12 verzoeken aan het KNMI gedaan" or "wacht op
 // Open-Meteo…" on a terminal, once fetching takes a while.
@@ -105,6 +107,8 @@ bool TakeFlag(std::string_view option, bool& refresh) {
     gConfirmed = true;
   } else if (option == "--cache-gemeld") {
     gCacheSaid = true;
+  } else if (option == "--voor-normaal") {
+    gForNormal = true;
   } else {
     return false;
   }
@@ -395,6 +399,10 @@ int main(int argc, char* argv[]) {
     gLine.Show("het KNMI vraagt " + std::to_string(wait.count()) + " s te wachten; wacht…", true);
   };
   options.confirmed = gConfirmed;
+  if (gForNormal) {
+    options.purpose = "voor de dagen van 1991 t/m 2020 van de normaal, die het programma één keer "
+                      "vraagt en daarna bewaard houdt";
+  }
   options.today = std::chrono::floor<std::chrono::days>(Present());
   options.firstPause = FirstPause(options.firstPause);
   std::string done;  // "3 van 12 verzoeken aan het KNMI gedaan"

@@ -31,10 +31,12 @@ std::string CacheKey(const std::string& query) {
 }
 
 TooManyRequests::TooManyRequests(std::size_t requests, const std::string& service,
-                                 std::span<const RequestLimit> limits, bool weighed)
+                                 std::span<const RequestLimit> limits, bool weighed,
+                                 const std::string& purpose)
     : FetchError((weighed ? "dit telt bij " + service + " als " + std::to_string(requests) + " verzoeken"
                           : "dit vraagt " + std::to_string(requests) + " keer iets aan " + service) +
-                     " (meer dan " + std::to_string(kRequestsWithoutConfirmation) + "); " +
+                     " (meer dan " + std::to_string(kRequestsWithoutConfirmation) + ")" +
+                     (purpose.empty() ? std::string() : ", " + purpose) + "; " +
                      (limits.empty() ? "dat duurt lang en belast de dienst"
                                      : "binnen de grenzen van de gratis dienst (" +
                                            LimitsText(limits) + ") duurt dat lang") +
@@ -42,9 +44,9 @@ TooManyRequests::TooManyRequests(std::size_t requests, const std::string& servic
                  false) {}
 
 void CheckRequestCount(std::size_t requests, bool confirmed, const std::string& service,
-                       std::span<const RequestLimit> limits, bool weighed) {
+                       std::span<const RequestLimit> limits, bool weighed, const std::string& purpose) {
   if (requests > kRequestsWithoutConfirmation && !confirmed) {
-    throw TooManyRequests(requests, service, limits, weighed);
+    throw TooManyRequests(requests, service, limits, weighed, purpose);
   }
 }
 

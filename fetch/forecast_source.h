@@ -56,16 +56,19 @@ inline constexpr std::size_t kRequestsWithoutConfirmation = 500;
 // says how many, the service's limits where it publishes them, and how to
 // confirm. `weighed`: the requests are counted as the service weighs them
 // (Open-Meteo: a request for 50 places is 50).
+// `purpose`, when given, says what the requests are for (", voor ...").
 class TooManyRequests : public FetchError {
  public:
   TooManyRequests(std::size_t requests, const std::string& service,
-                  std::span<const RequestLimit> limits, bool weighed = false);
+                  std::span<const RequestLimit> limits, bool weighed = false,
+                  const std::string& purpose = {});
 };
 
 // Throws TooManyRequests when `requests` are more than may be made without
 // the user's confirmation and the user did not confirm.
 void CheckRequestCount(std::size_t requests, bool confirmed, const std::string& service,
-                       std::span<const RequestLimit> limits, bool weighed = false);
+                       std::span<const RequestLimit> limits, bool weighed = false,
+                       const std::string& purpose = {});
 
 // The file in the cache folder where every run counts its requests to
 // Open-Meteo (request_pace.h); empty without a cache folder.

@@ -55,6 +55,11 @@ std::string ColumnNames(std::string_view columnLine) {
 
 KnmiAnswer ReadAnswer(const std::string& body, int station, DayRange asked,
                       std::span<const records::Column> columns) {
+  return ReadAnswers(body, std::span(&station, 1), asked, columns).at(station);
+}
+
+std::map<int, KnmiAnswer> ReadAnswers(const std::string& body, std::span<const int> asked,
+                                      DayRange days, std::span<const records::Column> columns) {
   if (Content(body).empty()) NotHourlyData("een leeg antwoord");
   if (Content(body).front() == '<') NotHourlyData("een webpagina " + Opening(body));
   if (body.starts_with("PK")) NotHourlyData("een archief " + Opening(body));
@@ -86,7 +91,9 @@ KnmiAnswer ReadAnswer(const std::string& body, int station, DayRange asked,
     NotHourlyData(Opening(body) + " (" + what + ")");
   }
 
-  KnmiAnswer answer;
+  std::map<int, KnmiAnswer> answers;
+  for (const int station : asked) answers[station];
+  std::string columnLine;
   std::string_view rest(body);
   std::size_t index = 0;
   bool inHeader = true;
@@ -97,31 +104,47 @@ KnmiAnswer ReadAnswer(const std::string& body, int station, DayRange asked,
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (inHeader) {
       if (records::HourlyReader::IsColumnLine(line)) {
-        answer.columnLine = std::string(line);
+        columnLine = std::string(line);
         inHeader = false;
-      } else if (answer.stationLine.empty() && IsStationLine(line, station)) {
-        answer.stationLine = std::string(line);
+      } else if (const auto entry = records::HourlyReader::StationLine(line)) {
+        const auto answer = answers.find(entry->first);
+        if (answer != answers.end() && answer->second.stationLine.empty()) {
+          answer->second.stationLine = std::string(line);
+        }
       }
       continue;
     }
     if (!records::HourlyReader::IsDataLine(line)) continue;
     if (index == records.size()) NotHourlyData("regels die de lezer anders telt");
     const records::HourRecord& record = records[index++];
-    if (record.station != station) {
+    const auto answer = answers.find(record.station);
+    if (answer == answers.end()) {
       NotHourlyData("het antwoord gaat over station " + std::to_string(record.station) +
-                    ", gevraagd was " + std::to_string(station));
+                    ", gevraagd was " + StationsText(asked));
     }
-    if (record.date < asked.first || record.date > asked.last) {
+    if (record.date < days.first || record.date > days.last) {
       NotHourlyData("het antwoord bevat " + records::DateText(record.date) +
                     ", buiten de gevraagde dagen");
     }
-    answer.days[record.date].emplace_back(line);
+    answer->second.days[record.date].emplace_back(line);
   }
-  if (!stations.contains(station) && answer.days.empty()) {
-    throw FetchError("station " + std::to_string(station) + " is bij het KNMI onbekend", false);
+  for (auto& [station, answer] : answers) {
+    answer.columnLine = columnLine;
+    if (!stations.contains(station) && answer.days.empty()) {
+      throw FetchError("station " + std::to_string(station) + " is bij het KNMI onbekend", false);
+    }
+    if (!stations.contains(station)) answer.stationLine.clear();
   }
-  if (!stations.contains(station)) answer.stationLine.clear();
-  return answer;
+  return answers;
+}
+
+std::string StationsText(std::span<const int> stations) {
+  std::string text;
+  for (const int station : stations) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(station);
+  }
+  return text;
 }
 
 }  // namespace fetch

@@ -51,8 +51,12 @@ class Fetch {
 
   void Run(std::FILE* out) {
     Plan();
-    CheckRequestCount(total_, options_.confirmed, "het KNMI", {});
-    for (const Piece& piece : pieces_) FetchPiece(piece);
+    std::map<int, std::vector<std::size_t>> byYear;  // the pieces of each year
+    for (std::size_t i = 0; i < pieces_.size(); ++i) byYear[pieces_[i].year].push_back(i);
+    for (const auto& [year, pieces] : byYear) total_ += Requests(pieces).size();
+    CheckRequestCount(total_, options_.confirmed, "het KNMI", {}, false, options_.purpose);
+    // A year at a time, so that only one year's answers are held at once.
+    for (const auto& [year, pieces] : byYear) FetchYear(pieces);
     Write(out);
   }
 
@@ -74,7 +78,6 @@ class Fetch {
         }
         NoteHeader(station, cached.stationLine, cached.columnLine);
         piece.lacking = options_.refresh ? std::vector{part} : Lacking(part, cached.held);
-        total_ += piece.lacking.size();
         pieces_.push_back(std::move(piece));
       }
     }
@@ -85,13 +88,47 @@ class Fetch {
     if (columnLine_.empty()) columnLine_ = columnLine;
   }
 
-  void FetchPiece(const Piece& piece) {
+  // One request: the stations that lack the same run of days.
+  struct Request {
+    DayRange run;
+    std::vector<int> stations;
+  };
+  // The requests for `pieces` of one year: stations lacking the same days
+  // asked together, up to kStationsPerRequest.
+  [[nodiscard]] std::vector<Request> Requests(const std::vector<std::size_t>& pieces) const {
+    std::map<std::pair<sys_days, sys_days>, std::vector<int>> byRun;
+    for (const std::size_t i : pieces) {
+      for (const DayRange& run : pieces_[i].lacking) byRun[{run.first, run.last}].push_back(pieces_[i].station);
+    }
+    std::vector<Request> requests;
+    for (const auto& [run, stations] : byRun) {
+      for (std::size_t from = 0; from < stations.size(); from += kStationsPerRequest) {
+        requests.push_back(
+            {{run.first, run.second},
+             std::vector<int>(stations.begin() + static_cast<std::ptrdiff_t>(from),
+                              stations.begin() + static_cast<std::ptrdiff_t>(
+                                                     std::min(stations.size(), from + kStationsPerRequest)))});
+      }
+    }
+    return requests;
+  }
+
+  void FetchYear(const std::vector<std::size_t>& pieces) {
+    std::map<int, std::vector<std::pair<DayRange, KnmiAnswer>>> answers;  // by station
+    for (const Request& request : Requests(pieces)) {
+      for (auto& [station, answer] : Ask(request.stations, request.run)) {
+        answers[station].emplace_back(request.run, std::move(answer));
+      }
+      if (progress_) progress_(++done_, total_);
+    }
+    for (const std::size_t i : pieces) FetchPiece(pieces_[i], answers[pieces_[i].station]);
+  }
+
+  void FetchPiece(const Piece& piece, std::vector<std::pair<DayRange, KnmiAnswer>>& answers) {
     if (piece.lacking.empty()) return;
     CachedYear cached = cache_.Load(piece.station, piece.year);
     bool changed = !cached.held.empty();  // then even holding less is news
-    for (const DayRange& run : piece.lacking) {
-      KnmiAnswer answer = Ask(piece.station, run);
-      if (progress_) progress_(++done_, total_);
+    for (auto& [run, answer] : answers) {
       NoteHeader(piece.station, answer.stationLine, answer.columnLine);
       if (!cached.columnLine.empty() &&
           ColumnNames(cached.columnLine) != ColumnNames(answer.columnLine)) {
@@ -134,28 +171,30 @@ class Fetch {
     if (options_.notice) options_.notice(text);
   }
 
-  KnmiAnswer Ask(int station, DayRange run) {
-    const std::string form = FormFields(station, run, options_.columns);
+  std::map<int, KnmiAnswer> Ask(const std::vector<int>& stations, DayRange run) {
+    const std::string form = FormFields(stations, run, options_.columns);
     Patience patience;
     patience.attempts = options_.attempts;
     patience.firstPause = options_.firstPause;
     patience.waiting = options_.waiting;
-    std::optional<KnmiAnswer> read;
+    std::map<int, KnmiAnswer> read;
     try {
       // An answer that does not read whole is asked again like a dropped one.
       (void)AskPatiently(
           [&] {
             HttpAnswer answer = post_(form);
-            if (answer.status == 200) read = ReadAnswer(answer.body, station, run, options_.columns);
+            if (answer.status == 200) read = ReadAnswers(answer.body, stations, run, options_.columns);
             return answer;
           },
           [](long status) { return status == 200; }, "het KNMI", patience);
     } catch (const FetchError& error) {
-      throw FetchError("ophalen bij het KNMI mislukt (station " + std::to_string(station) + ", " +
-                           ShownDay(run.first) + " t/m " + ShownDay(run.last) + "): " + error.what(),
+      throw FetchError("ophalen bij het KNMI mislukt (" +
+                           std::string(stations.size() == 1 ? "station " : "stations ") +
+                           StationsText(stations) + ", " + ShownDay(run.first) + " t/m " +
+                           ShownDay(run.last) + "): " + error.what(),
                        false);
     }
-    return std::move(*read);
+    return read;
   }
 
   void Write(std::FILE* out) {
@@ -202,14 +241,20 @@ class Fetch {
 
 }  // namespace
 
-std::string FormFields(int station, DayRange days, std::span<const records::Column> columns) {
+std::string FormFields(std::span<const int> stations, DayRange days,
+                       std::span<const records::Column> columns) {
   std::string vars;
   for (records::Column column : columns) {
     if (!vars.empty()) vars += ':';
     vars += records::kColumnNames[column];
   }
+  std::string stns;
+  for (const int station : stations) {
+    if (!stns.empty()) stns += ':';
+    stns += std::to_string(station);
+  }
   return "start=" + records::DateText(days.first) + "01&end=" + records::DateText(days.last) +
-         "24&vars=" + vars + "&stns=" + std::to_string(station);
+         "24&vars=" + vars + "&stns=" + stns;
 }
 
 void FetchRecord(const FetchOptions& options, const HourlyCache& cache, const Post& post,

@@ -33,6 +33,9 @@ inline constexpr std::chrono::days kCorrectionDays{7};
 
 struct FetchOptions {
   std::vector<int> stations;
+  // What the days are for, said when there are too many requests
+  // ("voor de normaal: ..."); empty: nothing said.
+  std::string purpose;
   DayRange period;
   std::vector<records::Column> columns;  // the variables asked
   std::chrono::sys_days today;
@@ -53,11 +56,18 @@ using Post = std::function<HttpAnswer(const std::string& form)>;
 // Called after each request with how many are done of how many.
 using FetchProgress = std::function<void(std::size_t done, std::size_t total)>;
 
-// The form fields of one request: start=2024060101&end=2024063024&vars=N:FH&stns=260.
-[[nodiscard]] std::string FormFields(int station, DayRange days,
+// The most stations asked in one request: a year of 20 stations is a few
+// MB, well within the most an answer may have (kMaxAnswerBytes).
+inline constexpr std::size_t kStationsPerRequest = 20;
+
+// The form fields of one request:
+// start=2024060101&end=2024063024&vars=N:FH&stns=260:280.
+[[nodiscard]] std::string FormFields(std::span<const int> stations, DayRange days,
                                      std::span<const records::Column> columns);
 
 // Writes the record of the stations (in number order) and days to `out`.
+// Stations that lack the same days of a year are asked together, up to
+// kStationsPerRequest a request.
 // Throws FetchError, prefixed with the request that failed. A cache that
 // cannot be read or written never stops it.
 void FetchRecord(const FetchOptions& options, const HourlyCache& cache, const Post& post,

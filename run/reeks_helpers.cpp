@@ -170,6 +170,7 @@ void AddFlags(std::vector<std::string>& arguments, const FetchFlags& flags) {
   if (flags.progress) arguments.emplace_back("--voortgang");
   if (flags.confirmed) arguments.emplace_back("--akkoord");
   if (flags.cacheSaid) arguments.emplace_back("--cache-gemeld");
+  if (flags.forNormal) arguments.emplace_back("--voor-normaal");
 }
 
 std::vector<std::string> ForecastArguments(std::vector<std::string> arguments,

@@ -78,6 +78,7 @@ struct FetchFlags {
   bool progress = false;
   bool confirmed = false;
   bool cacheSaid = false;
+  bool forNormal = false;  // the days of the normal's thirty years
 };
 
 // Starts the fetcher for the forecast of the places.

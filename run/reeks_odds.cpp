@@ -73,6 +73,26 @@ std::vector<std::string> ObserversSaid(const plan::RunPlan& plan, const std::str
   return lines;
 }
 
+// Whether KNMI's list says the station cannot grade any of the variants.
+bool GradesNone(int station, const std::vector<scoring::TScoreVariant>& variants) {
+  for (const records::ListedStation& listed : records::KnmiStations()) {
+    if (listed.number != station) continue;
+    return std::none_of(variants.begin(), variants.end(), [&listed](scoring::TScoreVariant variant) {
+      return records::CanGrade(listed, variant).value_or(true);
+    });
+  }
+  return false;
+}
+
+// "IJmond (209)": a station of the run by its name.
+std::string PlaceNamed(const plan::RunPlan& plan, int station) {
+  for (const plan::PlaceAsked& place : plan.places) {
+    if (place.number == station && place.listed) return place.name + " (" + std::to_string(station) + ")";
+  }
+  const std::optional<records::StationInfo> known = records::KnmiStation(station);
+  return known ? known->name + " (" + std::to_string(station) + ")" : "station " + std::to_string(station);
+}
+
 std::chrono::sys_days FirstClimateDay() {
   return std::chrono::sys_days{summaries::kClimateFirst / std::chrono::January / 1};
 }
@@ -143,11 +163,29 @@ std::vector<std::string> ScoreNormals(const plan::RunPlan& plan, const ScoredDay
     days.push_back({row.station, row.date, row.variant,
                     static_cast<signed char>(summaries::WholeGrade(row.score).value_or(0))});
   });
-  if (observed.stations.empty()) return lines;
+  // The thirty years are asked only of stations that measure what a variant
+  // asked needs (KNMI's list knows): the others could grade no day.
+  std::vector<int> graders;
+  std::vector<std::string> measureTooLittle;
+  for (const int station : observed.stations) {
+    if (GradesNone(station, plan.options.variants)) {
+      measureTooLittle.push_back(PlaceNamed(plan, station));
+    } else {
+      graders.push_back(station);
+    }
+  }
+  if (!measureTooLittle.empty()) {
+    std::string line = "geen normaal voor " + std::to_string(measureTooLittle.size()) +
+                       (measureTooLittle.size() == 1 ? " station dat" : " stations die") +
+                       " niet meten wat de versies nodig hebben: ";
+    for (std::size_t i = 0; i < measureTooLittle.size(); ++i) line += (i == 0 ? "" : ", ") + measureTooLittle[i];
+    lines.push_back(line);
+  }
+  if (graders.empty()) return lines;
   try {
     const records::SeriesResult climate =
-        Observe(plan, observed.stations, FirstClimateDay(), LastClimateDay(), DayOrigin::Climate(),
-                observed.sink, {plan.refresh, terminal.Shown(), plan.confirmed, true}, terminal);
+        Observe(plan, graders, FirstClimateDay(), LastClimateDay(), DayOrigin::Climate(),
+                observed.sink, {plan.refresh, terminal.Shown(), plan.confirmed, true, true}, terminal);
     if (climate.flawCount > 0) lines.push_back(UnusableValues(climate));
   } catch (const std::exception& error) {
     const std::string why = error.what();

@@ -15,6 +15,7 @@ import datetime
 import decimal
 import fractions
 import io
+import math
 import os
 import shutil
 import stat
@@ -779,6 +780,28 @@ class Kansen(unittest.TestCase):
         self.assertEqual(len(rows_of(done)), 2 * 1)
         with open(self.log, "rb") as log:
             self.assertEqual(log.read(), before)
+
+    def test_every_station_needs_no_confirmation(self):
+        # The ensemble of 54 stations weighs 486 calls; the normal is asked
+        # only of the stations that can grade a variant, several a request,
+        # so KNMI is asked 30 years x 2 requests, not 54 x 30.
+        self.knmi.mode = "every_station"
+        self.addCleanup(setattr, self.knmi, "mode", "data")
+        listed = subprocess.run([PROGRAM, "--stations"], capture_output=True, check=True).stdout.decode()
+        stations = list(csv.DictReader(io.StringIO(listed)))
+        done = self.odds("--station", "alle", "--dagen", "1", "-o", os.devnull)
+        said = done.stderr.decode()
+        graders = [row for row in stations if row["nmb"] != "nee"]
+        without = [row for row in stations if row["nmb"] == "nee"]
+        self.assertTrue(graders and without)
+        asked = [set(r["fields"]["stns"].split(":")) for r in self.knmi.requests]
+        self.assertEqual(set().union(*asked), {row["station"] for row in graders})
+        self.assertEqual(len(asked), 30 * math.ceil(len(graders) / 20))
+        [line] = [line for line in said.splitlines() if "geen normaal voor" in line]
+        self.assertIn("geen normaal voor %d stations die niet meten wat de versies nodig hebben: " %
+                      len(without), line)
+        for row in without:
+            self.assertIn("%s (%s)" % (row["naam"], row["station"]), line)
 
     def test_a_log_of_the_first_shape_still_serves_the_check(self):
         for day in range(1, 4):

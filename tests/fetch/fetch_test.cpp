@@ -11,6 +11,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,8 +89,9 @@ TEST(DayRanges, the_cache_text_reads_back_and_rejects_anything_else) {
 
 const std::vector<Column> kColumns{records::N, records::FH, records::DR, records::M};
 
-// Answers like KNMI's service: every hour of every asked day of station
-// 260, except the hours it lacks; no station table for other stations.
+// Answers like KNMI's service: every hour of every asked day of stations
+// 260, 280 and 310 (asked as stns=260:280), except the hours they lack; no
+// station table for other stations.
 class FakeKnmi {
  public:
   std::vector<std::string> forms;
@@ -106,19 +108,28 @@ class FakeKnmi {
       const std::size_t at = form.find(name + "=") + name.size() + 1;
       return form.substr(at, form.find('&', at) - at);
     };
-    const int station = std::stoi(field("stns"));
+    std::vector<int> stations;
+    std::stringstream stns(field("stns"));
+    for (std::string station; std::getline(stns, station, ':');) stations.push_back(std::stoi(station));
     const sys_days first = *ParseDay(field("start").substr(0, 8));
     const sys_days last = *ParseDay(field("end").substr(0, 8));
+    const std::map<int, std::string> known{{260, "5.180       52.100       1.90  De Bilt"},
+                                           {280, "6.585       53.125       5.20  Eelde"},
+                                           {310, "3.596       51.442       8.00  Vlissingen"}};
     std::string body = "# BRON: KONINKLIJK NEDERLANDS METEOROLOGISCH INSTITUUT (KNMI)\n";
-    if (station == 260) body += "# 260         5.180       52.100       1.90  De Bilt\n";
+    for (const int station : stations) {
+      if (known.contains(station)) body += "# " + std::to_string(station) + "         " + known.at(station) + "\n";
+    }
     body += "# STN,YYYYMMDD,   HH,    N,   FH,   DR,    M\n";
-    for (sys_days day = first; station == 260 && day <= last; day += days{1}) {
-      for (int hour = 1; hour <= 24; ++hour) {
-        if (lackingHours.contains({day, hour})) continue;
-        char line[80];
-        std::snprintf(line, sizeof line, "  260,%s,%5d,    6,   40,    0,    0\n",
-                      records::DateText(day).c_str(), hour);
-        body += line;
+    for (const int station : stations) {
+      for (sys_days day = first; known.contains(station) && day <= last; day += days{1}) {
+        for (int hour = 1; hour <= 24; ++hour) {
+          if (lackingHours.contains({day, hour})) continue;
+          char line[80];
+          std::snprintf(line, sizeof line, "%5d,%s,%5d,    6,   40,    0,    0\n", station,
+                        records::DateText(day).c_str(), hour);
+          body += line;
+        }
       }
     }
     return {200, body};
@@ -176,17 +187,36 @@ class Fetching : public testing::Test {
 // More than 500 requests need the user's word, and are refused before the
 // first; KNMI publishes no limits, so none are quoted.
 TEST_F(Fetching, more_than_five_hundred_requests_stop_before_the_first) {
+  // 400 stations are 20 requests a year, 26 years 520 requests.
   options_.stations.clear();
-  for (int station = 1; station <= 501; ++station) options_.stations.push_back(station);
+  for (int station = 1; station <= 400; ++station) options_.stations.push_back(station);
   try {
-    (void)Run({kDay(2023y / 1 / 1), kDay(2023y / 1 / 2)});
-    FAIL() << "501 requests were made without --akkoord";
+    (void)Run({kDay(1991y / 1 / 1), kDay(2016y / 12 / 31)});
+    FAIL() << "520 requests were made without --akkoord";
   } catch (const TooManyRequests& error) {
     EXPECT_EQ(std::string(error.what()),
-              "dit vraagt 501 keer iets aan het KNMI (meer dan 500); dat duurt lang en belast de "
+              "dit vraagt 520 keer iets aan het KNMI (meer dan 500); dat duurt lang en belast de "
               "dienst. Geef --akkoord om het toch te doen");
   }
   EXPECT_TRUE(TakeForms().empty());
+}
+
+// Stations that lack the same days are asked together, up to 20 a
+// request; each station's days are written and kept as when asked alone.
+TEST_F(Fetching, stations_lacking_the_same_days_are_asked_together) {
+  options_.stations = {310, 260, 280};
+  const std::string together = Run({kDay(2024y / 6 / 1), kDay(2024y / 6 / 2)});
+  EXPECT_EQ(TakeForms(), std::vector<std::string>{"start=2024060101&end=2024060224&vars=N:FH:DR:M&stns=260:280:310"});
+  for (const int station : {260, 280, 310}) {
+    char first[40];
+    std::snprintf(first, sizeof first, "\n%5d,20240601,    1,", station);
+    EXPECT_NE(together.find(first), std::string::npos) << station;
+  }
+  // Kept per station: one of them alone asks nothing and gives its lines.
+  options_.stations = {280};
+  const std::string alone = Run({kDay(2024y / 6 / 1), kDay(2024y / 6 / 2)});
+  EXPECT_TRUE(TakeForms().empty());
+  EXPECT_NE(alone.find("\n  280,20240602,   24,"), std::string::npos);
 }
 
 // The budget's edge: 500 requests need no word, 501 do; with it, any
@@ -320,7 +350,8 @@ TEST_F(Fetching, an_unknown_station_is_named_and_leaves_no_cache_file) {
               std::string::npos)
         << error.what();
   }
-  EXPECT_EQ(CacheFiles(), std::vector<std::string>{"2024.txt"});  // station 260's
+  // Asked together with 260, whose days are then not kept either.
+  EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
 }
 
 // ---- answers that are no hourly data -----------------------------------
