@@ -6,6 +6,7 @@ cache, and every way a request can fail.
 Usage: reeks_ophalen_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
 """
 import datetime
+import math
 import os
 import pty
 import shutil
@@ -234,12 +235,16 @@ class Fetching(unittest.TestCase):
         self.stand_in.mode = "every_station"
         done = self.run_program("--ophalen", "--station", "alle", "--van", "2024-06-01",
                                 "--tot", "2024-06-01")
-        asked = sorted(int(request["fields"]["stns"]) for request in self.stand_in.requests)
+        # Stations that lack the same days are asked together, 20 a request.
+        requests = [request["fields"]["stns"].split(":") for request in self.stand_in.requests]
+        self.assertTrue(all(len(stations) <= 20 for stations in requests))
+        asked = sorted(int(station) for stations in requests for station in stations)
         with open(os.path.join(DATA, "..", "..", "records", "knmi_stations.cpp"),
                   encoding="utf-8") as table:
             listed = sorted(int(line.split(",")[0].strip(" {")) for line in table
                             if line.strip().startswith("{") and line.strip()[1:4].isdigit())
         self.assertEqual(asked, listed)
+        self.assertEqual(len(requests), math.ceil(len(listed) / 20))
         self.assertEqual(done.returncode, 0, done.stderr.decode())
         rows = done.stdout.decode().splitlines()[1:]
         self.assertEqual(sorted(int(row.split(",")[0]) for row in rows), listed)
