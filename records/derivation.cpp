@@ -257,15 +257,28 @@ class DerivedPanel final : public scoring::TScorePanel {
 
 }  // namespace
 
+namespace {
+
+// KNMI's columns as the window names what they feed.
+struct Named {
+  std::string_view what;
+  std::string_view name;
+};
+constexpr std::array kNames{Named{"N", "bewolking"},   Named{"FH", "wind"},
+                            Named{"DR", "neerslag"},   Named{"RH", "neerslag"},
+                            Named{"DR en RH", "neerslag"}, Named{"M", "zicht"},
+                            Named{"SQ", "zonneschijn"}};
+
+}  // namespace
+
+std::string QuantityNamed(std::string_view column) {
+  const auto* named = std::find_if(kNames.begin(), kNames.end(),
+                                   [column](const Named& n) { return n.what == column; });
+  return named == kNames.end() ? std::string(column)
+                               : std::string(named->name) + " (" + std::string(column) + ")";
+}
+
 std::vector<std::string> LackedQuantities(std::string_view missing) {
-  struct Named {
-    std::string_view what;
-    std::string_view name;
-  };
-  static constexpr std::array kNames{Named{"N", "bewolking"},   Named{"FH", "wind"},
-                                     Named{"DR", "neerslag"},   Named{"RH", "neerslag"},
-                                     Named{"DR en RH", "neerslag"}, Named{"M", "zicht"},
-                                     Named{"SQ", "zonneschijn"}};
   std::vector<std::string> lacked;
   while (!missing.empty()) {
     const std::size_t end = missing.find("; ");

@@ -37,6 +37,10 @@ struct DayFields {
 // is.
 [[nodiscard]] std::vector<std::string> LackedQuantities(std::string_view missing);
 
+// "zonneschijn (SQ)", "neerslag (DR en RH)": one of KNMI's columns (or the
+// pair of them) by what it gives the window, for messages.
+[[nodiscard]] std::string QuantityNamed(std::string_view column);
+
 // Beaufort force of a wind speed in 0.1 m/s.
 [[nodiscard]] int Beaufort(std::int64_t tenthsMetrePerSecond);
 

@@ -189,7 +189,7 @@ std::vector<std::string> ScoreNormals(const plan::RunPlan& plan, const ScoredDay
     if (climate.flawCount > 0) lines.push_back(UnusableValues(climate));
   } catch (const std::exception& error) {
     const std::string why = error.what();
-    lines.push_back("de kansen staan er zonder normaal: de dagen van 1991 t/m 2020 zijn niet "
+    lines.push_back("de kansen komen zonder normaal: de dagen van 1991 t/m 2020 zijn niet "
                     "opgehaald" + (why.empty() ? std::string(" (zie hierboven)") : ": " + why));
     return lines;
   }
@@ -231,16 +231,16 @@ CheckedDays CheckOdds(const plan::RunPlan& plan, const ScoredDaySink& sink, cons
     const plan::PlaceAsked& place = plan.places.front();
     // The morning job runs for a station; a place is asked by hand.
     const std::string daily =
-        place.listed ? "dagwaarde-reeks --kansen, elke dag, bijvoorbeeld met de ochtendtaak: "
+        place.listed ? "dagwaarde-reeks --kansen elke dag draait, bijvoorbeeld met de ochtendtaak: "
                        "systemctl --user enable --now dagwaarde-kansen@" +
                            std::to_string(place.number) + ".timer"
                      : "dagwaarde-reeks --kansen --plaats " +
-                           place.name.substr(std::string_view("plaats ").size()) + ", elke dag";
+                           place.name.substr(std::string_view("plaats ").size()) + " elke dag draait";
     checked.nothingToCheck = true;
     checked.missing.push_back(
         "het logboek van de kansen (" + (folder.path.empty() ? std::string("geen map") : folder.path) +
         ") heeft geen kansen voor " + records::ShownDate(window.from) + " t/m " +
-        records::ShownDate(window.to) + "; het vult zich met " + daily);
+        records::ShownDate(window.to) + "; het logboek vult zich als " + daily);
     return checked;
   }
   FetchFlags flags{plan.refresh, terminal.Shown(), plan.confirmed, false};

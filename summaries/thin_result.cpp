@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "derivation.h"
 #include "knmi_stations.h"
 
 namespace summaries {
@@ -94,8 +95,11 @@ std::vector<std::string> ThinTally::Lines(const records::SeriesResult& result) c
     const auto span = result.inputSpans.find(number);
     const bool anyLines = tallied != stations_.end() && tallied->second.daysWithLines > 0;
     if (!anyLines && span != result.inputSpans.end()) {
-      lines.push_back(name + ": geen gegevens binnen --van en --tot; de invoer heeft dit station van " +
-                      records::ShownDate(span->second.first) + " t/m " + records::ShownDate(span->second.second));
+      // The window may lie outside the station's days or in a gap of them.
+      lines.push_back(name + ": geen gegevens binnen --van en --tot; de invoer heeft van dit station "
+                      "alleen dagen tussen " + records::ShownDate(span->second.first) + " en " +
+                      records::ShownDate(span->second.second) +
+                      ", en --van t/m --tot valt daarbuiten of in een gat");
       continue;
     }
     if (tallied == stations_.end()) continue;
@@ -113,7 +117,8 @@ std::vector<std::string> ThinTally::Lines(const records::SeriesResult& result) c
         line += ": de invoer heeft geen ";
         std::size_t i = 0;
         for (const std::string& quantity : *absent) {
-          line += (i == 0 ? "" : i + 1 == absent->size() ? " en geen " : ", geen ") + quantity;
+          line += (i == 0 ? "" : i + 1 == absent->size() ? " en geen " : ", geen ") +
+                  records::QuantityNamed(quantity);
           ++i;
         }
         lines.push_back(line + " (welke stations welke versie kunnen geven: dagwaarde-reeks --stations)");

@@ -454,8 +454,9 @@ class Kansen(unittest.TestCase):
                 self.assertEqual((done.returncode, done.stdout), (1, b""), done.stderr.decode())
                 self.assertEqual(done.stderr.decode(),
                                  "dagwaarde-reeks: het logboek van de kansen (%s) heeft geen kansen "
-                                 "voor 2026-05-13 t/m 2026-06-11; het vult zich met dagwaarde-reeks "
-                                 "--kansen, elke dag, bijvoorbeeld met de ochtendtaak: systemctl "
+                                 "voor 2026-05-13 t/m 2026-06-11; het logboek vult zich als "
+                                 "dagwaarde-reeks --kansen elke dag draait, bijvoorbeeld met de "
+                                 "ochtendtaak: systemctl "
                                  "--user enable --now dagwaarde-kansen@260.timer\n"
                                  % os.path.dirname(self.log))
                 self.assertEqual(self.knmi.requests, [])
@@ -625,7 +626,7 @@ class Kansen(unittest.TestCase):
         rows = rows_of(done)
         self.assertEqual([(row["kans_7_of_hoger"] != "", row["normaal_7_of_hoger"]) for row in rows],
                          [(True, "")] * 2)
-        self.assertIn("dagwaarde-reeks: de kansen staan er zonder normaal: de dagen van 1991 t/m "
+        self.assertIn("dagwaarde-reeks: de kansen komen zonder normaal: de dagen van 1991 t/m "
                       "2020 zijn niet opgehaald", done.stderr.decode())
         self.assertEqual(len(self.log_lines()), 2)
 

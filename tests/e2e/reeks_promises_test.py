@@ -76,7 +76,7 @@ class ThinResults(Base):
              "station 340 (Woensdrecht): geen gegevens binnen --van en --tot; de invoer heeft dit "
              "station van 2021-02-10 t/m 2021-02-10", False),
             ((ijmond_like,), 0, "station 340 (Woensdrecht): geen enkele dagwaarde in de NMB-versie: "
-             "de invoer heeft geen M en geen N" + POINTER, True),
+             "de invoer heeft geen zicht (M) en geen bewolking (N)" + POINTER, True),
             ((ijmond_like, "--versie", "zon"), 0,
              "station 340 (Woensdrecht): geen enkele dagwaarde in de zonneschijnversie: de invoer "
              "heeft geen M en geen SQ" + POINTER, True),

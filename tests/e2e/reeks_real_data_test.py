@@ -107,7 +107,7 @@ class RealKnmiFiles(unittest.TestCase):
         # Woensdrecht measures no sunshine: that variant gives it no grade.
         self.assertEqual(done.stderr.decode("utf-8"),
                          "dagwaarde-reeks: station 340 (Woensdrecht): geen enkele dagwaarde in de "
-                         "zonneschijnversie: de invoer heeft geen SQ (welke stations welke versie kunnen "
+                         "zonneschijnversie: de invoer heeft geen zonneschijn (SQ) (welke stations welke versie kunnen "
                          "geven: dagwaarde-reeks --stations)\n"
                          "dagwaarde-reeks: 1 ongeldige waarde niet gebruikt (met --streng een fout): "
                          + self.woensdrecht + ":41: kolom N: waarde 10 ligt buiten 0 t/m 9\n")
@@ -132,7 +132,7 @@ class RealKnmiFiles(unittest.TestCase):
         self.assertEqual(sunshine.returncode, 0)
         self.assertEqual(sunshine.stderr.decode(),
                          "dagwaarde-reeks: station 340 (Woensdrecht): geen enkele dagwaarde in de "
-                         "zonneschijnversie: de invoer heeft geen SQ (welke stations welke versie kunnen "
+                         "zonneschijnversie: de invoer heeft geen zonneschijn (SQ) (welke stations welke versie kunnen "
                          "geven: dagwaarde-reeks --stations)\n")
 
     def split_de_bilt(self, first_day_of_second):

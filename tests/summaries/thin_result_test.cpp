@@ -44,7 +44,7 @@ TEST(ThinTally, says_each_way_a_station_is_thin_once) {
   EXPECT_EQ(tally.Lines(result),
             (std::vector<std::string>{
                 "station 209 (IJmond): geen enkele dagwaarde in de NMB-versie: de invoer heeft geen "
-                "M en geen N (welke stations welke versie kunnen geven: dagwaarde-reeks --stations)",
+                "zicht (M) en geen bewolking (N) (welke stations welke versie kunnen geven: dagwaarde-reeks --stations)",
                 "station 209 (IJmond): geen gegevens op 2 dagen (2026-12-13 t/m 2026-12-14)",
                 "station 209 (IJmond): nog geen gegevens op 1 dag (2026-12-15)"}));
 }
@@ -58,7 +58,7 @@ TEST(ThinTally, a_question_mark_is_no_grade) {
   EXPECT_EQ(tally.Lines(records::SeriesResult{}),
             std::vector<std::string>{
                 "station 209 (IJmond): geen enkele dagwaarde in de NMB-versie: de invoer heeft geen "
-                "M (welke stations welke versie kunnen geven: dagwaarde-reeks --stations)"});
+                "zicht (M) (welke stations welke versie kunnen geven: dagwaarde-reeks --stations)"});
 }
 
 // Runs of days are named by their dates, the first three of them, and the
@@ -89,7 +89,8 @@ TEST(ThinTally, names_the_days_the_input_has_when_the_window_holds_none) {
   result.inputSpans[260] = {sys_days{year{2021} / 1 / 1}, sys_days{year{2021} / 12 / 31}};
   EXPECT_EQ(tally.Lines(result),
             std::vector<std::string>{"station 260 (De Bilt): geen gegevens binnen --van en --tot; "
-                                     "de invoer heeft dit station van 2021-01-01 t/m 2021-12-31"});
+                                     "de invoer heeft van dit station alleen dagen tussen 2021-01-01 en "
+                                     "2021-12-31, en --van t/m --tot valt daarbuiten of in een gat"});
 }
 
 }  // namespace
