@@ -1,6 +1,9 @@
 #include "map_picture.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "calendar_picture.h"
@@ -54,34 +58,13 @@ QColor ChanceColour(double percent) {
   return QColor::fromRgb(kChanceColours[band]);
 }
 
-struct Outline {
-  QString dataset;                       // "DCW-GMT 2.1.1"
-  std::vector<QPolygonF> netherlands;    // in km, see Project
-  std::vector<QPolygonF> neighbours;
-  QRectF bounds;                         // of the Netherlands, in km
-};
-
-// The country's outline, kept with the program (scripts/make_country_map.sh).
-const Outline& CountryOutline() {
-  static const Outline outline = [] {
-    Outline read;
-    QFile file(QStringLiteral(":/kaart/nederland.txt"));
-    if (!file.open(QIODevice::ReadOnly)) return read;
-    std::vector<QPolygonF>* into = nullptr;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-      if (line.startsWith('#')) {
-        static const QRegularExpression kDataset(QStringLiteral("DCW-GMT [0-9.]+"));
-        const auto found = kDataset.match(QString::fromUtf8(line));
-        if (found.hasMatch() && read.dataset.isEmpty()) read.dataset = found.captured();
-      } else if (line.startsWith('>')) {
-        into = line.trimmed().endsWith("NL") ? &read.netherlands : &read.neighbours;
-        into->emplace_back();
-      } else if (into != nullptr && !line.isEmpty()) {
-        const QList<QByteArray> degrees = line.split(' ');
-        into->back().append(Project(degrees.value(1).toDouble(), degrees.value(0).toDouble()));
-      }
-    }
-    for (const QPolygonF& polygon : read.netherlands) read.bounds |= polygon.boundingRect();
+// The country's outline, read once from the map data installed with the
+// program (MapDataPath); empty, with its problem, when it cannot be had.
+const MapOutline& CountryOutline() {
+  static const MapOutline outline = [] {
+    const QString path = MapDataPath();
+    MapOutline read = ReadMapOutline(path);
+    if (!read.problem.isEmpty()) return read;
     // Room for the stations at sea too: Huibertgat in the north, the
     // platforms off Zeeland in the west.
     for (const auto& [latitude, longitude] : {std::pair{53.62, 6.4}, std::pair{51.5, 3.2}}) {
@@ -229,7 +212,7 @@ void DrawDisc(QPainter& painter, QPointF centre, MapKind kind, const MapSpot& sp
 }
 
 void DrawCountry(QPainter& painter, QPointF corner) {
-  const Outline& outline = CountryOutline();
+  const MapOutline& outline = CountryOutline();
   const QSizeF box = MapBox();
   painter.setPen(Qt::NoPen);
   painter.setBrush(kSea);
@@ -461,6 +444,59 @@ double DrawLegend(QPainter* painter, const MapData& data) {
 
 }  // namespace
 
+QString MapDataPath() {
+  // Installed: <prefix>/libexec/dagwaarde/dagwaarde-kalender and
+  // <prefix>/share/dagwaarde; in the build tree: app/ or tests/ beside share/.
+  const QDir here(QCoreApplication::applicationDirPath());
+  for (const char* relative : {"../share/dagwaarde/nederland.txt", "../../share/dagwaarde/nederland.txt"}) {
+    const QString path = QDir::cleanPath(here.filePath(QString::fromLatin1(relative)));
+    if (QFileInfo::exists(path)) return path;
+  }
+  return QDir::cleanPath(here.filePath(QStringLiteral("../../share/dagwaarde/nederland.txt")));
+}
+
+MapOutline ReadMapOutline(const QString& path) {
+  MapOutline read;
+  const auto damaged = [&](const QString& why) {
+    MapOutline none;
+    none.problem = QStringLiteral("de kaart van Nederland (%1) %2; installeer het programma opnieuw")
+                       .arg(path, why);
+    return none;
+  };
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return damaged(QStringLiteral("ontbreekt of is niet te lezen"));
+  if (file.size() > (std::int64_t{16} << 20)) return damaged(QStringLiteral("is te groot"));
+  std::vector<QPolygonF>* into = nullptr;
+  int number = 0;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    ++number;
+    if (line.startsWith('#')) {
+      static const QRegularExpression kDataset(QStringLiteral("DCW-GMT [0-9.]+"));
+      const auto found = kDataset.match(QString::fromUtf8(line));
+      if (found.hasMatch() && read.dataset.isEmpty()) read.dataset = found.captured();
+    } else if (line.startsWith('>')) {
+      into = line.trimmed().endsWith("NL") ? &read.netherlands : &read.neighbours;
+      into->emplace_back();
+    } else if (!line.trimmed().isEmpty()) {
+      const QList<QByteArray> degrees = line.trimmed().split(' ');
+      bool east = false;
+      bool north = false;
+      const double longitude = degrees.value(0).toDouble(&east);
+      const double latitude = degrees.value(1).toDouble(&north);
+      if (into == nullptr || degrees.size() != 2 || !east || !north || std::fabs(latitude) > 90 ||
+          std::fabs(longitude) > 180) {
+        return damaged(QStringLiteral("is beschadigd (regel %1)").arg(number));
+      }
+      into->back().append(Project(latitude, longitude));
+    }
+  }
+  if (read.netherlands.empty() || read.dataset.isEmpty()) {
+    return damaged(QStringLiteral("is beschadigd (geen Nederland of geen bron)"));
+  }
+  for (const QPolygonF& polygon : read.netherlands) read.bounds |= polygon.boundingRect();
+  return read;
+}
+
 QPointF Project(double latitude, double longitude) {
   constexpr double kDegree = std::numbers::pi / 180;
   const double phi = latitude * kDegree;
@@ -497,7 +533,8 @@ bool OnLand(const std::vector<QPolygonF>& polygons, QPointF point) {
 
 bool AtSea(double latitude, double longitude) {
   if (!std::isfinite(latitude) || !std::isfinite(longitude)) return false;
-  const Outline& outline = CountryOutline();
+  const MapOutline& outline = CountryOutline();
+  if (!outline.problem.isEmpty()) return false;
   const QPointF km = Project(latitude, longitude);
   if (OnLand(outline.netherlands, km) || OnLand(outline.neighbours, km)) return false;
   for (const auto* polygons : {&outline.netherlands, &outline.neighbours}) {
@@ -690,6 +727,7 @@ void DrawMaps(QPainter& painter, const MapData& data) {
 }
 
 QString SaveMaps(const MapData& data, const QString& path) {
+  if (!CountryOutline().problem.isEmpty()) return CountryOutline().problem;
   return SavePicture(path, MapSize(data), MapTitle(data), MapSource(data) + u'\n' + CountrySource(),
                      [&](QPainter& painter) { DrawMaps(painter, data); });
 }

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -36,6 +37,27 @@ struct MapSpot {
   int graded = -1;              // a window's mean: the days with a grade
   bool atSea = false;           // farther than kCoastReach from land (AtSea)
 };
+
+// The country of the maps: the Netherlands and its neighbours to the
+// map's edge, from DCW-GMT (made by scripts/make_country_map.sh), kept in a
+// file of its own beside the program, so that it can be replaced.
+struct MapOutline {
+  QString dataset;                     // "DCW-GMT 2.1.1"
+  std::vector<QPolygonF> netherlands;  // in km, see Project
+  std::vector<QPolygonF> neighbours;
+  QRectF bounds;                       // of the Netherlands, in km
+  QString problem;                     // why there is none; empty when read
+};
+
+// Where the map data lies: <prefix>/share/dagwaarde/nederland.txt beside an
+// installed program, share/dagwaarde/ in the build tree.
+[[nodiscard]] QString MapDataPath();
+
+// The outline in `path`: "# ..." lines (one naming the data set), a
+// "> NL" (or another country) line before each polygon, then "longitude
+// latitude" per line. A file that is missing or damaged gives a problem
+// that says so.
+[[nodiscard]] MapOutline ReadMapOutline(const QString& path);
 
 // How far from the land of the map's outline a place may lie and still be
 // on land (a pier, a dyke, a beach): 2 km.

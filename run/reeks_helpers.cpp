@@ -125,14 +125,25 @@ std::string ForecastModels(int daysAhead, bool defaultModelUsed) {
          (defaultModelUsed ? ", aangevuld met het standaardmodel (best_match)" : "");
 }
 
+// "12 jun 2026 06:30 UT", as the pictures write their dates.
+std::string PictureMoment(std::chrono::sys_time<std::chrono::minutes> moment) {
+  constexpr std::array<const char*, 12> kMonths{"jan", "feb", "mrt", "apr", "mei", "jun",
+                                                "jul", "aug", "sep", "okt", "nov", "dec"};
+  const auto day = std::chrono::floor<std::chrono::days>(moment);
+  const std::chrono::year_month_day date{day};
+  const std::chrono::hh_mm_ss clock{moment - day};
+  char text[48];
+  std::snprintf(text, sizeof text, "%u %s %d %02d:%02d UT", static_cast<unsigned>(date.day()),
+                kMonths[static_cast<unsigned>(date.month()) - 1], static_cast<int>(date.year()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()));
+  return text;
+}
+
 std::string PictureSource(bool forecast, std::chrono::system_clock::time_point made, int daysAhead,
                           bool defaultModelUsed) {
   if (!forecast) return "Bron: KNMI, uurgegevens van het weer in Nederland (open data, CC0)";
   const auto hour = std::chrono::floor<std::chrono::hours>(made);
-  const auto day = std::chrono::floor<std::chrono::days>(hour);
-  char time[16];
-  std::snprintf(time, sizeof time, "%02d:00 UT", static_cast<int>((hour - day).count()));
-  return "Bron: verwachting van " + records::ShownDate(day) + ' ' + time +
+  return "Bron: verwachting van " + PictureMoment(hour) +
          ", Open-Meteo (CC BY 4.0), " + ForecastModels(daysAhead, defaultModelUsed);
 }
 
@@ -258,9 +269,8 @@ std::string OddsPictureSource(std::chrono::system_clock::time_point made,
                               std::optional<std::chrono::sys_time<std::chrono::minutes>> run,
                               int members) {
   return "Bron: kansen " +
-         (run ? "van de modelrun van " + summaries::MadeText(*run)
-              : "gemaakt " + summaries::MadeText(std::chrono::floor<std::chrono::minutes>(made))) +
-         " UT" +
+         (run ? "van de modelrun van " + PictureMoment(*run)
+              : "opgevraagd " + PictureMoment(std::chrono::floor<std::chrono::minutes>(made))) +
          ", Open-Meteo (CC BY 4.0), ensemble van het Britse Met Office (MOGREPS-G), " +
          std::to_string(members) + (members == 1 ? " lid" : " leden");
 }

@@ -128,6 +128,40 @@ class MapTest : public QObject {
     }
   }
 
+  // The map data is a file of its own: found beside the program, read
+  // whole; a file that is missing or damaged says so and gives no outline.
+  void the_map_data_is_a_file_that_must_be_whole() {
+    const calendar::MapOutline installed = calendar::ReadMapOutline(calendar::MapDataPath());
+    QCOMPARE(installed.problem, QString());
+    QCOMPARE(installed.dataset, QStringLiteral("DCW-GMT 2.1.1"));
+    QVERIFY(!installed.netherlands.empty() && !installed.neighbours.empty());
+    QTemporaryDir folder;
+    const struct {
+      const char* what;
+      QByteArray text;  // empty: no file
+      const char* said;
+    } cases[] = {
+        {"missing", {}, "ontbreekt of is niet te lezen"},
+        {"empty", "\n", "is beschadigd (geen Nederland of geen bron)"},
+        {"no data set", "> NL\n5.0 52.0\n5.1 52.0\n5.1 52.1\n", "is beschadigd (geen Nederland of geen bron)"},
+        {"a bad line", "# DCW-GMT 2.1.1\n> NL\n5.0 52.0\n5,1 52,0\n", "is beschadigd (regel 4)"},
+        {"a point before any country", "# DCW-GMT 2.1.1\n5.0 52.0\n", "is beschadigd (regel 2)"},
+    };
+    for (const auto& c : cases) {
+      const QString path = folder.filePath(QString::fromLatin1(c.what));
+      if (!c.text.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+      }
+      const calendar::MapOutline read = calendar::ReadMapOutline(path);
+      QVERIFY2(read.problem.startsWith(QStringLiteral("de kaart van Nederland (") + path + u')'), c.what);
+      QVERIFY2(read.problem.contains(QString::fromUtf8(c.said)), qPrintable(read.problem));
+      QVERIFY2(read.problem.endsWith(QStringLiteral("; installeer het programma opnieuw")), c.what);
+      QVERIFY(read.netherlands.empty());
+    }
+  }
+
   // At sea or on land by the map's own outline: platforms and a lightship
   // at sea; stations on the coast, a pier or an island on land.
   void stations_at_sea_by_the_outline() {

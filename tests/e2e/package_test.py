@@ -47,6 +47,7 @@ INSTALLED_FILES = [
     "share/doc/dagwaarde/README.md",
     "lib/systemd/user/dagwaarde-kansen@.service",
     "lib/systemd/user/dagwaarde-kansen@.timer",
+    "share/dagwaarde/nederland.txt",
 ]
 UNITS = ("dagwaarde-kansen@.service", "dagwaarde-kansen@.timer")
 
@@ -133,6 +134,23 @@ class Package(unittest.TestCase):
         entry = desktop_entry(prefix)
         self.assertEqual(entry["Name"], "Dagwaarde")
         self.assertEqual(entry["Icon"], APP_ID)
+        # The installed drawer finds its map data; without it, no picture and
+        # a clear word.
+        record = os.path.join(self.scratch, "uurgeg.txt")
+        write_record(record, 2020, 1)
+        reeks = os.path.join(prefix, "bin", "dagwaarde-reeks")
+        kaart = os.path.join(self.scratch, "kaart.png")
+        run(reeks, record, "--van", "2020-01-01", "--tot", "2020-01-02", "--kaart", "--plaatje", kaart,
+            "-o", os.devnull)
+        self.assertGreater(os.path.getsize(kaart), 0)
+        os.remove(os.path.join(prefix, "share/dagwaarde/nederland.txt"))
+        without = os.path.join(self.scratch, "zonder.png")
+        drawn = subprocess.run([reeks, record, "--van", "2020-01-01", "--tot", "2020-01-02", "--kaart",
+                                "--plaatje", without, "-o", os.devnull], capture_output=True, text=True)
+        self.assertEqual(drawn.returncode, 1, drawn.stderr)
+        self.assertIn("de kaart van Nederland (%s/share/dagwaarde/nederland.txt) ontbreekt of is niet "
+                      "te lezen; installeer het programma opnieuw" % prefix, drawn.stderr)
+        self.assertFalse(os.path.exists(without))
         # The morning job starts the program at the prefix it was installed to.
         self.units_pass_systemds_checks(prefix, installed=False)
 

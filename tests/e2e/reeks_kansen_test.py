@@ -420,7 +420,7 @@ class Kansen(unittest.TestCase):
         texts = self.svg_texts(picture)
         self.assertIn("Kans op elke dagwaarde, station 260 De Bilt, NMB-versie, 10 jun 2026 t/m "
                       "12 jun 2026", texts)
-        self.assertIn("Bron: kansen van de modelrun van 2026-06-10 00:00 UT, Open-Meteo (CC BY 4.0), ensemble "
+        self.assertIn("Bron: kansen van de modelrun van 10 jun 2026 00:00 UT, Open-Meteo (CC BY 4.0), ensemble "
                       "van het Britse Met Office (MOGREPS-G), 18 leden", texts)
         self.assertIn("geen lid gaf een dagwaarde", texts)
         self.assertIn("wo 10 jun", texts)

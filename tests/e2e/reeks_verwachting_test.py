@@ -308,7 +308,8 @@ class Forecast(unittest.TestCase):
         now = datetime.datetime.now(datetime.timezone.utc)
         source = [text for text in texts if text.startswith("Bron: verwachting van ")]
         self.assertEqual(len(source), 1, texts)
-        self.assertIn(now.strftime("%Y-%m-%d"), source[0])
+        months = ("jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec")
+        self.assertIn("%d %s %d" % (now.day, months[now.month - 1], now.year), source[0])
         self.assertTrue(source[0].endswith(
             " UT, Open-Meteo (CC BY 4.0), modellen KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en "
             "ECMWF IFS (daarna), aangevuld met het standaardmodel (best_match)"), source[0])
