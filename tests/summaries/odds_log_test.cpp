@@ -262,6 +262,23 @@ TEST_F(OddsLogTest, a_failed_append_leaves_the_file_as_it_was) {
   EXPECT_EQ(left, (std::vector<std::string>{".tijdelijk-niet-van-ons", name}));
 }
 
+// A log at its most (512 MB; here a sparse file) takes no more, says so,
+// and stays as it was.
+TEST_F(OddsLogTest, a_full_log_says_so_and_stays_as_it_was) {
+  const std::string name = OddsLogName(260);
+  AddToOddsLog(folder_, name, {kFirst[0]}, {kRun, kAsked});
+  const std::string path = folder_.path + "/" + name;
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxOddsLogBytes) - 10), 0);
+  try {
+    AddToOddsLog(folder_, name, {kFirst[1]}, {kRun + hours{6}, kAsked});
+    ADD_FAILURE() << "a full log took more";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              path + ": het logboek is vol (512 MB); bewaar het elders en begin een nieuw");
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), kMaxOddsLogBytes - 10);
+}
+
 // Runs that add to one file at the same moment, as processes: every run's
 // lines are there, once each, also while the first of them turns a log of
 // the first shape into the present one (the others then wait on a file
