@@ -30,7 +30,7 @@
 //
 //   dagwaarde-kalender BESTAND --kaart SOORT --rijen N [--doel NAAM] [--bron TEKST]
 //   SOORT: dagen, gemiddelde, periodes or kansen. standard input:
-//   "versie,kaart,station,breedte,lengte,waarde,volledig,dagen,naam", then N
+//   "versie,kaart,station,breedte,lengte,waarde,volledig,dagen,normaal,naam", then N
 //   rows such as "nmb,2026-12-18,260,52.100,5.180,7,1,,De Bilt" (a map's
 //   place: the map's day, period or window "2024-06-01/2024-08-31", the
 //   grade, mean or chance in %, empty or "?"; whether a mean is of enough
@@ -319,7 +319,7 @@ calendar::MapData ReadMaps(qsizetype expected, const QString& kind) {
   if (found == kinds.end()) Fail(QStringLiteral("onbekende soort kaart '%1'").arg(kind));
   calendar::MapData data;
   data.kind = found->second;
-  ForEachRow("versie,kaart,station,breedte,lengte,waarde,volledig,dagen,naam", expected,
+  ForEachRow("versie,kaart,station,breedte,lengte,waarde,volledig,dagen,normaal,naam", expected,
              QStringLiteral("geen plaatsen om te tekenen"),
              [&](const QList<QByteArray>& fields, qsizetype line) {
                const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
@@ -341,12 +341,18 @@ calendar::MapData ReadMaps(qsizetype expected, const QString& kind) {
                spot.complete = fields.value(6) == "1";
                bool gradedOk = true;
                if (!fields.value(7).isEmpty()) spot.graded = fields.value(7).toInt(&gradedOk);
+               bool normalOk = true;
+               if (!fields.value(8).isEmpty()) {
+                 spot.normal = fields.value(8).toDouble(&normalOk);
+                 normalOk = normalOk && data.kind == calendar::MapKind::kChances && *spot.normal >= 0 &&
+                            *spot.normal <= 100;
+               }
                // The name is the rest of the line.
                QByteArray name;
-               for (qsizetype f = 8; f < fields.size(); ++f) name += (f > 8 ? "," : "") + fields[f];
+               for (qsizetype f = 9; f < fields.size(); ++f) name += (f > 9 ? "," : "") + fields[f];
                spot.name = QString::fromUtf8(name);
                const QString key = QString::fromLatin1(fields.value(1));
-               if (fields.size() < 9 || !variant || !stationOk || !latitudeOk || !longitudeOk ||
+               if (fields.size() < 10 || !normalOk || !variant || !stationOk || !latitudeOk || !longitudeOk ||
                    std::abs(spot.latitude) > 90 || std::abs(spot.longitude) > 180 || !valueOk ||
                    (fields.value(6) != "1" && fields.value(6) != "0") || !gradedOk || key.isEmpty()) {
                  Unreadable(line);

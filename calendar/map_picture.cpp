@@ -202,6 +202,15 @@ void DrawDisc(QPainter& painter, QPointF centre, MapKind kind, const MapSpot& sp
   painter.setPen(ring);
   painter.setBrush(fill);
   painter.drawEllipse(centre, kDiscRadius, kDiscRadius);
+  // Above or below the month's normal: a small triangle up or down at the
+  // disc's upper right.
+  if (const int against = kind == MapKind::kChances ? AgainstNormal(spot) : 0; against != 0) {
+    const QPointF tip(centre.x() + kDiscRadius + 2, centre.y() - kDiscRadius + (against > 0 ? -1 : 7));
+    const double rise = against > 0 ? 6 : -6;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x20, 0x20, 0x20));
+    painter.drawPolygon(QPolygonF{tip, tip + QPointF(-4, rise), tip + QPointF(4, rise)});
+  }
   const QString figure = FigureText(kind, spot);
   if (figure.isEmpty()) return;
   painter.setPen(TextOn(fill));
@@ -437,8 +446,23 @@ double DrawLegend(QPainter* painter, const MapData& data) {
   MapSpot sea = Sample(data.kind == MapKind::kChances ? 50 : 7);
   sea.atSea = true;
   disc(x, sea);
-  say(x + kDiscRadius + 6, QStringLiteral("op zee of open water (meer dan 2 km van land): telt niet mee voor ") +
-                               BestHeading(data.kind));
+  x = say(x + kDiscRadius + 6, QStringLiteral("op zee of open water (meer dan 2 km van land): telt niet mee voor ") +
+                                   BestHeading(data.kind));
+  if (data.kind == MapKind::kChances) {
+    // The marks of a chance above or below its month's normal.
+    for (const int against : {1, -1}) {
+      x += 18;
+      if (painter != nullptr) {
+        const QPointF tip(x, y + (against > 0 ? 4 : 14));
+        const double rise = against > 0 ? 8 : -8;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0x20, 0x20, 0x20));
+        painter->drawPolygon(QPolygonF{tip, tip + QPointF(-5, rise), tip + QPointF(5, rise)});
+      }
+      x = say(x + 8, against > 0 ? QStringLiteral("hoger dan normaal voor de maand (1991 t/m 2020)")
+                                 : QStringLiteral("lager dan normaal"));
+    }
+  }
   return widest;
 }
 
@@ -549,6 +573,14 @@ bool AtSea(double latitude, double longitude) {
     }
   }
   return true;
+}
+
+int AgainstNormal(const MapSpot& spot) {
+  if (!spot.value || !spot.normal || spot.outOfRange) return 0;
+  // Both are written with one decimal.
+  if (*spot.value > *spot.normal + 0.05) return 1;
+  if (*spot.value < *spot.normal - 0.05) return -1;
+  return 0;
 }
 
 QString FigureText(MapKind kind, const MapSpot& spot) {

@@ -36,7 +36,12 @@ struct MapSpot {
   bool complete = true;         // a mean of at least 90 % of the days
   int graded = -1;              // a window's mean: the days with a grade
   bool atSea = false;           // farther than kCoastReach from land (AtSea)
+  std::optional<double> normal;  // the odds' maps: the month's normal chance in %
 };
+
+// On the odds' maps: 1 where the chance is above its month's normal, -1
+// below it, 0 the same or without a normal.
+[[nodiscard]] int AgainstNormal(const MapSpot& spot);
 
 // The country of the maps: the Netherlands and its neighbours to the
 // map's edge, from DCW-GMT (made by scripts/make_country_map.sh), kept in a

@@ -87,7 +87,7 @@ MapRows DayMaps(const std::vector<PictureRow>& rows,
         for (const int station : stations) {
           const auto found = scores.find({v, day, station});
           maps.rows.push_back({variants[v], records::ShownDate(day), station,
-                               found == scores.end() ? "" : found->second, true, std::nullopt});
+                               found == scores.end() ? "" : found->second, true, std::nullopt, {}});
         }
       }
     }
@@ -116,7 +116,7 @@ MapRows DayMaps(const std::vector<PictureRow>& rows,
                           sum.graded * 100 >= summaries::PeriodOverview::kCompletePercent * window;
     maps.rows.push_back({variants[where.first], key, where.second,
                          sum.graded > 0 ? MeanText(sum.total, sum.graded) : "", complete,
-                         sum.graded});
+                         sum.graded, {}});
   }
   return maps;
 }
@@ -138,22 +138,26 @@ MapRows PeriodMaps(const std::vector<summaries::PeriodRow>& rows) {
   MapRows maps{"periodes", {}};
   for (const summaries::PeriodRow& row : rows) {
     maps.rows.push_back({row.variant, row.period, row.station, row.mean, row.rank.has_value(),
-                         std::nullopt});
+                         std::nullopt, {}});
   }
   SortByMap(maps.rows, true);
   return maps;
 }
 
-MapRows ChanceMaps(const std::vector<summaries::DayOdds>& odds) {
+MapRows ChanceMaps(
+    const std::vector<summaries::DayOdds>& odds,
+    const std::function<const summaries::GradeCounts*(const summaries::DayOdds&)>& normal) {
   MapRows maps{"kansen", {}};
+  const auto chance = [](const summaries::GradeCounts& grades) {
+    return grades.Scored() == 0
+               ? std::string()
+               : summaries::Percentage(summaries::InBand(grades, summaries::kGradeBands[0]),
+                                       grades.Scored());
+  };
   for (const summaries::DayOdds& day : odds) {
-    const summaries::GradeCounts& grades = day.grades;
-    maps.rows.push_back({day.variant, records::ShownDate(day.date), day.station,
-                         grades.Scored() == 0
-                             ? ""
-                             : summaries::Percentage(
-                                   summaries::InBand(grades, summaries::kGradeBands[0]), grades.Scored()),
-                         true, std::nullopt});
+    const summaries::GradeCounts* usual = normal ? normal(day) : nullptr;
+    maps.rows.push_back({day.variant, records::ShownDate(day.date), day.station, chance(day.grades), true,
+                         std::nullopt, usual != nullptr ? chance(*usual) : std::string()});
   }
   SortByMap(maps.rows, false);
   return maps;
@@ -194,7 +198,8 @@ std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const
     lines.push_back(std::string(records::VariantCode(row.variant)) + ',' + row.map + ',' +
                     std::to_string(row.station) + ',' + degrees + ',' + row.value + ',' +
                     (row.complete ? "1" : "0") + ',' +
-                    (row.graded ? std::to_string(*row.graded) : "") + ',' + at->name + '\n');
+                    (row.graded ? std::to_string(*row.graded) : "") + ',' + row.normal + ',' + at->name +
+                    '\n');
   }
   std::string unplaced;
   for (const auto& [station, name] : unknown) {
@@ -209,7 +214,7 @@ std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const
   {
     const HelperPipeGuard guard;
     std::FILE* to = ::fdopen(pipe, "w");
-    std::fputs("versie,kaart,station,breedte,lengte,waarde,volledig,dagen,naam\n", to);
+    std::fputs("versie,kaart,station,breedte,lengte,waarde,volledig,dagen,normaal,naam\n", to);
     for (const std::string& line : lines) std::fputs(line.c_str(), to);
     std::fclose(to);
   }

@@ -30,6 +30,7 @@ struct MapRow {
   std::string value;  // "7", "?", "6.4", "44.4"; empty: no grade
   bool complete = true;
   std::optional<int> graded;  // a window's mean: its days with a grade
+  std::string normal;         // the odds' maps: the month's normal chance, "64.2"; empty: none
 };
 
 // A station or place where the map puts it, and the name it shows.
@@ -58,7 +59,10 @@ struct MapRows {
 [[nodiscard]] MapRows PeriodMaps(const std::vector<summaries::PeriodRow>& rows);
 
 // The odds: a map per day of the chance of 7 or higher.
-[[nodiscard]] MapRows ChanceMaps(const std::vector<summaries::DayOdds>& odds);
+// `normal` gives a day's normal of its month, or nullptr.
+[[nodiscard]] MapRows ChanceMaps(
+    const std::vector<summaries::DayOdds>& odds,
+    const std::function<const summaries::GradeCounts*(const summaries::DayOdds&)>& normal = {});
 
 // Where the run's stations and places go on the map: a place as asked, a
 // station of KNMI's list, else where the input's station table puts it;

@@ -192,7 +192,9 @@ class Odds : public Product {
     if (plan_.map) {
       std::vector<summaries::DayOdds> odds;
       for (const auto& [key, day] : days_) odds.push_back(day);
-      unplaced_ = DrawMaps(picture, ChanceMaps(odds), MapPlaces(plan_, source.stations),
+      unplaced_ = DrawMaps(picture,
+                           ChanceMaps(odds, [this](const summaries::DayOdds& day) { return Normal(day); }),
+                           MapPlaces(plan_, source.stations),
                            source.pictureSource);
       return;
     }

@@ -162,6 +162,21 @@ class MapTest : public QObject {
     }
   }
 
+  // A chance above or below its month's normal, as written (one decimal);
+  // none without a normal, a chance or for "?".
+  void chances_against_their_normal() {
+    const auto spot = [](std::optional<double> value, std::optional<double> normal) {
+      MapSpot made = Spot("A", value);
+      made.normal = normal;
+      return made;
+    };
+    QCOMPARE(calendar::AgainstNormal(spot(44.4, 38.9)), 1);
+    QCOMPARE(calendar::AgainstNormal(spot(38.8, 38.9)), -1);
+    QCOMPARE(calendar::AgainstNormal(spot(38.9, 38.9)), 0);
+    QCOMPARE(calendar::AgainstNormal(spot(44.4, std::nullopt)), 0);
+    QCOMPARE(calendar::AgainstNormal(spot(std::nullopt, 38.9)), 0);
+  }
+
   // At sea or on land by the map's own outline: platforms and a lightship
   // at sea; stations on the coast, a pier or an island on land.
   void stations_at_sea_by_the_outline() {
@@ -225,6 +240,8 @@ class MapTest : public QObject {
     const QStringList odds = texts(MapKind::kChances, spots);
     QVERIFY(odds.contains(QStringLiteral("Grootste kans op 7 of hoger")));
     QVERIFY2(odds.contains(QStringLiteral("80 %: Twenthe")), qPrintable(odds.join(u'|')));
+    QVERIFY(odds.contains(QStringLiteral("hoger dan normaal voor de maand (1991 t/m 2020)")));
+    QVERIFY(odds.contains(QStringLiteral("lager dan normaal")));
   }
 
   // Crowded stations: no disc covers another, none is moved far from its

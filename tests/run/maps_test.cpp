@@ -145,6 +145,15 @@ TEST(ChanceMaps, give_the_chance_of_seven_or_more_of_the_graded_members) {
   EXPECT_EQ(maps.rows[0].value, "");
   EXPECT_EQ(maps.rows[1].value, "60.0");  // 3 of the 5 graded
   EXPECT_TRUE(maps.rows[1].complete);     // ranked among the best
+  EXPECT_EQ(maps.rows[1].normal, "");     // none given
+  // With the month's normal: its own chance of 7 or more, where there is one.
+  summaries::GradeCounts normal;
+  for (const char* score : {"7", "5", "5", "6"}) normal.Add(score);
+  const run::MapRows withNormal = run::ChanceMaps({day, none}, [&](const summaries::DayOdds& odds) {
+    return odds.station == 260 ? &normal : nullptr;
+  });
+  EXPECT_EQ(withNormal.rows[1].normal, "25.0");
+  EXPECT_EQ(withNormal.rows[0].normal, "");
 }
 
 }  // namespace
