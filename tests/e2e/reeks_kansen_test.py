@@ -777,7 +777,7 @@ class Kansen(unittest.TestCase):
                                 now=NOW + datetime.timedelta(hours=12), preexec_fn=small_files)
         self.assertEqual(done.returncode, 1, done.stderr.decode())
         self.assertIn("de uitvoer is geschreven, maar de kansen staan niet in het logboek: %s: "
-                      "schrijven mislukt: " % self.log, done.stderr.decode())
+                      "schrijven mislukt: bestand te groot" % self.log, done.stderr.decode())
         self.assertEqual(len(rows_of(done)), 2 * 1)
         with open(self.log, "rb") as log:
             self.assertEqual(log.read(), before)
