@@ -17,10 +17,7 @@ struct Model {
 };
 constexpr Model kModels[] = {
     {"knmi_seamless", 2.5, 1},  // HARMONIE-AROME Netherlands over the country
-    {"knmi_harmonie_arome_netherlands", 2.5, 1},
-    {"knmi_harmonie_arome_europe", 5.5, 1},
     {"ukmo_global_ensemble_20km", 20.0, 18},  // MOGREPS-G: the control and 17 members
-    {"ecmwf_ifs025", 28.0, 1},
 };
 
 const Model* Find(std::string_view name) {
