@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -207,40 +208,55 @@ summaries::OddsLogFolder LogOf(std::size_t bytes) {
   return folder;
 }
 
-// Adding a run's odds (10 days, every variant) to a log of 64 MB against
-// adding them to a log of a few lines: adding costs what is added, not
-// what the log holds. Each round is a new model run.
-void BM_AppendToLargeLog(benchmark::State& state) {
-  static const summaries::OddsLogFolder large = LogOf(std::size_t{64} << 20);
-  static const summaries::OddsLogFolder small = LogOf(1);
+// A run's odds (10 days, every variant) added to `candidate`'s log and to
+// `small`'s, alternately, each round's issue from `issueOf(round)`; the
+// ratio of their times, and each in ms under `name` and "small_ms".
+void TimeAppends(benchmark::State& state, const summaries::OddsLogFolder& candidate,
+                 const summaries::OddsLogFolder& small, const char* name,
+                 const std::function<summaries::OddsIssue(int round)>& issueOf,
+                 const std::function<void(std::vector<summaries::DayOdds>&, int round)>& change = {}) {
   static int round = 0;
   std::vector<summaries::DayOdds> odds;
   for (int i = 0; i < 30; ++i) {
     odds.push_back({260, kToday + days{i / 3}, kVariants[static_cast<std::size_t>(i % 3)], {}});
     odds.back().grades = {18, {0, 0, 0, 2, 5, 6, 3, 1, 1, 0}};
   }
-  steady_clock::duration candidate{};
+  steady_clock::duration measured{};
   steady_clock::duration baseline{};
   for (auto _ : state) {
-    const auto run = floor<minutes>(sys_days{kToday} + hours{++round});
+    const summaries::OddsIssue issue = issueOf(++round);
+    if (change) change(odds, round);
     auto start = steady_clock::now();
-    benchmark::DoNotOptimize(summaries::AddToOddsLog(large, summaries::OddsLogName(260), odds, {run, run}));
-    candidate += steady_clock::now() - start;
+    benchmark::DoNotOptimize(summaries::AddToOddsLog(candidate, summaries::OddsLogName(260), odds, issue));
+    measured += steady_clock::now() - start;
     start = steady_clock::now();
-    benchmark::DoNotOptimize(summaries::AddToOddsLog(small, summaries::OddsLogName(260), odds, {run, run}));
+    benchmark::DoNotOptimize(summaries::AddToOddsLog(small, summaries::OddsLogName(260), odds, issue));
     baseline += steady_clock::now() - start;
   }
-  state.counters["ratio"] = duration<double>(candidate) / duration<double>(baseline);
-  state.counters["large_ms"] =
-      duration<double, std::milli>(candidate).count() / static_cast<double>(state.iterations());
+  state.counters["ratio"] = duration<double>(measured) / duration<double>(baseline);
+  state.counters[name] =
+      duration<double, std::milli>(measured).count() / static_cast<double>(state.iterations());
   state.counters["small_ms"] =
       duration<double, std::milli>(baseline).count() / static_cast<double>(state.iterations());
+}
+
+// Adding a run's odds to a log of 64 MB against adding them to a log of a
+// few lines: adding costs what is added, not what the log holds. Each round
+// is a new model run.
+void BM_AppendToLargeLog(benchmark::State& state) {
+  static const summaries::OddsLogFolder large = LogOf(std::size_t{64} << 20);
+  static const summaries::OddsLogFolder small = LogOf(1);
+  TimeAppends(state, large, small, "large_ms", [](int round) {
+    const auto run = floor<minutes>(sys_days{kToday} + hours{round});
+    return summaries::OddsIssue{run, run};
+  });
 }
 BENCHMARK(BM_AppendToLargeLog)->Unit(benchmark::kMillisecond);
 
 // A log whose end is 32 MB of NUL bytes without a line end (what a file can
-// look like after a power cut): adding a run reads that stretch once, in
-// linear time, against adding to a log of a few lines.
+// look like after a power cut) against a log of a few lines. The rounds
+// alternate between two model runs, so that each reads the whole log back
+// to its start, the stretch included; each adds a day of its own.
 void BM_AppendAfterNulStretch(benchmark::State& state) {
   static const summaries::OddsLogFolder stretched = [] {
     const summaries::OddsLogFolder folder = LogOf(1);
@@ -251,31 +267,13 @@ void BM_AppendAfterNulStretch(benchmark::State& state) {
     return folder;
   }();
   static const summaries::OddsLogFolder small = LogOf(1);
-  static int round = 0;
-  std::vector<summaries::DayOdds> odds;
-  for (int i = 0; i < 30; ++i) {
-    odds.push_back({260, kToday + days{i / 3}, kVariants[static_cast<std::size_t>(i % 3)], {}});
-    odds.back().grades = {18, {0, 0, 0, 2, 5, 6, 3, 1, 1, 0}};
-  }
-  steady_clock::duration candidate{};
-  steady_clock::duration baseline{};
-  for (auto _ : state) {
-    // Every run of the same model run: the whole log back to its start is
-    // read, the stretch included.
-    const auto run = floor<minutes>(sys_days{kToday} + hours{++round % 2});
-    odds.front().date = kToday + days{round};
-    auto start = steady_clock::now();
-    benchmark::DoNotOptimize(summaries::AddToOddsLog(stretched, summaries::OddsLogName(260), odds, {run, run}));
-    candidate += steady_clock::now() - start;
-    start = steady_clock::now();
-    benchmark::DoNotOptimize(summaries::AddToOddsLog(small, summaries::OddsLogName(260), odds, {run, run}));
-    baseline += steady_clock::now() - start;
-  }
-  state.counters["ratio"] = duration<double>(candidate) / duration<double>(baseline);
-  state.counters["stretch_ms"] =
-      duration<double, std::milli>(candidate).count() / static_cast<double>(state.iterations());
-  state.counters["small_ms"] =
-      duration<double, std::milli>(baseline).count() / static_cast<double>(state.iterations());
+  TimeAppends(
+      state, stretched, small, "stretch_ms",
+      [](int round) {
+        const auto run = floor<minutes>(sys_days{kToday} + hours{round % 2});
+        return summaries::OddsIssue{run, run};
+      },
+      [](std::vector<summaries::DayOdds>& odds, int round) { odds.front().date = kToday + days{round}; });
 }
 BENCHMARK(BM_AppendAfterNulStretch)->Unit(benchmark::kMillisecond);
 
