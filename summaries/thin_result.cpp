@@ -96,10 +96,13 @@ std::vector<std::string> ThinTally::Lines(const records::SeriesResult& result) c
     const bool anyLines = tallied != stations_.end() && tallied->second.daysWithLines > 0;
     if (!anyLines && span != result.inputSpans.end()) {
       // The window may lie outside the station's days or in a gap of them.
-      lines.push_back(name + ": geen gegevens binnen --van en --tot; de invoer heeft van dit station "
-                      "alleen dagen tussen " + records::ShownDate(span->second.first) + " en " +
-                      records::ShownDate(span->second.second) +
-                      ", en --van t/m --tot valt daarbuiten of in een gat");
+      const auto [first, last] = span->second;
+      lines.push_back(name + ": geen gegevens binnen --van en --tot; de invoer heeft van dit station " +
+                      (first == last ? "alleen " + records::ShownDate(first) +
+                                           ", en --van t/m --tot valt daarbuiten"
+                                     : "alleen dagen tussen " + records::ShownDate(first) + " en " +
+                                           records::ShownDate(last) +
+                                           ", en --van t/m --tot valt daarbuiten of in een gat"));
       continue;
     }
     if (tallied == stations_.end()) continue;

@@ -70,16 +70,16 @@ class ThinResults(Base):
         cases = [
             # (arguments, exit status, line on standard error, rows written)
             ((self.woensdrecht, "--van", "2023-01-01"), 0,
-             "station 340 (Woensdrecht): geen gegevens binnen --van en --tot; de invoer heeft dit "
-             "station van 2021-02-10 t/m 2021-02-10", False),
+             "station 340 (Woensdrecht): geen gegevens binnen --van en --tot; de invoer heeft van "
+             "dit station alleen 2021-02-10, en --van t/m --tot valt daarbuiten", False),
             ((self.woensdrecht, "--tot", "2020-12-31"), 0,
-             "station 340 (Woensdrecht): geen gegevens binnen --van en --tot; de invoer heeft dit "
-             "station van 2021-02-10 t/m 2021-02-10", False),
+             "station 340 (Woensdrecht): geen gegevens binnen --van en --tot; de invoer heeft van "
+             "dit station alleen 2021-02-10, en --van t/m --tot valt daarbuiten", False),
             ((ijmond_like,), 0, "station 340 (Woensdrecht): geen enkele dagwaarde in de NMB-versie: "
              "de invoer heeft geen zicht (M) en geen bewolking (N)" + POINTER, True),
             ((ijmond_like, "--versie", "zon"), 0,
              "station 340 (Woensdrecht): geen enkele dagwaarde in de zonneschijnversie: de invoer "
-             "heeft geen M en geen SQ" + POINTER, True),
+             "heeft geen zicht (M) en geen zonneschijn (SQ)" + POINTER, True),
             ((self.woensdrecht, "--station", "999"), 1,
              "station 999 komt in de invoer niet voor; niets geschreven", None),
         ]
