@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 #include "calendar_picture.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int kMargin = 24;
 constexpr int kMapWidth = 440;       // the country's width on a map
 constexpr int kMapPadding = 14;      // sea and neighbours around it
+constexpr int kInsetGap = 16;        // between the country and its enlarged west
 constexpr int kPanelCaption = 22;    // "vr 18 dec 2026" above a map
 constexpr int kListWidth = 300;      // "Het mooist" under a map
 constexpr double kLongestName = 160; // a name beside its disc, at most
@@ -76,23 +78,43 @@ const MapOutline& CountryOutline() {
   return outline;
 }
 
-double Scale() { return kMapWidth / CountryOutline().bounds.width(); }
+// The enlarged west and south-west in degrees: from the IJmond down to
+// Zeeland's platforms, from the Vlakte van de Raan east to Gilze-Rijen.
+constexpr double kWestWest = 3.15;
+constexpr double kWestEast = 5.0;
+constexpr double kWestSouth = 51.17;
+constexpr double kWestNorth = 52.56;
 
-QSizeF MapBox() {
-  const QRectF& bounds = CountryOutline().bounds;
-  return {kMapWidth + 2.0 * kMapPadding, bounds.height() * Scale() + 2 * kMapPadding};
+QRectF WestKm() {
+  double left = std::numeric_limits<double>::max();
+  double right = -left;
+  double bottom = left;
+  double top = -left;
+  for (const double latitude : {kWestSouth, kWestNorth}) {
+    for (const double longitude : {kWestWest, kWestEast}) {
+      const QPointF km = Project(latitude, longitude);
+      left = std::min(left, km.x());
+      right = std::max(right, km.x());
+      bottom = std::min(bottom, km.y());
+      top = std::max(top, km.y());
+    }
+  }
+  return {QPointF(left, bottom), QPointF(right, top)};
 }
 
-// From km to the map whose box starts at `corner`.
-QPointF ToMap(QPointF km, QPointF corner) {
-  const QRectF& bounds = CountryOutline().bounds;
-  return {corner.x() + kMapPadding + (km.x() - bounds.left()) * Scale(),
-          corner.y() + kMapPadding + (bounds.bottom() - km.y()) * Scale()};
+// The country and its enlarged west side by side, as tall as each other.
+QSizeF MapsBox() {
+  const QSizeF country = CountryView({}).Box();
+  return {country.width() + kInsetGap + WestView({}).Box().width(), country.height()};
 }
 
-int PanelWidth() { return static_cast<int>(std::ceil(MapBox().width())) + kPanelGap; }
+QPointF WestCorner(QPointF countryCorner) {
+  return {countryCorner.x() + CountryView({}).Box().width() + kInsetGap, countryCorner.y()};
+}
+
+int PanelWidth() { return static_cast<int>(std::ceil(MapsBox().width())) + kPanelGap; }
 int PanelHeight() {
-  return kPanelCaption + static_cast<int>(std::ceil(MapBox().height())) + kListHeight + kPanelGap;
+  return kPanelCaption + static_cast<int>(std::ceil(MapsBox().height())) + kListHeight + kPanelGap;
 }
 
 std::size_t MostPanels(const MapData& data) {
@@ -101,11 +123,8 @@ std::size_t MostPanels(const MapData& data) {
   return most;
 }
 
-// Maps side by side: two for a few, three for many.
-int Columns(const MapData& data) {
-  const std::size_t panels = MostPanels(data);
-  return panels == 1 ? 1 : panels <= 4 ? 2 : 3;
-}
+// Maps under each other, two side by side when there are many.
+int Columns(const MapData& data) { return MostPanels(data) <= 3 ? 1 : 2; }
 
 int Rows(const VariantMaps& maps, int columns) {
   return std::max(1, static_cast<int>((maps.panels.size() + static_cast<std::size_t>(columns) - 1) /
@@ -220,24 +239,24 @@ void DrawDisc(QPainter& painter, QPointF centre, MapKind kind, const MapSpot& sp
                    Qt::AlignCenter, figure);
 }
 
-void DrawCountry(QPainter& painter, QPointF corner) {
+void DrawCountry(QPainter& painter, const MapView& view) {
   const MapOutline& outline = CountryOutline();
-  const QSizeF box = MapBox();
+  const QRectF box(view.corner, view.Box());
   painter.setPen(Qt::NoPen);
   painter.setBrush(kSea);
-  painter.drawRect(QRectF(corner, box));
+  painter.drawRect(box);
   const auto draw = [&](const std::vector<QPolygonF>& polygons, const QColor& fill, const QColor& line) {
     painter.setPen(QPen(line, 0.8));
     painter.setBrush(fill);
     for (const QPolygonF& polygon : polygons) {
       QPolygonF onMap;
       onMap.reserve(polygon.size());
-      for (const QPointF& km : polygon) onMap.append(ToMap(km, corner));
+      for (const QPointF& km : polygon) onMap.append(view.ToMap(km));
       painter.drawPolygon(onMap);
     }
   };
   painter.save();
-  painter.setClipRect(QRectF(corner, box));
+  painter.setClipRect(box);
   draw(outline.neighbours, kNeighbour, kBorder);
   draw(outline.netherlands, kLand, kCoast);
   painter.restore();
@@ -296,7 +315,7 @@ void DrawBest(QPainter& painter, QPointF corner, MapKind kind, const std::vector
     painter.drawText(QPointF(corner.x(), y), NothingRanked(kind, spots));
     return;
   }
-  const double width = MapBox().width();
+  const double width = MapsBox().width();
   for (const BestLine& line : lines) {
     painter.setPen(Qt::black);
     painter.drawText(QPointF(corner.x(), y), TieText(kind, line, metrics, width));
@@ -315,36 +334,26 @@ QString LabelText(MapKind kind, const MapSpot& spot) {
          suffix;
 }
 
-// A bar of 50 km in the map's lower right corner, in the North Sea's
-// Bight of Germany's stead: nothing of the country lies there.
-void DrawScale(QPainter& painter, QPointF mapCorner) {
-  constexpr double kKm = 50;
-  const QSizeF box = MapBox();
-  const double length = kKm * Scale();
-  const QPointF right(mapCorner.x() + box.width() - 12, mapCorner.y() + box.height() - 12);
+// A bar of `km` in the map's lower right corner: Germany on the country's
+// map, Belgium on the west's, where no station stands.
+void DrawScale(QPainter& painter, const MapView& view, int km) {
+  const QSizeF box = view.Box();
+  const double length = km * view.scale;
+  const QPointF right(view.corner.x() + box.width() - 12, view.corner.y() + box.height() - 12);
   const QPointF left(right.x() - length, right.y());
   painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.4));
   painter.drawLine(left, right);
   painter.drawLine(left, left - QPointF(0, 4));
   painter.drawLine(right, right - QPointF(0, 4));
   painter.setFont(PictureFont(10));
-  painter.drawText(QRectF(left.x(), left.y() - 18, length, 14), Qt::AlignCenter, QStringLiteral("50 km"));
+  painter.drawText(QRectF(left.x(), left.y() - 18, length, 14), Qt::AlignCenter, QStringLiteral("%1 km").arg(km));
 }
 
-void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& panel) {
-  painter.setPen(Qt::black);
-  painter.setFont(PictureFont(14, true));
-  painter.drawText(QPointF(corner.x(), corner.y() + 15), PanelCaption(kind, panel.key));
-  const QPointF mapCorner(corner.x(), corner.y() + kPanelCaption);
-  DrawCountry(painter, mapCorner);
-
-  DrawScale(painter, mapCorner);
-  std::vector<MapSpot> spots = panel.spots;
-  for (MapSpot& spot : spots) spot.atSea = AtSea(spot.latitude, spot.longitude);
-  std::vector<QString> labels;
-  for (const MapSpot& spot : spots) labels.push_back(LabelText(kind, spot));
-  const std::vector<SpotPlace> places = PlaceSpots(spots, QRectF(mapCorner, MapBox()), labels);
-
+// The discs and names of `spots` on the map of `view`; a spot with an
+// empty label gets no name.
+void DrawSpots(QPainter& painter, MapKind kind, const MapView& view, const std::vector<MapSpot>& spots,
+               const std::vector<QString>& labels) {
+  const std::vector<SpotPlace> places = PlaceSpots(spots, view, labels);
   // Leader lines first, so that discs and names lie over them.
   painter.setPen(QPen(kLeader, 0.8));
   for (const SpotPlace& place : places) {
@@ -353,6 +362,7 @@ void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& 
       painter.drawEllipse(place.spot, 1.6, 1.6);
       painter.drawLine(place.spot, place.disc);
     }
+    if (place.label.isEmpty()) continue;
     const QPointF nearest(std::clamp(place.disc.x(), place.label.left(), place.label.right()),
                           std::clamp(place.disc.y(), place.label.top(), place.label.bottom()));
     if (QLineF(place.disc, nearest).length() > kDiscRadius + 7) {
@@ -363,11 +373,50 @@ void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& 
   // Names on a light veil, so that coasts and borders do not cross them.
   painter.setFont(PictureFont(kNamePixels));
   for (std::size_t i = 0; i < places.size(); ++i) {
+    if (places[i].label.isEmpty()) continue;
     painter.fillRect(places[i].label, QColor(0xff, 0xff, 0xff, 0xa0));
     painter.setPen(QColor(0x20, 0x20, 0x20));
     painter.drawText(places[i].label, Qt::AlignLeft | Qt::AlignVCenter, labels[i]);
   }
-  DrawBest(painter, QPointF(mapCorner.x(), mapCorner.y() + MapBox().height() + 6), kind, spots);
+}
+
+// A map of the country beside its enlarged west: on the country's map the
+// west's stations are discs without names inside a frame, the enlargement
+// names them.
+void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& panel) {
+  painter.setPen(Qt::black);
+  painter.setFont(PictureFont(14, true));
+  painter.drawText(QPointF(corner.x(), corner.y() + 15), PanelCaption(kind, panel.key));
+  const MapView country = CountryView(QPointF(corner.x(), corner.y() + kPanelCaption));
+  const MapView west = WestView(WestCorner(country.corner));
+  DrawCountry(painter, country);
+  DrawCountry(painter, west);
+  const QRectF framed(country.ToMap(WestKm().bottomLeft()), country.ToMap(WestKm().topRight()));
+  painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1, Qt::DashLine));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(framed.normalized());
+  painter.setPen(QColor(0x30, 0x30, 0x30));
+  painter.setFont(PictureFont(11, true));
+  painter.drawText(QPointF(west.corner.x() + 6, west.corner.y() + 15), QStringLiteral("Het westen vergroot"));
+  DrawScale(painter, country, 50);
+  DrawScale(painter, west, 20);
+
+  std::vector<MapSpot> spots = panel.spots;
+  for (MapSpot& spot : spots) spot.atSea = AtSea(spot.latitude, spot.longitude);
+  std::vector<QString> countryLabels;
+  std::vector<MapSpot> westSpots;
+  std::vector<QString> westLabels;
+  for (const MapSpot& spot : spots) {
+    const bool inWest = west.Shows(spot.latitude, spot.longitude);
+    countryLabels.push_back(inWest ? QString() : LabelText(kind, spot));
+    if (inWest) {
+      westSpots.push_back(spot);
+      westLabels.push_back(LabelText(kind, spot));
+    }
+  }
+  DrawSpots(painter, kind, country, spots, countryLabels);
+  DrawSpots(painter, kind, west, westSpots, westLabels);
+  DrawBest(painter, QPointF(country.corner.x(), country.corner.y() + MapsBox().height() + 6), kind, spots);
 }
 
 // A disc of the legend.
@@ -395,7 +444,8 @@ double DrawLegend(QPainter* painter, const MapData& data) {
     widest = std::max(widest, x + QFontMetrics(PictureFont(12)).horizontalAdvance(text) - kMargin);
     return x + QFontMetrics(PictureFont(12)).horizontalAdvance(text);
   };
-  const QString moved = QStringLiteral(" Staat een schijf opzij, dan wijst een lijntje de plek aan.");
+  const QString moved = QStringLiteral(" Staat een schijf opzij, dan wijst een lijntje de plek aan. Het westen "
+                                       "staat rechts vergroot, met de namen.");
   say(kMargin, (data.kind == MapKind::kChances
                     ? QStringLiteral("Elke schijf is een station of plaats: de kans op een 7 of hoger "
                                      "(in % van de leden) die dag.")
@@ -624,14 +674,82 @@ std::vector<BestLine> BestPlaces(const MapKind kind, const std::vector<MapSpot>&
   return lines;
 }
 
-std::vector<SpotPlace> PlaceSpots(const std::vector<MapSpot>& spots, QRectF frame,
+QSizeF MapView::Box() const {
+  return {km.width() * scale + 2 * kMapPadding, km.height() * scale + 2 * kMapPadding};
+}
+
+QPointF MapView::ToMap(QPointF at) const {
+  return {corner.x() + kMapPadding + (at.x() - km.left()) * scale,
+          corner.y() + kMapPadding + (km.bottom() - at.y()) * scale};
+}
+
+bool MapView::Shows(double latitude, double longitude) const {
+  return km.contains(Project(latitude, longitude));
+}
+
+MapView CountryView(QPointF corner) {
+  const QRectF& bounds = CountryOutline().bounds;
+  return {bounds, kMapWidth / bounds.width(), corner};
+}
+
+MapView WestView(QPointF corner) {
+  const QRectF km = WestKm();
+  const double height = CountryView({}).Box().height() - 2 * kMapPadding;
+  return {km, height / km.height(), corner};
+}
+
+double NameToDisc(QRectF name, QPointF disc) {
+  const double dx = std::max({name.left() - disc.x(), 0.0, disc.x() - name.right()});
+  const double dy = std::max({name.top() - disc.y(), 0.0, disc.y() - name.bottom()});
+  return std::max(0.0, std::hypot(dx, dy) - kDiscRadius);
+}
+
+namespace {
+
+// A name nearer its own disc than this to any other: so that no reader
+// takes it for another's.
+constexpr double kOwnMargin = 4;
+
+// Boxes of `size` round the disc at `c`: right, left, below, above and the
+// four diagonals, each farther out by step, sixteen directions in all.
+std::vector<QRectF> NameBoxes(QPointF c, QSizeF size) {
+  std::vector<QRectF> boxes;
+  const double r = kDiscRadius;
+  for (const double step : {0.0, 6.0, 12.0, 20.0, 30.0, 42.0, 56.0}) {
+    const double w = size.width();
+    const double h = size.height();
+    for (const QPointF topLeft : {QPointF(c.x() + r + 3 + step, c.y() - h / 2),
+                                  QPointF(c.x() - r - 3 - step - w, c.y() - h / 2),
+                                  QPointF(c.x() - w / 2, c.y() + r + 1 + step),
+                                  QPointF(c.x() - w / 2, c.y() - r - 1 - step - h),
+                                  QPointF(c.x() + r * 0.85 + step, c.y() + r * 0.85 + step),
+                                  QPointF(c.x() + r * 0.85 + step, c.y() - r * 0.85 - step - h),
+                                  QPointF(c.x() - r * 0.85 - step - w, c.y() + r * 0.85 + step),
+                                  QPointF(c.x() - r * 0.85 - step - w, c.y() - r * 0.85 - step - h),
+                                  QPointF(c.x() + r + 3 + step, c.y() - h),
+                                  QPointF(c.x() + r + 3 + step, c.y()),
+                                  QPointF(c.x() - r - 3 - step - w, c.y() - h),
+                                  QPointF(c.x() - r - 3 - step - w, c.y()),
+                                  QPointF(c.x() - w + r, c.y() + r + 1 + step),
+                                  QPointF(c.x() - r, c.y() + r + 1 + step),
+                                  QPointF(c.x() - w + r, c.y() - r - 1 - step - h),
+                                  QPointF(c.x() - r, c.y() - r - 1 - step - h)}) {
+      boxes.emplace_back(topLeft, size);
+    }
+  }
+  return boxes;
+}
+
+}  // namespace
+
+std::vector<SpotPlace> PlaceSpots(const std::vector<MapSpot>& spots, const MapView& view,
                                   const std::vector<QString>& labels) {
   std::vector<SpotPlace> places;
-  const QPointF corner = frame.topLeft();
   for (const MapSpot& spot : spots) {
-    const QPointF at = ToMap(Project(spot.latitude, spot.longitude), corner);
+    const QPointF at = view.ToMap(Project(spot.latitude, spot.longitude));
     places.push_back({at, at, {}});
   }
+  const QRectF frame(view.corner, view.Box());
   // Discs pushed apart until none covers another.
   const double apart = 2 * kDiscRadius + 1.5;
   const QRectF inside = frame.adjusted(kDiscRadius, kDiscRadius, -kDiscRadius, -kDiscRadius);
@@ -659,16 +777,18 @@ std::vector<SpotPlace> PlaceSpots(const std::vector<MapSpot>& spots, QRectF fram
     }
     if (!moved) break;
   }
-  // Names beside their discs: the first spot around the disc that covers
-  // no disc, no name set before and nothing outside the map; else the one
+  // Names beside their discs: the nearest box round the disc that is
+  // nearer its own disc than any other, within the map, and covers no disc
+  // and no name set before; else of those nearer their own disc the one
   // that covers least.
   const QFontMetricsF metrics(PictureFont(kNamePixels));
   std::vector<QRectF> taken;
   // The most crowded first: they have the fewest free spots.
-  std::vector<std::size_t> order(places.size());
+  std::vector<std::size_t> order;
   std::vector<int> neighbours(places.size(), 0);
   for (std::size_t i = 0; i < places.size(); ++i) {
-    order[i] = i;
+    if (i >= labels.size() || labels[i].isEmpty()) continue;
+    order.push_back(i);
     for (const SpotPlace& other : places) {
       if (QLineF(places[i].disc, other.disc).length() < 60) ++neighbours[i];
     }
@@ -676,47 +796,42 @@ std::vector<SpotPlace> PlaceSpots(const std::vector<MapSpot>& spots, QRectF fram
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return neighbours[a] > neighbours[b]; });
   for (const std::size_t i : order) {
-    const QString& text = i < labels.size() ? labels[i] : spots[i].name;
-    const QSizeF size(metrics.horizontalAdvance(text) + 2, metrics.height());
-    const QPointF c = places[i].disc;
-    const double r = kDiscRadius;
-    std::vector<QPointF> candidates;
-    for (const double step : {0.0, 8.0, 16.0, 26.0, 38.0, 52.0}) {
-      candidates.insert(candidates.end(),
-                        {{c.x() + r + 3 + step, c.y() - size.height() / 2},
-                         {c.x() - r - 3 - step - size.width(), c.y() - size.height() / 2},
-                         {c.x() - size.width() / 2, c.y() + r + 1 + step},
-                         {c.x() - size.width() / 2, c.y() - r - 1 - step - size.height()},
-                         {c.x() + r * 0.6 + step, c.y() + r * 0.6 + step},
-                         {c.x() + r * 0.6 + step, c.y() - r * 0.6 - step - size.height()},
-                         {c.x() - r * 0.6 - step - size.width(), c.y() + r * 0.6 + step},
-                         {c.x() - r * 0.6 - step - size.width(), c.y() - r * 0.6 - step - size.height()}});
-    }
+    const QSizeF size(metrics.horizontalAdvance(labels[i]) + 2, metrics.height());
     double least = std::numeric_limits<double>::max();
+    bool ownNearest = false;
     QRectF best;
-    for (const QPointF& topLeft : candidates) {
-      const QRectF box(topLeft, size);
+    for (QRectF box : NameBoxes(places[i].disc, size)) {
+      if (!frame.contains(box)) {  // moved within the map, whatever it covers there
+        box.moveLeft(std::clamp(box.left(), frame.left(), std::max(frame.left(), frame.right() - box.width())));
+        box.moveTop(std::clamp(box.top(), frame.top(), std::max(frame.top(), frame.bottom() - box.height())));
+      }
+      const double own = NameToDisc(box, places[i].disc);
       double covered = 0;
-      const QRectF outside = box.intersected(frame);
-      covered += box.width() * box.height() - outside.width() * outside.height();
-      for (const SpotPlace& other : places) {
-        const QRectF disc(other.disc.x() - r, other.disc.y() - r, 2 * r, 2 * r);
+      bool nearest = true;
+      for (std::size_t j = 0; j < places.size(); ++j) {
+        if (j == i) continue;
+        if (NameToDisc(box, places[j].disc) < own + kOwnMargin) nearest = false;
+        const QRectF disc(places[j].disc - QPointF(kDiscRadius, kDiscRadius), QSizeF(2, 2) * kDiscRadius);
         const QRectF overlap = box.intersected(disc);
         covered += overlap.width() * overlap.height();
       }
+      const QRectF mine(places[i].disc - QPointF(kDiscRadius, kDiscRadius), QSizeF(2, 2) * kDiscRadius);
+      const QRectF onMine = box.intersected(mine);
+      covered += onMine.width() * onMine.height();
       for (const QRectF& name : taken) {
         const QRectF overlap = box.intersected(name);
         covered += overlap.width() * overlap.height();
       }
-      if (covered < least) {
+      if (nearest && !ownNearest) {  // the first nearer its own disc wins over all that are not
+        ownNearest = true;
+        least = std::numeric_limits<double>::max();
+      }
+      if (nearest == ownNearest && covered < least) {
         least = covered;
         best = box;
       }
-      if (covered == 0) break;
+      if (nearest && covered == 0) break;
     }
-    // Within the map, whatever the name covers there.
-    best.moveLeft(std::clamp(best.left(), frame.left(), std::max(frame.left(), frame.right() - best.width())));
-    best.moveTop(std::clamp(best.top(), frame.top(), std::max(frame.top(), frame.bottom() - best.height())));
     places[i].label = best;
     taken.push_back(best);
   }

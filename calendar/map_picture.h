@@ -108,16 +108,36 @@ struct BestLine {
 // The figure written in a disc: "7", "?", "6,4" or "44".
 [[nodiscard]] QString FigureText(MapKind kind, const MapSpot& spot);
 
-// Where each disc and name of `spots` goes on a map of `frame`: discs that
-// would overlap pushed apart, each name beside its disc where it covers no
-// other disc or name.
+// What a map shows and how large: the whole country, or the crowded west
+// and south-west (from the IJmond to Zeeland) enlarged beside it, where
+// the stations stand too close for their names at the country's scale.
+struct MapView {
+  QRectF km;         // what it shows, in km (Project)
+  double scale = 1;  // pixels per km
+  QPointF corner;    // its upper left on the picture
+
+  [[nodiscard]] QSizeF Box() const;             // with sea round what it shows
+  [[nodiscard]] QPointF ToMap(QPointF km) const;
+  [[nodiscard]] bool Shows(double latitude, double longitude) const;  // within km
+};
+[[nodiscard]] MapView CountryView(QPointF corner);
+[[nodiscard]] MapView WestView(QPointF corner);
+
+// Where each disc and name of `spots` goes on the map of `view`: discs
+// that would overlap pushed apart, each name beside its own disc, nearer to
+// it than to any other, where it covers no other disc or name. A spot whose
+// label is empty gets a disc and no name.
 struct SpotPlace {
   QPointF spot;   // the place itself
   QPointF disc;   // the disc's centre
-  QRectF label;   // the name's box
+  QRectF label;   // the name's box; empty: no name
 };
-[[nodiscard]] std::vector<SpotPlace> PlaceSpots(const std::vector<MapSpot>& spots, QRectF frame,
+[[nodiscard]] std::vector<SpotPlace> PlaceSpots(const std::vector<MapSpot>& spots, const MapView& view,
                                                 const std::vector<QString>& labels);
+
+// How far a name's box is from a disc: from the box to the disc's edge, 0
+// where they touch or overlap.
+[[nodiscard]] double NameToDisc(QRectF name, QPointF disc);
 
 inline constexpr double kDiscRadius = 10;
 

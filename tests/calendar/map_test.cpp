@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <tuple>
 
 #include "map_picture.h"
 
@@ -244,9 +245,11 @@ class MapTest : public QObject {
     QVERIFY(odds.contains(QStringLiteral("lager dan normaal")));
   }
 
-  // Crowded stations: no disc covers another, none is moved far from its
-  // place, all stay on the map; two stations at one place both show.
-  void crowded_discs_move_apart() {
+  // Crowded stations, on the country's map (the west's without names) and
+  // on the enlarged west: no disc covers another, none is moved far from
+  // its place, all stay on the map, two stations at one place both show;
+  // every name lies beside its own disc, nearer to it than to any other.
+  void crowded_discs_move_apart_and_names_stay_with_their_own() {
     std::vector<MapSpot> spots;
     for (const Station& station : kStations) {
       MapSpot spot = Spot(station.name, 7);
@@ -255,25 +258,49 @@ class MapTest : public QObject {
       spots.push_back(spot);
     }
     spots.push_back(spots[7]);  // De Bilt twice: a --plaats at the station
-    std::vector<QString> labels;
-    for (const MapSpot& spot : spots) labels.push_back(spot.name);
-    const QRectF frame(100, 50, 468, 540);
-    const std::vector<calendar::SpotPlace> places = calendar::PlaceSpots(spots, frame, labels);
-    QCOMPARE(places.size(), spots.size());
-    for (std::size_t i = 0; i < places.size(); ++i) {
-      QVERIFY(frame.contains(places[i].disc));
-      QVERIFY2(QLineF(places[i].spot, places[i].disc).length() < 4 * calendar::kDiscRadius,
-               qPrintable(spots[i].name));
-      for (std::size_t j = i + 1; j < places.size(); ++j) {
-        QVERIFY2(QLineF(places[i].disc, places[j].disc).length() >= 2 * calendar::kDiscRadius,
-                 qPrintable(spots[i].name + QStringLiteral(" / ") + spots[j].name));
+    spots.push_back(spots[16]);  // and Vlissingen
+    const calendar::MapView country = calendar::CountryView(QPointF(100, 50));
+    const calendar::MapView west = calendar::WestView(QPointF(600, 50));
+    std::vector<QString> countryLabels;
+    std::vector<MapSpot> westSpots;
+    std::vector<QString> westLabels;
+    for (const MapSpot& spot : spots) {
+      const bool inWest = west.Shows(spot.latitude, spot.longitude);
+      countryLabels.push_back(inWest ? QString() : spot.name);
+      if (inWest) {
+        westSpots.push_back(spot);
+        westLabels.push_back(spot.name);
       }
-      // A name never lies on its own disc.
-      const QRectF own(places[i].disc - QPointF(calendar::kDiscRadius, calendar::kDiscRadius),
-                       QSizeF(2, 2) * calendar::kDiscRadius);
-      QVERIFY2(!places[i].label.intersects(own), qPrintable(spots[i].name));
+    }
+    QCOMPARE(westSpots.size(), std::size_t{17});
+    QVERIFY(!west.Shows(52.928, 4.781));  // De Kooy
+    for (const auto& [view, shown, labels] :
+         {std::tuple{country, spots, countryLabels}, std::tuple{west, westSpots, westLabels}}) {
+      const QRectF frame(view.corner, view.Box());
+      const std::vector<calendar::SpotPlace> places = calendar::PlaceSpots(shown, view, labels);
+      QCOMPARE(places.size(), shown.size());
+      for (std::size_t i = 0; i < places.size(); ++i) {
+        const QString name = shown[i].name;
+        QVERIFY(frame.contains(places[i].disc));
+        QVERIFY2(QLineF(places[i].spot, places[i].disc).length() < 4 * calendar::kDiscRadius, qPrintable(name));
+        QCOMPARE(places[i].label.isEmpty(), labels[i].isEmpty());
+        if (!labels[i].isEmpty()) {
+          QVERIFY(frame.contains(places[i].label));
+          QVERIFY2(calendar::NameToDisc(places[i].label, places[i].disc) > 0, qPrintable(name));
+        }
+        for (std::size_t j = 0; j < places.size(); ++j) {
+          if (j == i) continue;
+          QVERIFY2(QLineF(places[i].disc, places[j].disc).length() >= 2 * calendar::kDiscRadius,
+                   qPrintable(name + QStringLiteral(" / ") + shown[j].name));
+          if (labels[i].isEmpty()) continue;
+          QVERIFY2(calendar::NameToDisc(places[i].label, places[i].disc) <
+                       calendar::NameToDisc(places[i].label, places[j].disc),
+                   qPrintable(name + QStringLiteral(" nearer ") + shown[j].name));
+        }
+      }
     }
     // A lone station keeps its place.
+    const std::vector<calendar::SpotPlace> places = calendar::PlaceSpots(spots, country, countryLabels);
     QCOMPARE(places[13].disc, places[13].spot);  // Maastricht
   }
 
@@ -356,14 +383,18 @@ class MapTest : public QObject {
     one.variants.pop_back();
     QCOMPARE(calendar::MapSize(one).width(), both.width());
     QVERIFY(calendar::MapSize(one).height() < both.height());
-    // Maps side by side: one or two maps take one row, three take two.
+    // Maps under each other up to three, then two side by side.
     calendar::MapData single = one;
     single.variants.front().panels.resize(1);
     calendar::MapData pair = one;
     pair.variants.front().panels.resize(2);
-    QCOMPARE(calendar::MapSize(single).height(), calendar::MapSize(pair).height());
-    QVERIFY(calendar::MapSize(single).width() < calendar::MapSize(pair).width());
+    calendar::MapData four = one;
+    four.variants.front().panels.push_back(four.variants.front().panels.front());
+    QCOMPARE(calendar::MapSize(single).width(), calendar::MapSize(one).width());
+    QVERIFY(calendar::MapSize(single).height() < calendar::MapSize(pair).height());
     QVERIFY(calendar::MapSize(pair).height() < calendar::MapSize(one).height());
+    QVERIFY(calendar::MapSize(four).height() < calendar::MapSize(one).height());
+    QVERIFY(calendar::MapSize(one).width() < calendar::MapSize(four).width());
     QTemporaryDir folder;
     const QString png = folder.filePath(QStringLiteral("kaart.png"));
     const QString svg = folder.filePath(QStringLiteral("kaart.svg"));

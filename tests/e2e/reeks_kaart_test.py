@@ -59,6 +59,12 @@ class Svg:
                                "size": node.getAttribute("font-size")})
         self.circles = [(float(c.getAttribute("cx")), float(c.getAttribute("cy")), float(c.getAttribute("r")))
                         for c in document.getElementsByTagName("circle")]
+        # The light veils under the names: each name's box.
+        self.veils = []
+        for rect in document.getElementsByTagName("rect"):
+            group = rect.parentNode
+            if group.getAttribute("fill") == "#ffffff" and group.getAttribute("fill-opacity").startswith("0.62"):
+                self.veils.append(tuple(float(rect.getAttribute(a)) for a in ("x", "y", "width", "height")))
         self.lines = []
         for line in document.getElementsByTagName("polyline"):
             points = [tuple(map(float, p.split(","))) for p in line.getAttribute("points").split()]
@@ -68,14 +74,19 @@ class Svg:
     def all_text(self):
         return "\n".join(t["text"] for t in self.texts)
 
-    def maps(self, captions):
+    def maps(self, captions, west=False):
         """Per caption, its map: the discs (with the figure written in each)
-        at their places, every place where a disc is tied by a line to it."""
+        at their places, every place where a disc is tied by a line to it;
+        the names on the map, each with its box. With west, the enlarged
+        west beside the country's map."""
         found = {}
         for caption in captions:
             [at] = [t for t in self.texts if t["text"] == caption and t["size"] == "14"]
             left, top = at["x"], at["y"]
-            inside = lambda x, y: left <= x <= left + 480 and top <= y <= top + 580
+            if west:
+                inside = lambda x, y: left + 484 <= x <= left + 1000 and top <= y <= top + 580
+            else:
+                inside = lambda x, y: left <= x <= left + 480 and top <= y <= top + 580
             discs = [(x, y) for x, y, r in self.circles if r == DISC and inside(x, y)]
             places = {}
             for x, y in discs:
@@ -90,7 +101,14 @@ class Svg:
                 written = [t["text"] for t in self.texts if t["size"] in ("10", "11")
                            and abs(t["y"] - disc[1] - 3.5) < 3 and abs(t["x"] - disc[0]) < DISC]
                 figures[disc] = written[0] if written else ""
-            found[caption] = {"places": places, "figures": figures, "left": left, "top": top}
+            names = []
+            for text in self.texts:
+                if text["size"] == "10" and inside(text["x"], text["y"]):
+                    boxes = [v for v in self.veils if abs(v[0] - text["x"]) < 0.5 and
+                             v[1] <= text["y"] <= v[1] + v[3]]
+                    if boxes:
+                        names.append((text["text"], boxes[0]))
+            found[caption] = {"places": places, "figures": figures, "names": names, "left": left, "top": top}
         return found
 
     def best(self, map_):
@@ -174,6 +192,19 @@ def fit(stations, places):
     worst = max(math.hypot(pairs[s][0] - (ox + scale * kms[s][0]), pairs[s][1] - (oy - scale * kms[s][1]))
                 for s in pairs)
     return pairs, worst
+
+
+def name_to_disc(box, disc):
+    """From a name's box to a disc's edge, 0 where they touch."""
+    x, y, width, height = box
+    dx = max(x - disc[0], 0, disc[0] - x - width)
+    dy = max(y - disc[1], 0, disc[1] - y - height)
+    return max(0, math.hypot(dx, dy) - DISC)
+
+
+def in_west(latitude, longitude):
+    """The part of the country the maps enlarge: the IJmond to Zeeland."""
+    return 3.15 <= longitude <= 5.0 and 51.17 <= latitude <= 52.56
 
 
 def expected_best(grades, names, sea=frozenset()):
@@ -280,6 +311,39 @@ class Maps(unittest.TestCase):
         self.assertIn("Open-Meteo (CC BY 4.0)", text)
         self.assertIn("Kaart: DCW-GMT 2.1.1 (Digital Chart of the World, LGPL-3.0-or-later)", text)
         self.assertIn("Het mooist", text)
+
+    def test_every_name_stands_nearest_its_own_disc(self):
+        """Read back: on the country's map and on the enlarged west, each
+        station named once, and the disc nearest each name its own."""
+        picture = os.path.join(self.folder, "namen.svg")
+        done = self.reeks("--verwachting", "--station", "alle", "--dagen", "2", "--kaart", "--plaatje", picture)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        svg = Svg(picture)
+        names = {s: row["naam"] for s, row in self.stations.items()}
+        where = {s: (float(row["breedte"]), float(row["lengte"])) for s, row in self.stations.items()}
+        west = {s for s, (lat, lon) in where.items() if in_west(lat, lon)}
+        self.assertTrue({"Hansweert", "Stavenisse", "Vlissingen", "Hoek van Holland", "IJmond"} <=
+                        {names[s] for s in west})
+        for day in (NOW.date(), NOW.date() + datetime.timedelta(days=1)):
+            for enlarged, stations in ((False, set(where) - west), (True, west)):
+                with self.subTest(day=day, west=enlarged):
+                    map_ = svg.maps([day_caption(day)], west=enlarged)[day_caption(day)]
+                    by_place = {place: disc for disc, place in map_["places"].items()}
+                    self.assertEqual(len(by_place), len(stations) if enlarged else len(where))
+                    pairs, worst = fit({s: where[s] for s in (stations if enlarged else where)}, list(by_place))
+                    self.assertLess(worst, 3)
+                    station_of = {by_place[place]: s for s, place in pairs.items()}
+                    self.assertEqual(sorted(text for text, _ in map_["names"]),
+                                     sorted(names[s] for s in stations))
+                    for text, box in map_["names"]:
+                        # No name covers another.
+                        for other, (x, y, width, height) in map_["names"]:
+                            if other != text:
+                                self.assertFalse(box[0] < x + width and x < box[0] + box[2] and
+                                                 box[1] < y + height and y < box[1] + box[3], (text, other))
+                        nearest = sorted(station_of, key=lambda disc: name_to_disc(box, disc))
+                        self.assertEqual(names[station_of[nearest[0]]], text)
+                        self.assertLess(name_to_disc(box, nearest[0]), name_to_disc(box, nearest[1]), text)
 
     def test_a_past_summer_from_knmi_files(self):
         files = [os.path.join(DATA, "uurgeg_260_2021-2030.zip"), os.path.join(DATA, "uurgeg_340_zomer2024.zip")]
