@@ -176,8 +176,8 @@ std::vector<std::string> ScoreNormals(const plan::RunPlan& plan, const ScoredDay
   }
   if (!measureTooLittle.empty()) {
     std::string line = "geen normaal voor " + std::to_string(measureTooLittle.size()) +
-                       (measureTooLittle.size() == 1 ? " station dat" : " stations die") +
-                       " niet meten wat de versies nodig hebben: ";
+                       (measureTooLittle.size() == 1 ? " station dat niet meet" : " stations die niet meten") +
+                       " wat de versies nodig hebben: ";
     for (std::size_t i = 0; i < measureTooLittle.size(); ++i) line += (i == 0 ? "" : ", ") + measureTooLittle[i];
     lines.push_back(line);
   }

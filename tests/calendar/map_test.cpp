@@ -2,6 +2,7 @@
 // and their ties, discs of crowded stations apart and near their places,
 // names beside them, and the files.
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -356,6 +357,12 @@ class MapTest : public QObject {
                              ">80 t/m 100 %<"}) {
       QVERIFY2(legend.contains(QString::fromUtf8(step)), step);
     }
+    // The legend's marks for above and below the normal, dark as on the
+    // discs (the spots here have no normal, so only the legend draws them).
+    static const QRegularExpression kMark(
+        QStringLiteral("fill=\"#202020\" fill-opacity=\"1\" stroke=\"none\"[^<]*>\\s*<path[^>]* d=\"M[^\"L]*L[^\"L]*L[^\"L]*L"));
+    QCOMPARE(legend.count(kMark), 2);
+    QCOMPARE(complete.count(kMark), 0);
   }
 
   // The maps as PNG and SVG, each map's caption and the map's source in

@@ -803,6 +803,9 @@ class Kansen(unittest.TestCase):
                       len(without), line)
         for row in without:
             self.assertIn("%s (%s)" % (row["naam"], row["station"]), line)
+        done = self.odds("--station", "260", "--station", without[0]["station"], "--dagen", "1", "-o", os.devnull)
+        self.assertIn("geen normaal voor 1 station dat niet meet wat de versies nodig hebben: %s (%s)\n" %
+                      (without[0]["naam"], without[0]["station"]), done.stderr.decode())
 
     def test_a_log_of_the_first_shape_still_serves_the_check(self):
         for day in range(1, 4):
@@ -820,6 +823,8 @@ class Kansen(unittest.TestCase):
                 log.write(line.split(",", 1)[1] + "\n")
         first = self.run_program(*args, now=now)
         self.assertEqual(first.returncode, 0, first.stderr.decode())
+        one_day = self.run_program(*args[:-5], "--van", "2026-06-03", "--tot", "2026-06-03", now=now)
+        self.assertIn("De Bilt (260): 1 dag getoetst per dag vooruit;", one_day.stderr.decode())
 
         def without_run(done):
             return [{k: v for k, v in row.items() if k != "run"} for row in rows_of(done)]
@@ -920,6 +925,14 @@ class Kansen(unittest.TestCase):
         with open(output) as written:
             self.assertEqual(len(written.read().splitlines()), 3)
         self.assertTrue(stat.S_ISFIFO(os.stat(self.log).st_mode))
+        # Two places of three that cannot be logged are named; the third is.
+        os.mkfifo(self.log.replace("260", "340"))
+        done = self.run_program("--kansen", "--station", "260", "--station", "340", "--station", "380",
+                                "--dagen", "2", "-o", output)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("de kansen van De Bilt (260) en Woensdrecht (340) staan niet in het logboek (die "
+                      "van de andere plaats wel): ", done.stderr.decode())
+        self.assertTrue(os.path.isfile(self.log.replace("260", "380")))
 
     def test_an_answer_for_another_place_is_refused(self):
         self.ensemble.mode = "elsewhere"
