@@ -549,7 +549,8 @@ MapOutline ReadMapOutline(const QString& path) {
       const auto found = kDataset.match(QString::fromUtf8(line));
       if (found.hasMatch() && read.dataset.isEmpty()) read.dataset = found.captured();
     } else if (line.startsWith('>')) {
-      into = line.trimmed().endsWith("NL") ? &read.netherlands : &read.neighbours;
+      // "> NL", "> NL Afsluitdijk", "> BE": the country, then what it is.
+      into = line.simplified().split(' ').value(1) == "NL" ? &read.netherlands : &read.neighbours;
       into->emplace_back();
     } else if (!line.trimmed().isEmpty()) {
       const QList<QByteArray> degrees = line.trimmed().split(' ');

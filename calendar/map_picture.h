@@ -59,8 +59,8 @@ struct MapOutline {
 [[nodiscard]] QString MapDataPath();
 
 // The outline in `path`: "# ..." lines (one naming the data set), a
-// "> NL" (or another country) line before each polygon, then "longitude
-// latitude" per line. A file that is missing or damaged gives a problem
+// "> NL" (or another country, or "> NL Afsluitdijk": a dam of the country)
+// line before each polygon, then "longitude latitude" per line. A file that is missing or damaged gives a problem
 // that says so.
 [[nodiscard]] MapOutline ReadMapOutline(const QString& path);
 

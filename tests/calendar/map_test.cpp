@@ -194,6 +194,10 @@ class MapTest : public QObject {
         {"Hoek van Holland", 51.991, 4.122, false}, {"IJmuiden", 52.463, 4.555, false},
         {"Vlieland", 53.241, 4.921, false},        {"Lauwersoog", 53.413, 6.200, false},
         {"Arcen", 51.498, 6.197, false},           {"Aachen, over the border", 50.78, 6.08, false},
+        // On the dams, and the water they close off.
+        {"Houtribdijk", 52.649, 5.401, false},     {"Tholen", 51.480, 4.193, false},
+        {"Afsluitdijk, halfway", 53.011, 5.205, false}, {"Schaar", 51.657, 3.694, false},
+        {"IJsselmeer", 52.80, 5.25, true},         {"Markermeer", 52.50, 5.25, true},
     };
     for (const auto& c : cases) QVERIFY2(calendar::AtSea(c.latitude, c.longitude) == c.atSea, c.name);
   }
