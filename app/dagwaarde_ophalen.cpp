@@ -202,6 +202,14 @@ fetch::FetchOptions Arguments(int argc, char* argv[]) {
       options.stations.push_back(std::atoi(std::string(value).c_str()));
     } else if (option == "--kolommen") {
       options.columns = Columns(value);
+    } else if (option == "--maanden") {  // "12:1": only these months of each year
+      for (std::string_view rest = value; !rest.empty();) {
+        const std::string_view month = rest.substr(0, rest.find(':'));
+        rest.remove_prefix(std::min(rest.size(), month.size() + 1));
+        const int number = std::atoi(std::string(month).c_str());
+        if (number < 1 || number > 12) Fail("dagwaarde-ophalen: onbekende maand " + std::string(month));
+        options.months.push_back(static_cast<unsigned>(number));
+      }
     } else {
       Fail("dagwaarde-ophalen: onbekende optie " + std::string(option));
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "forecast_source.h"
 #include "knmi_answer.h"
@@ -32,6 +33,22 @@ std::vector<DayRange> Without(const std::vector<DayRange>& held, DayRange range)
   return rest;
 }
 
+// The days of `years` in options' months, in order.
+std::vector<DayRange> MonthsOfYears(const std::vector<DayRange>& years, const std::vector<unsigned>& months) {
+  std::vector<DayRange> parts;
+  for (const DayRange& year : years) {
+    const std::chrono::year y = std::chrono::year_month_day{year.first}.year();
+    for (unsigned m = 1; m <= 12; ++m) {
+      if (std::find(months.begin(), months.end(), m) == months.end()) continue;
+      const DayRange month{sys_days{y / std::chrono::month{m} / 1},
+                           sys_days{y / std::chrono::month{m} / std::chrono::last}};
+      if (month.last < year.first || month.first > year.last) continue;
+      parts.push_back({std::max(month.first, year.first), std::min(month.last, year.last)});
+    }
+  }
+  return parts;
+}
+
 // One station's days within one year, and the runs of them to ask for.
 struct Piece {
   int station = 0;
@@ -51,11 +68,17 @@ class Fetch {
 
   void Run(std::FILE* out) {
     Plan();
-    std::map<int, std::vector<std::size_t>> byYear;  // the pieces of each year
-    for (std::size_t i = 0; i < pieces_.size(); ++i) byYear[pieces_[i].year].push_back(i);
+    const std::vector<Request> seasons = SeasonRequests();
+    std::map<int, std::vector<std::size_t>> byYear;  // the other pieces of each year
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+      if (!inSeason_.contains(i)) byYear[pieces_[i].year].push_back(i);
+    }
+    total_ = seasons.size();
     for (const auto& [year, pieces] : byYear) total_ += Requests(pieces).size();
     CheckRequestCount(total_, options_.confirmed, "het KNMI", {}, false, options_.purpose);
-    // A year at a time, so that only one year's answers are held at once.
+    // A month of all years or a year at a time, so that only that much is
+    // held at once.
+    for (const Request& request : seasons) FetchSeason(request);
     for (const auto& [year, pieces] : byYear) FetchYear(pieces);
     Write(out);
   }
@@ -67,8 +90,10 @@ class Fetch {
     std::vector<int> stations = options_.stations;
     std::sort(stations.begin(), stations.end());
     stations.erase(std::unique(stations.begin(), stations.end()), stations.end());
+    std::vector<DayRange> parts = SplitByYear(period);
+    if (!options_.months.empty()) parts = MonthsOfYears(parts, options_.months);
     for (int station : stations) {
-      for (const DayRange& part : SplitByYear(period)) {
+      for (const DayRange& part : parts) {
         Piece piece{station, static_cast<int>(std::chrono::year_month_day{part.first}.year()),
                     part, {}};
         const CachedYear cached = cache_.Load(station, piece.year);
@@ -88,11 +113,86 @@ class Fetch {
     if (columnLine_.empty()) columnLine_ = columnLine;
   }
 
-  // One request: the stations that lack the same run of days.
+  // One request: the stations that lack the same run of days; in season,
+  // the same month of every year from run.first's to run.last's.
   struct Request {
     DayRange run;
     std::vector<int> stations;
+    bool inSeason = false;
   };
+
+  // Per month asked: the stations that lack the whole month in every year,
+  // up to kStationsPerRequest a request. February only when the last year
+  // is a leap year, so that every year's 29th is within the season.
+  [[nodiscard]] std::vector<Request> SeasonRequests() {
+    std::map<unsigned, std::map<int, std::vector<std::size_t>>> byMonth;  // month, station: pieces
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+      const std::chrono::year_month_day first{pieces_[i].wanted.first};
+      byMonth[static_cast<unsigned>(first.month())][pieces_[i].station].push_back(i);
+    }
+    std::vector<Request> requests;
+    for (const auto& [month, stations] : options_.months.empty() ? decltype(byMonth){} : byMonth) {
+      std::vector<int> lacking;
+      DayRange run{};
+      for (const auto& [station, pieces] : stations) {
+        const bool whole = std::all_of(pieces.begin(), pieces.end(), [&](std::size_t i) {
+          const Piece& piece = pieces_[i];
+          const std::chrono::year_month_day first{piece.wanted.first};
+          const std::chrono::year_month_day last{piece.wanted.last};
+          return first.day() == std::chrono::day{1} &&
+                 std::chrono::year_month_day_last{last.year(), std::chrono::month_day_last{last.month()}}.day() ==
+                     last.day() &&
+                 piece.lacking.size() == 1 && piece.lacking.front().first == piece.wanted.first &&
+                 piece.lacking.front().last == piece.wanted.last;
+        });
+        const std::chrono::year_month_day end{pieces_[pieces.back()].wanted.last};
+        if (!whole || (month == 2 && !end.year().is_leap())) continue;
+        lacking.push_back(station);
+        run = {pieces_[pieces.front()].wanted.first, pieces_[pieces.back()].wanted.last};
+        for (const std::size_t i : pieces) inSeason_.insert(i);
+      }
+      for (std::size_t from = 0; from < lacking.size(); from += kStationsPerRequest) {
+        requests.push_back({run,
+                            std::vector<int>(lacking.begin() + static_cast<std::ptrdiff_t>(from),
+                                             lacking.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                   lacking.size(), from + kStationsPerRequest))),
+                            true});
+      }
+    }
+    return requests;
+  }
+
+  // One month of every year for the stations: each station's answer shared
+  // out over its pieces of that month.
+  void FetchSeason(const Request& request) {
+    std::map<int, KnmiAnswer> answers = Ask(request.stations, request.run, true);
+    if (progress_) progress_(++done_, total_);
+    const unsigned month = static_cast<unsigned>(std::chrono::year_month_day{request.run.first}.month());
+    for (auto& [station, answer] : answers) {
+      std::size_t placed = 0;
+      for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        const Piece& piece = pieces_[i];
+        if (piece.station != station || !inSeason_.contains(i) ||
+            static_cast<unsigned>(std::chrono::year_month_day{piece.wanted.first}.month()) != month) {
+          continue;
+        }
+        KnmiAnswer part{answer.stationLine, answer.columnLine, {}};
+        for (auto at = answer.days.lower_bound(piece.wanted.first);
+             at != answer.days.end() && at->first <= piece.wanted.last; ++at) {
+          part.days.insert(*at);
+        }
+        placed += part.days.size();
+        std::vector<std::pair<DayRange, KnmiAnswer>> mine;
+        mine.emplace_back(piece.wanted, std::move(part));
+        FetchPiece(piece, mine);
+      }
+      if (placed != answer.days.size()) {
+        throw FetchError("ophalen bij het KNMI mislukt (station " + std::to_string(station) +
+                             "): het antwoord bevat dagen buiten de gevraagde maand",
+                         false);
+      }
+    }
+  }
   // The requests for `pieces` of one year: stations lacking the same days
   // asked together, up to kStationsPerRequest.
   [[nodiscard]] std::vector<Request> Requests(const std::vector<std::size_t>& pieces) const {
@@ -116,7 +216,7 @@ class Fetch {
   void FetchYear(const std::vector<std::size_t>& pieces) {
     std::map<int, std::vector<std::pair<DayRange, KnmiAnswer>>> answers;  // by station
     for (const Request& request : Requests(pieces)) {
-      for (auto& [station, answer] : Ask(request.stations, request.run)) {
+      for (auto& [station, answer] : Ask(request.stations, request.run, false)) {
         answers[station].emplace_back(request.run, std::move(answer));
       }
       if (progress_) progress_(++done_, total_);
@@ -171,8 +271,8 @@ class Fetch {
     if (options_.notice) options_.notice(text);
   }
 
-  std::map<int, KnmiAnswer> Ask(const std::vector<int>& stations, DayRange run) {
-    const std::string form = FormFields(stations, run, options_.columns);
+  std::map<int, KnmiAnswer> Ask(const std::vector<int>& stations, DayRange run, bool inSeason) {
+    const std::string form = FormFields(stations, run, options_.columns, inSeason);
     Patience patience;
     patience.attempts = options_.attempts;
     patience.firstPause = options_.firstPause;
@@ -191,7 +291,8 @@ class Fetch {
       throw FetchError("ophalen bij het KNMI mislukt (" +
                            std::string(stations.size() == 1 ? "station " : "stations ") +
                            StationsText(stations) + ", " + ShownDay(run.first) + " t/m " +
-                           ShownDay(run.last) + "): " + error.what(),
+                           ShownDay(run.last) + (inSeason ? ", alleen die maand van elk jaar" : "") +
+                           "): " + error.what(),
                        false);
     }
     return read;
@@ -231,6 +332,7 @@ class Fetch {
   const sys_days lastFinal_;
 
   std::vector<Piece> pieces_;
+  std::set<std::size_t> inSeason_;  // the pieces asked a month of all years at once
   std::size_t total_ = 0;
   std::size_t done_ = 0;
   std::map<int, std::string> stationLines_;
@@ -242,7 +344,7 @@ class Fetch {
 }  // namespace
 
 std::string FormFields(std::span<const int> stations, DayRange days,
-                       std::span<const records::Column> columns) {
+                       std::span<const records::Column> columns, bool inSeason) {
   std::string vars;
   for (records::Column column : columns) {
     if (!vars.empty()) vars += ':';
@@ -254,7 +356,7 @@ std::string FormFields(std::span<const int> stations, DayRange days,
     stns += std::to_string(station);
   }
   return "start=" + records::DateText(days.first) + "01&end=" + records::DateText(days.last) +
-         "24&vars=" + vars + "&stns=" + stns;
+         "24&vars=" + vars + "&stns=" + stns + (inSeason ? "&inseason=Y" : "");
 }
 
 void FetchRecord(const FetchOptions& options, const HourlyCache& cache, const Post& post,

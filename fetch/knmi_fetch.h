@@ -37,6 +37,10 @@ struct FetchOptions {
   // ("voor de normaal: ..."); empty: nothing said.
   std::string purpose;
   DayRange period;
+  // Only these months (1 to 12) of each year of the period: a normal needs
+  // the same month of thirty years, which KNMI gives in one request
+  // (inseason). Empty: every day of the period.
+  std::vector<unsigned> months;
   std::vector<records::Column> columns;  // the variables asked
   std::chrono::sys_days today;
   bool refresh = false;  // ask for every day again, whatever the cache holds
@@ -61,13 +65,16 @@ using FetchProgress = std::function<void(std::size_t done, std::size_t total)>;
 inline constexpr std::size_t kStationsPerRequest = 20;
 
 // The form fields of one request:
-// start=2024060101&end=2024063024&vars=N:FH&stns=260:280.
+// start=2024060101&end=2024063024&vars=N:FH&stns=260:280. In season: the
+// days between start's and end's day of the year in each year from start's
+// to end's (inseason=Y).
 [[nodiscard]] std::string FormFields(std::span<const int> stations, DayRange days,
-                                     std::span<const records::Column> columns);
+                                     std::span<const records::Column> columns, bool inSeason = false);
 
 // Writes the record of the stations (in number order) and days to `out`.
 // Stations that lack the same days of a year are asked together, up to
-// kStationsPerRequest a request.
+// kStationsPerRequest a request; with months, stations that lack a month in
+// every year get it for all years in one request each.
 // Throws FetchError, prefixed with the request that failed. A cache that
 // cannot be read or written never stops it.
 void FetchRecord(const FetchOptions& options, const HourlyCache& cache, const Post& post,

@@ -357,6 +357,14 @@ void StartFetching(const records::DayFilter& filter, const std::vector<TScoreVar
     arguments.push_back("--station");
     arguments.push_back(std::to_string(station));
   }
+  if (!flags.months.empty()) {
+    arguments.emplace_back("--maanden");
+    arguments.emplace_back();
+    for (const unsigned month : flags.months) {
+      if (!arguments.back().empty()) arguments.back() += ':';
+      arguments.back().append(std::to_string(month));
+    }
+  }
   AddFlags(arguments, flags);
   StartFetcher(arguments, "de uurgegevens bij het KNMI ophaalt");
 }

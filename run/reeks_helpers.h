@@ -79,6 +79,7 @@ struct FetchFlags {
   bool confirmed = false;
   bool cacheSaid = false;
   bool forNormal = false;  // the days of the normal's thirty years
+  std::vector<unsigned> months{};  // only these months of each year; empty: all
 };
 
 // Starts the fetcher for the forecast of the places.

@@ -100,6 +100,17 @@ std::chrono::sys_days LastClimateDay() {
   return std::chrono::sys_days{summaries::kClimateLast / std::chrono::December / 31};
 }
 
+// The months of today and the days after it that the odds are asked for.
+std::vector<unsigned> ForecastMonths(const plan::RunPlan& plan) {
+  const std::chrono::sys_days today = std::chrono::floor<std::chrono::days>(care::Now());
+  std::vector<unsigned> months;
+  for (int day = 0; day < plan.forecastDays; ++day) {
+    const auto month = static_cast<unsigned>(std::chrono::year_month_day{today + std::chrono::days{day}}.month());
+    if (std::find(months.begin(), months.end(), month) == months.end()) months.push_back(month);
+  }
+  return months;
+}
+
 }  // namespace
 
 EnsembleDays ScoreEnsemble(const plan::RunPlan& plan, const ScoredDaySink& sink, Terminal& terminal) {
@@ -183,9 +194,11 @@ std::vector<std::string> ScoreNormals(const plan::RunPlan& plan, const ScoredDay
   }
   if (graders.empty()) return lines;
   try {
+    // Only the months of the days asked, each month of the thirty years in
+    // one request: a normal of a month is of that month alone.
     const records::SeriesResult climate =
-        Observe(plan, graders, FirstClimateDay(), LastClimateDay(), DayOrigin::Climate(),
-                observed.sink, {plan.refresh, terminal.Shown(), plan.confirmed, true, true}, terminal);
+        Observe(plan, graders, FirstClimateDay(), LastClimateDay(), DayOrigin::Climate(), observed.sink,
+                {plan.refresh, terminal.Shown(), plan.confirmed, true, true, ForecastMonths(plan)}, terminal);
     if (climate.flawCount > 0) lines.push_back(UnusableValues(climate));
   } catch (const std::exception& error) {
     const std::string why = error.what();

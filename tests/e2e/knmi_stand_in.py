@@ -1,5 +1,5 @@
 """A local stand-in for KNMI's hourly-data service for scripts: answers a
-form POST (start=YYYYMMDDHH, end=YYYYMMDDHH, vars=A:B, stns=N) from a real
+form POST (start=YYYYMMDDHH, end=YYYYMMDDHH, vars=A:B, stns=N, inseason=Y) from a real
 KNMI hourly file, re-headed in the script interface's "#" format, and records
 every request. `mode` makes it misbehave the ways a real server can.
 """
@@ -130,11 +130,25 @@ class StandIn:
                 pass  # the client gave up waiting
 
         stations = [int(s) for s in fields.get("stns", "").split(":") if s]
-        body = self.record.answer(stations, fields.get("start", ""), fields.get("end", ""),
-                                  fields.get("vars", "").split(":"),
-                                  every_station=self.mode == "every_station",
-                                  years_back=self.years_back,
-                                  blank=("M",) if self.mode == "no_fog" else ())
+        start, end = fields.get("start", ""), fields.get("end", "")
+
+        def answer(first, last):
+            return self.record.answer(stations, first, last, fields.get("vars", "").split(":"),
+                                      every_station=self.mode == "every_station",
+                                      years_back=self.years_back,
+                                      blank=("M",) if self.mode == "no_fog" else ())
+        if fields.get("inseason") == "Y":
+            # The days between start's and end's day of the year, in every
+            # year from start's to end's: the header once, then the lines
+            # by station and time, as the service sorts them.
+            parts = [answer(f"{year}{start[4:]}", f"{year}{end[4:]}").splitlines()
+                     for year in range(int(start[:4]), int(end[:4]) + 1)]
+            head = [line for line in parts[0] if line.startswith("#")]
+            rows = sorted((line for part in parts for line in part if not line.startswith("#")),
+                          key=lambda line: [int(field) for field in line.split(",")[:3]])
+            body = "\n".join(head + rows) + "\n"
+        else:
+            body = answer(start, end)
         if self.mode == "slow" and len(self.requests) > self.stall_from:
             time.sleep(self.delay)
         if self.mode == "status500":

@@ -539,10 +539,12 @@ class Kansen(unittest.TestCase):
             station = self.odds("--station", "260", "--dagen", "2", now=now)
             self.knmi.requests.clear()
             at_place = self.odds(*place, "--dagen", "2", now=now)
-            asked += [r["fields"]["stns"] for r in self.knmi.requests]
+            asked += [(r["fields"]["stns"], r["fields"]["start"], r["fields"]["end"],
+                       r["fields"].get("inseason")) for r in self.knmi.requests]
             self.assertEqual([{**row, "station": "260"} for row in rows_of(at_place)],
                              rows_of(station))
-        self.assertEqual(asked, ["240"] * 30)  # thirty years, kept for good
+        # June of the thirty years in one request, kept for good.
+        self.assertEqual(asked, [("240", "1991060101", "2020063024", "Y")])
         # A place's picture names it by its degrees, not its number.
         picture = os.path.join(self.folder, "plaats.svg")
         self.odds(*place, "--dagen", "1", "--plaatje", picture, now=now)
@@ -785,7 +787,8 @@ class Kansen(unittest.TestCase):
     def test_every_station_needs_no_confirmation(self):
         # The ensemble of 54 stations weighs 486 calls; the normal is asked
         # only of the stations that can grade a variant, several a request,
-        # so KNMI is asked 30 years x 2 requests, not 54 x 30.
+        # and only its month of the thirty years: KNMI is asked twice, not
+        # 54 x 30 times.
         self.knmi.mode = "every_station"
         self.addCleanup(setattr, self.knmi, "mode", "data")
         listed = subprocess.run([PROGRAM, "--stations"], capture_output=True, check=True).stdout.decode()
@@ -797,7 +800,9 @@ class Kansen(unittest.TestCase):
         self.assertTrue(graders and without)
         asked = [set(r["fields"]["stns"].split(":")) for r in self.knmi.requests]
         self.assertEqual(set().union(*asked), {row["station"] for row in graders})
-        self.assertEqual(len(asked), 30 * math.ceil(len(graders) / 20))
+        # One request per 20 stations: the month of thirty years.
+        self.assertEqual(len(asked), math.ceil(len(graders) / 20))
+        self.assertTrue(all(r["fields"]["inseason"] == "Y" for r in self.knmi.requests))
         [line] = [line for line in said.splitlines() if "geen normaal voor" in line]
         self.assertIn("geen normaal voor %d stations die niet meten wat de versies nodig hebben: " %
                       len(without), line)

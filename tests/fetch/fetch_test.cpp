@@ -91,7 +91,8 @@ const std::vector<Column> kColumns{records::N, records::FH, records::DR, records
 
 // Answers like KNMI's service: every hour of every asked day of stations
 // 260, 280 and 310 (asked as stns=260:280), except the hours they lack; no
-// station table for other stations.
+// station table for other stations. In season (inseason=Y), only the days
+// between start's and end's day of the year.
 class FakeKnmi {
  public:
   std::vector<std::string> forms;
@@ -121,8 +122,14 @@ class FakeKnmi {
       if (known.contains(station)) body += "# " + std::to_string(station) + "         " + known.at(station) + "\n";
     }
     body += "# STN,YYYYMMDD,   HH,    N,   FH,   DR,    M\n";
+    const bool inSeason = form.find("&inseason=Y") != std::string::npos;
+    const auto dayOfYear = [](sys_days day) {
+      const std::chrono::year_month_day date{day};
+      return static_cast<unsigned>(date.month()) * 100 + static_cast<unsigned>(date.day());
+    };
     for (const int station : stations) {
       for (sys_days day = first; known.contains(station) && day <= last; day += days{1}) {
+        if (inSeason && (dayOfYear(day) < dayOfYear(first) || dayOfYear(day) > dayOfYear(last))) continue;
         for (int hour = 1; hour <= 24; ++hour) {
           if (lackingHours.contains({day, hour})) continue;
           char line[80];
@@ -217,6 +224,48 @@ TEST_F(Fetching, stations_lacking_the_same_days_are_asked_together) {
   const std::string alone = Run({kDay(2024y / 6 / 1), kDay(2024y / 6 / 2)});
   EXPECT_TRUE(TakeForms().empty());
   EXPECT_NE(alone.find("\n  280,20240602,   24,"), std::string::npos);
+}
+
+// The months of a normal: each month of all years in one request per 20
+// stations; the record holds those months of every year and is kept. A
+// month the cache holds in part is asked year by year, and so is February
+// when the last year has no 29th.
+TEST_F(Fetching, a_month_of_many_years_is_one_request) {
+  const auto lines = [](const std::string& record, const char* prefix) {
+    std::size_t count = 0;
+    for (std::size_t at = record.find(prefix); at != std::string::npos; at = record.find(prefix, at + 1)) ++count;
+    return count;
+  };
+  options_.stations = {310, 260};
+  options_.months = {12, 1};
+  const std::string record = Run({kDay(1991y / 1 / 1), kDay(2020y / 12 / 31)});
+  EXPECT_EQ(TakeForms(), (std::vector<std::string>{
+                             "start=1991010101&end=2020013124&vars=N:FH:DR:M&stns=260:310&inseason=Y",
+                             "start=1991120101&end=2020123124&vars=N:FH:DR:M&stns=260:310&inseason=Y"}));
+  EXPECT_EQ(lines(record, "\n  260,"), 30u * 62 * 24);
+  EXPECT_EQ(lines(record, "\n  260,1991013"), 2u * 24);  // 30 and 31 January
+  EXPECT_EQ(lines(record, "\n  260,199102"), 0u);
+  EXPECT_NE(record.find("\n  310,20201231,   24,"), std::string::npos);
+  EXPECT_EQ(Run({kDay(1991y / 1 / 1), kDay(2020y / 12 / 31)}), record);
+  EXPECT_TRUE(TakeForms().empty());
+
+  // 280 holds January 2000 already: its other Januaries come a year each.
+  options_.stations = {280};
+  options_.months = {};
+  (void)Run({kDay(2000y / 1 / 1), kDay(2000y / 1 / 31)});
+  (void)TakeForms();
+  options_.months = {1};
+  (void)Run({kDay(1991y / 1 / 1), kDay(2020y / 12 / 31)});
+  std::vector<std::string> forms = TakeForms();
+  ASSERT_EQ(forms.size(), 29u);
+  EXPECT_EQ(forms.front(), "start=1991010101&end=1991013124&vars=N:FH:DR:M&stns=280");
+
+  options_.stations = {260};
+  options_.months = {2};
+  (void)Run({kDay(1991y / 1 / 1), kDay(2019y / 12 / 31)});
+  forms = TakeForms();
+  ASSERT_EQ(forms.size(), 29u);
+  EXPECT_EQ(forms.back(), "start=2019020101&end=2019022824&vars=N:FH:DR:M&stns=260");
 }
 
 // The budget's edge: 500 requests need no word, 501 do; with it, any
