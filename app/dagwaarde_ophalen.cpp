@@ -381,9 +381,9 @@ int Runs(int argc, char* argv[]) {
   options.confirmed = gConfirmed;
   options.defaultModelUsed = DefaultModelUsed;
   options.firstPause = FirstPause(options.firstPause);
-  std::string done;  // "run 34 van 98"
+  std::string done;  // "modelrun 34 van 98"
   options.progress = [&done](std::size_t count, std::size_t total) {
-    done = "run " + std::to_string(count) + " van " + std::to_string(total);
+    done = "modelrun " + std::to_string(count) + " van " + std::to_string(total);
     gLine.Show(done);
   };
   return WithCurl([&options, &done] {

@@ -132,7 +132,7 @@ void DrawCheck(QPainter& painter, const CheckData& data) {
   painter.drawText(kMargin + 24, legendTop + 15, QStringLiteral("verwachting"));
   painter.fillRect(QRect(kMargin + 130, legendTop + 2, 18, 16), kReference);
   painter.drawText(kMargin + 154, legendTop + 15,
-                   QStringLiteral("gisteren: de dagwaarde van de dag voor de run, als verwachting"));
+                   QStringLiteral("gisteren: de dagwaarde van de dag voor de modelrun, als verwachting"));
   const int leads = Leads(data);
   for (std::size_t v = 0; v < data.variants.size(); ++v) {
     const int top = BlocksTop() + static_cast<int>(v) * BlockHeight();

@@ -70,7 +70,7 @@ constexpr std::array kOptions{
          "Geef vandaag en de komende dagen de kans op elke dagwaarde, naar de 18 leden van het "
          "ensemble van het Britse Met Office (MOGREPS-G) zoals Open-Meteo dat geeft, voor --station of "
          "--plaats: per dag hoeveel leden elke dagwaarde gaven, naast de normaal van de maand "
-         "(1991 t/m 2020, van het KNMI). Elke run wordt bewaard in "
+         "(1991 t/m 2020, van het KNMI). De kansen van elke keer worden bewaard in "
          "~/.local/share/dagwaarde/kansen. Met --toets: hoe goed die kansen waren. Gegevens van "
          "Open-Meteo (CC BY 4.0), gratis alleen voor niet-commercieel gebruik."),
     Valued("plaats", 0, "breedte,lengte",
@@ -85,9 +85,9 @@ constexpr std::array kOptions{
            Completion::kNumber),
     Flag("toets", 0,
          "Toets de verwachting: zet voor elke dag van --van t/m --tot (standaard de 30 dagen "
-         "t/m gisteren, UT) de dagwaarde die eerdere runs van het weermodel van het KNMI gaven, "
+         "t/m gisteren, UT) de dagwaarde die eerdere modelruns van het weermodel van het KNMI gaven, "
          "0 t/m --dagen min 1 dagen vooruit (standaard 7 dagen), naast de waargenomen dagwaarde, "
-         "en naast de dagwaarde van de dag voor de run (gisteren), en schrijf per station, versie "
+         "en naast de dagwaarde van de dag voor de modelrun (gisteren), en schrijf per station, versie "
          "en vooruit hoe vaak ze gelijk waren. Gegevens van Open-Meteo (CC BY 4.0) en het KNMI."),
     Flag("per-dag", 0,
          "Schrijf bij --toets de dagen zelf, met de drie dagwaarden (bij --kansen: de kansen, de "
@@ -100,7 +100,7 @@ constexpr std::array kOptions{
          "Doe bij --ophalen, --verwachting, --kansen of --toets ook meer dan 500 verzoeken aan het "
          "KNMI of Open-Meteo; zonder deze optie noemt het programma dan het aantal en stopt het. De "
          "verzoeken blijven binnen de grenzen van de gratis dienst (Open-Meteo: 600 per minuut, "
-         "5000 per uur, 10000 per dag), dus zo'n run kan lang duren."),
+         "5000 per uur, 10000 per dag), dus dat kan lang duren."),
     Flag("stations", 0,
          "Toon de ingebouwde lijst van KNMI-stations als CSV (nummer, naam, breedte, "
          "lengte, en per versie of het station daar een dagwaarde voor kan geven: ja, nee "

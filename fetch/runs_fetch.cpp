@@ -86,7 +86,7 @@ void FetchRuns(const RunsOptions& options, const Get& get, std::FILE* out) {
                       answers[i] = ReadForecast(body, request);
                       return GridPoint{answers[i]->latitude, answers[i]->longitude};
                     },
-                    "run van " + records::ShownDate(run) + " voor " + options.places[p].name});
+                    "modelrun van " + records::ShownDate(run) + " voor " + options.places[p].name});
   }
   CheckRequestCount(source.CallsNeeded(asks, kMaxForecastDays), options.confirmed, "Open-Meteo",
                     kOpenMeteoLimits, true);
@@ -120,7 +120,7 @@ void FetchRuns(const RunsOptions& options, const Get& get, std::FILE* out) {
   }
   for (const auto& [reason, runs] : refused) {
     if (options.notice) {
-      options.notice("Open-Meteo gaf geen run van " + RunsText(runs) + "; die dagen ontbreken (Open-Meteo "
+      options.notice("Open-Meteo gaf geen modelrun van " + RunsText(runs) + "; die dagen ontbreken (Open-Meteo "
                      "zegt: \"" + reason + "\")");
     }
   }

@@ -131,7 +131,7 @@ MapRows PeriodMaps(const std::vector<summaries::PeriodRow>& rows) {
   std::sort(periods.begin(), periods.end(), Earlier);
   if (periods.size() > static_cast<std::size_t>(plan::kMostPeriodMaps)) {
     throw plan::UsageProblem(
-        "--kaart tekent hoogstens " + std::to_string(plan::kMostPeriodMaps) + " periodes, en deze run heeft er " +
+        "--kaart tekent hoogstens " + std::to_string(plan::kMostPeriodMaps) + " periodes, en de invoer heeft er " +
         std::to_string(periods.size()) + " (" + periods.front() + " t/m " + periods.back() +
         "); kies met --van en --tot een kortere tijd, bv. één jaar (--van 2024-01-01 --tot 2024-12-31)");
   }

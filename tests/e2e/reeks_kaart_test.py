@@ -422,7 +422,7 @@ class Maps(unittest.TestCase):
                  "--kaart tekent hoogstens 12 periodes, en --van 2021-01-01 t/m --tot 2022-06-30 raakt er 18"),
                 # Without a window the periods are known only once read.
                 ((record, "--overzicht", "seizoen", "--kaart", "--plaatje", picture),
-                 "--kaart tekent hoogstens 12 periodes, en deze run heeft er 18 (2021-winter t/m 2025-lente)")):
+                 "--kaart tekent hoogstens 12 periodes, en de invoer heeft er 18 (2021-winter t/m 2025-lente)")):
             with self.subTest(args=args):
                 done = self.reeks(*args)
                 self.assertEqual((done.returncode, done.stdout), (2, b""), done.stderr.decode())

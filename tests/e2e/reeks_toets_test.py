@@ -139,8 +139,8 @@ class Toets(unittest.TestCase):
         done = self.run_program(*WINDOW, "--dagen", "2", "--per-dag")
         self.assertEqual(done.returncode, 0, done.stderr.decode())
         said = done.stderr.decode().splitlines()
-        refused = [line for line in said if "gaf geen run" in line]
-        self.assertEqual(refused, ["dagwaarde-reeks: Open-Meteo gaf geen run van 2023-12-27 t/m "
+        refused = [line for line in said if "gaf geen modelrun" in line]
+        self.assertEqual(refused, ["dagwaarde-reeks: Open-Meteo gaf geen modelrun van 2023-12-27 t/m "
                                    "2023-12-29; die dagen ontbreken (Open-Meteo zegt: \"The "
                                    "requested run is not in the archive\")"])
         days = rows_of(done)
@@ -169,7 +169,7 @@ class Toets(unittest.TestCase):
                 done = self.run_program(*WINDOW, "--dagen", "2", "-o", out, "--vernieuw")
                 self.assertEqual(done.returncode, 1)
                 self.assertIn(message, done.stderr.decode())
-                self.assertIn("run van ", done.stderr.decode())
+                self.assertIn("modelrun van ", done.stderr.decode())
                 self.assertFalse(os.path.exists(out))
 
     def test_the_picture_names_what_when_and_from_whom(self):

@@ -121,7 +121,7 @@ TEST(PeriodMaps, come_in_time_order_and_at_most_twelve) {
     FAIL() << "13 months were drawn";
   } catch (const plan::UsageProblem& problem) {
     EXPECT_STREQ(problem.what(),
-                 "--kaart tekent hoogstens 12 periodes, en deze run heeft er 13 (2024-01 t/m "
+                 "--kaart tekent hoogstens 12 periodes, en de invoer heeft er 13 (2024-01 t/m "
                  "2025-01); kies met --van en --tot een kortere tijd, bv. één jaar (--van "
                  "2024-01-01 --tot 2024-12-31)");
   }
