@@ -102,19 +102,32 @@ QRectF WestKm() {
   return {QPointF(left, bottom), QPointF(right, top)};
 }
 
-// The country and its enlarged west side by side, as tall as each other.
-QSizeF MapsBox() {
+// Whether the maps enlarge the west: when a place of theirs lies there.
+bool ShowsWest(const MapData& data) {
+  const MapView west = WestView({});
+  for (const VariantMaps& maps : data.variants) {
+    for (const MapPanel& panel : maps.panels) {
+      for (const MapSpot& spot : panel.spots) {
+        if (west.Shows(spot.latitude, spot.longitude)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The country and, with west, its enlarged west beside it, as tall.
+QSizeF MapsBox(bool west) {
   const QSizeF country = CountryView({}).Box();
-  return {country.width() + kInsetGap + WestView({}).Box().width(), country.height()};
+  return {country.width() + (west ? kInsetGap + WestView({}).Box().width() : 0), country.height()};
 }
 
 QPointF WestCorner(QPointF countryCorner) {
   return {countryCorner.x() + CountryView({}).Box().width() + kInsetGap, countryCorner.y()};
 }
 
-int PanelWidth() { return static_cast<int>(std::ceil(MapsBox().width())) + kPanelGap; }
+int PanelWidth(bool west) { return static_cast<int>(std::ceil(MapsBox(west).width())) + kPanelGap; }
 int PanelHeight() {
-  return kPanelCaption + static_cast<int>(std::ceil(MapsBox().height())) + kListHeight + kPanelGap;
+  return kPanelCaption + static_cast<int>(std::ceil(MapsBox(false).height())) + kListHeight + kPanelGap;
 }
 
 std::size_t MostPanels(const MapData& data) {
@@ -123,8 +136,13 @@ std::size_t MostPanels(const MapData& data) {
   return most;
 }
 
-// Maps under each other, two side by side when there are many.
-int Columns(const MapData& data) { return MostPanels(data) <= 3 ? 1 : 2; }
+// With the west enlarged, maps under each other, two side by side when
+// there are many; without, two for a few, three for many.
+int Columns(const MapData& data) {
+  const std::size_t panels = MostPanels(data);
+  if (ShowsWest(data)) return panels <= 3 ? 1 : 2;
+  return panels == 1 ? 1 : panels <= 4 ? 2 : 3;
+}
 
 int Rows(const VariantMaps& maps, int columns) {
   return std::max(1, static_cast<int>((maps.panels.size() + static_cast<std::size_t>(columns) - 1) /
@@ -301,7 +319,8 @@ QString TieText(MapKind kind, const BestLine& line, const QFontMetricsF& metrics
 // Under a map: the best places, a line per figure with every place that
 // shares it ("7: Berkhout, Cabauw Mast en 20 andere"), best first; on the
 // odds' map the largest chances, in %. A map that ranks nothing says why.
-void DrawBest(QPainter& painter, QPointF corner, MapKind kind, const std::vector<MapSpot>& spots) {
+void DrawBest(QPainter& painter, QPointF corner, MapKind kind, const std::vector<MapSpot>& spots,
+              double width) {
   painter.setPen(Qt::black);
   painter.setFont(PictureFont(13, true));
   painter.drawText(QPointF(corner.x(), corner.y() + 16), BestHeading(kind));
@@ -315,7 +334,6 @@ void DrawBest(QPainter& painter, QPointF corner, MapKind kind, const std::vector
     painter.drawText(QPointF(corner.x(), y), NothingRanked(kind, spots));
     return;
   }
-  const double width = MapsBox().width();
   for (const BestLine& line : lines) {
     painter.setPen(Qt::black);
     painter.drawText(QPointF(corner.x(), y), TieText(kind, line, metrics, width));
@@ -383,23 +401,25 @@ void DrawSpots(QPainter& painter, MapKind kind, const MapView& view, const std::
 // A map of the country beside its enlarged west: on the country's map the
 // west's stations are discs without names inside a frame, the enlargement
 // names them.
-void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& panel) {
+void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& panel, bool enlarged) {
   painter.setPen(Qt::black);
   painter.setFont(PictureFont(14, true));
   painter.drawText(QPointF(corner.x(), corner.y() + 15), PanelCaption(kind, panel.key));
   const MapView country = CountryView(QPointF(corner.x(), corner.y() + kPanelCaption));
   const MapView west = WestView(WestCorner(country.corner));
   DrawCountry(painter, country);
-  DrawCountry(painter, west);
-  const QRectF framed(country.ToMap(WestKm().bottomLeft()), country.ToMap(WestKm().topRight()));
-  painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1, Qt::DashLine));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(framed.normalized());
-  painter.setPen(QColor(0x30, 0x30, 0x30));
-  painter.setFont(PictureFont(11, true));
-  painter.drawText(QPointF(west.corner.x() + 6, west.corner.y() + 15), QStringLiteral("Het westen vergroot"));
   DrawScale(painter, country, 50);
-  DrawScale(painter, west, 20);
+  if (enlarged) {
+    DrawCountry(painter, west);
+    const QRectF framed(country.ToMap(WestKm().bottomLeft()), country.ToMap(WestKm().topRight()));
+    painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(framed.normalized());
+    painter.setPen(QColor(0x30, 0x30, 0x30));
+    painter.setFont(PictureFont(11, true));
+    painter.drawText(QPointF(west.corner.x() + 6, west.corner.y() + 15), QStringLiteral("Het westen vergroot"));
+    DrawScale(painter, west, 20);
+  }
 
   std::vector<MapSpot> spots = panel.spots;
   for (MapSpot& spot : spots) spot.atSea = AtSea(spot.latitude, spot.longitude);
@@ -415,8 +435,9 @@ void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& 
     }
   }
   DrawSpots(painter, kind, country, spots, countryLabels);
-  DrawSpots(painter, kind, west, westSpots, westLabels);
-  DrawBest(painter, QPointF(country.corner.x(), country.corner.y() + MapsBox().height() + 6), kind, spots);
+  if (enlarged) DrawSpots(painter, kind, west, westSpots, westLabels);
+  DrawBest(painter, QPointF(country.corner.x(), country.corner.y() + MapsBox(enlarged).height() + 6), kind, spots,
+           MapsBox(enlarged).width());
 }
 
 // A disc of the legend.
@@ -444,8 +465,9 @@ double DrawLegend(QPainter* painter, const MapData& data) {
     widest = std::max(widest, x + QFontMetrics(PictureFont(12)).horizontalAdvance(text) - kMargin);
     return x + QFontMetrics(PictureFont(12)).horizontalAdvance(text);
   };
-  const QString moved = QStringLiteral(" Staat een schijf opzij, dan wijst een lijntje de plek aan. Het westen "
-                                       "staat rechts vergroot, met de namen.");
+  const QString moved =
+      QStringLiteral(" Staat een schijf opzij, dan wijst een lijntje de plek aan.") +
+      (ShowsWest(data) ? QStringLiteral(" Het westen staat rechts vergroot, met de namen.") : QString());
   say(kMargin, (data.kind == MapKind::kChances
                     ? QStringLiteral("Elke schijf is een station of plaats: de kans op een 7 of hoger "
                                      "(in % van de leden) die dag.")
@@ -843,7 +865,7 @@ QSize MapSize(const MapData& data) {
   const int columns = Columns(data);
   int height = BlocksTop(data);
   for (const VariantMaps& maps : data.variants) height += kVariantCaption + Rows(maps, columns) * PanelHeight();
-  const int width = std::max({columns * PanelWidth(), HeadingWidth(MapTitle(data), MapSource(data)) + 10,
+  const int width = std::max({columns * PanelWidth(ShowsWest(data)), HeadingWidth(MapTitle(data), MapSource(data)) + 10,
                               QFontMetrics(PictureFont(12)).horizontalAdvance(CountrySource()) + kPanelGap,
                               static_cast<int>(std::ceil(DrawLegend(nullptr, data))) + kPanelGap});
   return {width + 2 * kMargin - kPanelGap, height + kCountrySourceLine + kMargin - kPanelGap};
@@ -854,6 +876,7 @@ void DrawMaps(QPainter& painter, const MapData& data) {
   painter.setRenderHint(QPainter::Antialiasing);
   DrawHeading(painter, kMargin, kMargin, MapTitle(data), MapSource(data));
   DrawLegend(&painter, data);
+  const bool enlarged = ShowsWest(data);
   const int columns = Columns(data);
   int top = BlocksTop(data);
   for (const VariantMaps& maps : data.variants) {
@@ -864,8 +887,8 @@ void DrawMaps(QPainter& painter, const MapData& data) {
     for (std::size_t p = 0; p < maps.panels.size(); ++p) {
       const int column = static_cast<int>(p % static_cast<std::size_t>(columns));
       const int row = static_cast<int>(p / static_cast<std::size_t>(columns));
-      DrawPanel(painter, QPointF(kMargin + column * PanelWidth(), top + row * PanelHeight()), data.kind,
-                maps.panels[p]);
+      DrawPanel(painter, QPointF(kMargin + column * PanelWidth(enlarged), top + row * PanelHeight()), data.kind,
+                maps.panels[p], enlarged);
     }
     top += Rows(maps, columns) * PanelHeight();
   }

@@ -406,6 +406,12 @@ class MapTest : public QObject {
     QVERIFY(calendar::MapSize(pair).height() < calendar::MapSize(one).height());
     QVERIFY(calendar::MapSize(four).height() < calendar::MapSize(one).height());
     QVERIFY(calendar::MapSize(one).width() < calendar::MapSize(four).width());
+    // Without a place in the west, no enlargement: the map alone.
+    calendar::MapData east = single;
+    std::erase_if(east.variants.front().panels.front().spots,
+                  [](const MapSpot& spot) { return spot.longitude < 5.0 && spot.latitude < 52.56; });
+    QCOMPARE(east.variants.front().panels.front().spots.size(), std::size_t{6});
+    QVERIFY(calendar::MapSize(east).width() < calendar::MapSize(single).width());
     QTemporaryDir folder;
     const QString png = folder.filePath(QStringLiteral("kaart.png"));
     const QString svg = folder.filePath(QStringLiteral("kaart.svg"));
@@ -417,6 +423,11 @@ class MapTest : public QObject {
     const QString text = QString::fromUtf8(file.readAll());
     // The legend says every disc: the grades, "?" (no place has one here)
     // and the hollow ring.
+    QVERIFY(text.contains(QStringLiteral(">Het westen vergroot<")));
+    QCOMPARE(calendar::SaveMaps(east, svg), QString());
+    QFile eastFile(svg);
+    QVERIFY(eastFile.open(QIODevice::ReadOnly));
+    QVERIFY(!QString::fromUtf8(eastFile.readAll()).contains(QStringLiteral("vergroot")));
     for (const char* caption : {">?<", ">een waarde in de gegevens die niet kan<",
                                 ">geen dagwaarde (waarden ontbreken)<", ">50 km<",
                                 ">vr 18 dec 2026<", ">za 19 dec 2026<", ">zo 20 dec 2026<",
