@@ -25,7 +25,6 @@
 #include "knmi_stations.h"
 #include "output_file.h"
 #include "printable.h"
-#include "reeks_helpers.h"
 #include "reeks_options.h"
 #include "reeks_products.h"
 #include "reeks_sources.h"

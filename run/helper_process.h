@@ -5,10 +5,24 @@
 #pragma once
 
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace run {
+
+// A helper that failed: what() is the line still to be shown, empty when
+// the helper said why itself. `needsConfirmation`: the fetcher stopped
+// before asking more than the user confirmed (exit status 2).
+class HelperFailed : public std::runtime_error {
+ public:
+  explicit HelperFailed(const std::string& what, bool needsConfirmation = false)
+      : std::runtime_error(what), needsConfirmation_(needsConfirmation) {}
+  [[nodiscard]] bool NeedsConfirmation() const { return needsConfirmation_; }
+
+ private:
+  bool needsConfirmation_;
+};
 
 // The helper program's path: beside this program in the build tree, in
 // libexec once installed; never looked up on PATH. Throws

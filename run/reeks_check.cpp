@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "helper_process.h"
 #include "knmi_stations.h"
+#include "ophalen.h"
 #include "parent_report.h"
 #include "thin_result.h"
-#include "reeks_helpers.h"
-#include "helper_process.h"
 
 namespace run {
 

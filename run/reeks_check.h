@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "reeks_helpers.h"
+#include "ophalen.h"
 #include "reeks_sources.h"
 #include "run_plan.h"
 #include "terminal.h"

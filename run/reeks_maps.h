@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "kalender.h"
 #include "odds.h"
 #include "output_file.h"
 #include "overview.h"
-#include "reeks_helpers.h"
 #include "run_plan.h"
 
 namespace run {

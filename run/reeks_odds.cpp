@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "clock.h"
+#include "helper_process.h"
 #include "knmi_stations.h"
 #include "odds_log.h"
+#include "ophalen.h"
 #include "parent_report.h"
-#include "reeks_helpers.h"
 
 namespace run {
 

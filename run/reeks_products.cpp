@@ -9,10 +9,10 @@
 #include "csv_writer.h"
 #include "derivation.h"
 #include "forecast_check.h"
+#include "kalender.h"
 #include "odds_log.h"
 #include "overview.h"
 #include "own_file.h"
-#include "reeks_helpers.h"
 #include "reeks_maps.h"
 #include "thin_result.h"
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <set>
 
+#include "helper_process.h"
+#include "kalender.h"
 #include "knmi_stations.h"
+#include "ophalen.h"
 #include "parent_report.h"
 #include "reeks_check.h"
-#include "reeks_helpers.h"
 #include "reeks_odds.h"
 #include "thin_result.h"
 

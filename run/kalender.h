@@ -1,13 +1,11 @@
-// dagwaarde-reeks's work for its helper programs: the picture's drawer,
-// handed the scores, and the fetchers, whose hourly record comes in on
-// standard input.
+// dagwaarde-reeks's side of the drawer, dagwaarde-kalender: the rows of a
+// picture handed to it on its standard input, and its end waited for and
+// checked; the source lines the pictures carry.
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <map>
-#include <set>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,19 +17,6 @@
 #include "series.h"
 
 namespace run {
-
-// A helper that failed: what() is the line still to be shown, empty when
-// the helper said why itself. `needsConfirmation`: the fetcher stopped
-// before asking more than the user confirmed (exit status 2).
-class HelperFailed : public std::runtime_error {
- public:
-  explicit HelperFailed(const std::string& what, bool needsConfirmation = false)
-      : std::runtime_error(what), needsConfirmation_(needsConfirmation) {}
-  [[nodiscard]] bool NeedsConfirmation() const { return needsConfirmation_; }
-
- private:
-  bool needsConfirmation_;
-};
 
 // The scores a picture needs, kept compact while the rows stream by.
 struct PictureRow {
@@ -69,35 +54,6 @@ void DrawBars(const care::OutputFile& picture, const std::vector<summaries::Peri
 // source line names once).
 [[nodiscard]] std::string ForecastModels(int daysAhead, bool defaultModelUsed);
 
-// What every fetcher is told besides its data: ask again whatever the
-// cache holds; show a progress line while it waits; the user confirmed a
-// run of many requests; an earlier fetcher of this run already said what
-// is wrong with the cache.
-struct FetchFlags {
-  bool refresh = false;
-  bool progress = false;
-  bool confirmed = false;
-  bool cacheSaid = false;
-  bool forNormal = false;  // the days of the normal's thirty years
-  std::vector<unsigned> months{};  // only these months of each year; empty: all
-};
-
-// Starts the fetcher for the forecast of the places.
-void StartForecast(const std::vector<plan::PlaceAsked>& places, int days,
-                   const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);
-
-// Names an unusable value of the forecast as the user knows it: place,
-// date and hour (UT), the quantity, and the service's variable and value
-// ("De Bilt (260), 2026-12-16 05:00 UT: wind wind_speed_10m_knmi_seamless
-// = 1000000000.0 m/s kan niet").
-[[nodiscard]] std::function<std::string(const records::ValueFlaw&)> ForecastFlawText(
-    const std::vector<plan::PlaceAsked>& places);
-
-// Starts the fetcher for the ensemble's members at the places, for `days`
-// days from today.
-void StartEnsemble(const std::vector<plan::PlaceAsked>& places, int days,
-                   const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);
-
 // A day's odds and its month's normal (none when it could not be had).
 struct OddsToDraw {
   summaries::DayOdds odds;
@@ -124,30 +80,11 @@ void DrawOddsCheck(const care::OutputFile& picture,
     std::chrono::system_clock::time_point made,
     std::optional<std::chrono::sys_time<std::chrono::minutes>> run, int members);
 
-// Starts the fetcher for the past runs of the forecast at the places, for
-// the days `from` to `to` at `leads` leads.
-void StartRuns(const std::vector<plan::PlaceAsked>& places, std::chrono::sys_days from,
-               std::chrono::sys_days to, int leads,
-               const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);
-
 // Hands the figures of --toets to the drawing program: per variant the
 // share of equal and near grades by lead, of the forecast and of
 // "gisteren". Throws std::runtime_error.
 void DrawCheck(const care::OutputFile& picture, const std::vector<summaries::CheckSummary>& rows,
                const std::string& stationName, std::chrono::sys_days from, std::chrono::sys_days to,
                const std::string& source);
-
-// Reads the fetcher's record through `score` (ScoreSeries on standard
-// input) and waits for the fetcher. Throws HelperFailed when the fetcher
-// failed (with the line still to be said) or ended well without handing
-// on any record; other errors of reading pass through.
-// `words`, when given, gets the words the fetcher said (parent_report.h).
-[[nodiscard]] records::SeriesResult ScoreFetched(
-    const std::function<records::SeriesResult()>& score, std::set<std::string>* words = nullptr);
-
-// Starts the fetcher for the stations and days of KNMI's hourly data (up
-// to yesterday: later days KNMI has no data of yet).
-void StartFetching(const records::DayFilter& filter,
-                   const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);
 
 }  // namespace run
