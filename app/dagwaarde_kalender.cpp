@@ -56,6 +56,7 @@
 
 #include "calendar_picture.h"
 #include "check_picture.h"
+#include "drawer_input.h"
 #include "map_picture.h"
 #include "odds_picture.h"
 #include "parent_report.h"
@@ -66,9 +67,6 @@
 
 namespace {
 
-using calendar::CalendarData;
-using scoring::TScoreVariant;
-
 [[noreturn]] void Fail(const QString& what) {
   std::fprintf(stderr, "dagwaarde-kalender: %s\n",
                care::Printable(what.toLocal8Bit().toStdString()).c_str());
@@ -77,40 +75,17 @@ using scoring::TScoreVariant;
   std::exit(EXIT_FAILURE);
 }
 
-struct Row {
-  int station;
-  QDate date;
-  TScoreVariant variant;
-  signed char score;
-};
-
-std::optional<TScoreVariant> VariantOf(QStringView code) {
-  if (code == u"nmb") return TScoreVariant::svNMB;
-  if (code == u"wol") return TScoreVariant::svWOL;
-  if (code == u"zon") return TScoreVariant::svZon;
-  return std::nullopt;
-}
-
-std::optional<signed char> ScoreOf(QStringView text) {
-  if (text.isEmpty()) return calendar::kMissing;
-  if (text == u"?") return calendar::kUnknown;
-  bool ok = false;
-  const int score = text.toInt(&ok);
-  if (!ok || score < 1 || score > 10) return std::nullopt;
-  return static_cast<signed char>(score);
-}
-
-// The most rows a picture takes (three variants of 150 years of days), and
-// the most bytes a row may take (the longest: a day's odds with its
-// month's normal): the input is read no further.
+// The most rows a picture takes (three variants of 150 years of days), the
+// most bytes a row may take (the longest: a day's odds with its month's
+// normal) and its header: the input is read no further.
 constexpr qsizetype kMaxRows = 3 * 150 * 366;
 constexpr qsizetype kMaxRowBytes = 160;
+constexpr qsizetype kMaxHeaderBytes = 256;
 
-// Standard input's lines after its header, which must be `header`; at most
-// `expected` rows of at most kMaxRowBytes each.
-QList<QByteArray> InputLines(const char* header, qsizetype expected) {
+// Standard input, whole: at most `expected` rows under a header.
+QByteArray Input(qsizetype expected) {
   if (expected < 0 || expected > kMaxRows) Fail(QStringLiteral("te veel rijen: %1").arg(expected));
-  const qsizetype limit = qsizetype(std::strlen(header)) + 1 + expected * kMaxRowBytes;
+  const qsizetype limit = kMaxHeaderBytes + expected * kMaxRowBytes;
   QByteArray bytes;
   char block[1 << 16];
   while (true) {
@@ -123,292 +98,7 @@ QList<QByteArray> InputLines(const char* header, qsizetype expected) {
     bytes.append(block, got);
     if (bytes.size() > limit) Fail(QStringLiteral("meer invoer dan %1 rijen").arg(expected));
   }
-  const QList<QByteArray> lines = bytes.split('\n');
-  if (lines.isEmpty() || lines.front() != header) Fail(QStringLiteral("onverwachte invoer"));
-  return lines;
-}
-
-// Hands each of the `expected` rows under `header` to `row` with its
-// fields and its line number; fewer or more rows, or none, end the program
-// (`none` says what is missing).
-void ForEachRow(const char* header, qsizetype expected, const QString& none,
-                const std::function<void(const QList<QByteArray>&, qsizetype)>& row) {
-  const QList<QByteArray> lines = InputLines(header, expected);
-  qsizetype count = 0;
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    if (lines[i].isEmpty()) continue;
-    row(lines[i].split(','), i + 1);
-    ++count;
-  }
-  if (count != expected)
-    Fail(QStringLiteral("%1 rijen ontvangen, %2 verwacht").arg(count).arg(expected));
-  if (count == 0) Fail(none);
-}
-
-[[noreturn]] void Unreadable(qsizetype line) {
-  Fail(QStringLiteral("onleesbare regel %1").arg(line));
-}
-
-// The bars of an overview's rows, per variant in the order they come.
-calendar::BarsData ReadBars(qsizetype expected) {
-  calendar::BarsData data;
-  ForEachRow(
-      "versie,periode,gemiddelde,precies,rang,van", expected,
-      QStringLiteral("geen periodes om te tekenen"),
-      [&](const QList<QByteArray>& fields, qsizetype line) {
-        const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
-        bool meanOk = true;
-        bool preciseOk = true;
-        bool rankOk = true;
-        const double mean = fields.value(2).isEmpty() ? 0 : fields.value(2).toDouble(&meanOk);
-        const double precise = fields.value(3).isEmpty() ? 0 : fields.value(3).toDouble(&preciseOk);
-        const int rank = fields.value(4).isEmpty() ? 0 : fields.value(4).toInt(&rankOk);
-        bool rankedOk = true;
-        const int ranked = fields.value(5).isEmpty() ? 0 : fields.value(5).toInt(&rankedOk);
-        if (fields.size() != 6 || !variant || !meanOk || !preciseOk || !rankOk || !rankedOk ||
-            mean < 0 || mean > 10 || precise < 0 || precise > 10 || rank < 0 || rank > ranked ||
-            fields.value(2).isEmpty() != fields.value(3).isEmpty()) {
-          Unreadable(line);
-        }
-        if (data.variants.empty() || data.variants.back().variant != *variant) {
-          data.variants.push_back({*variant, {}});
-        }
-        calendar::VariantBars& bars = data.variants.back();
-        bars.bars.push_back({QString::fromUtf8(fields.value(1)),
-                             fields.value(3).isEmpty() ? std::nullopt : std::optional(precise),
-                             fields.value(4).isEmpty() ? std::nullopt : std::optional(rank), ranked,
-                             QString::fromLatin1(fields.value(2)).replace(u'.', u','),
-                             QString::fromLatin1(fields.value(3)).replace(u'.', u',')});
-      });
-  return data;
-}
-
-// The figures of --toets, per variant in the order they come.
-calendar::CheckData ReadCheck(qsizetype expected) {
-  calendar::CheckData data;
-  ForEachRow("versie,vooruit,bron,dagen,gelijk,binnen_1", expected,
-             QStringLiteral("geen cijfers om te tekenen"),
-             [&](const QList<QByteArray>& fields, qsizetype line) {
-               const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
-               bool leadOk = false;
-               const int lead = fields.value(1).toInt(&leadOk);
-               bool daysOk = false;
-               const int days = fields.value(3).toInt(&daysOk);
-               const auto percentage = [](const QByteArray& text,
-                                          bool& ok) -> std::optional<double> {
-                 if (text.isEmpty()) return std::nullopt;
-                 const double value = text.toDouble(&ok);
-                 ok = ok && value >= 0 && value <= 100;
-                 return value;
-               };
-               bool equalOk = true;
-               bool nearOk = true;
-               const auto equal = percentage(fields.value(4), equalOk);
-               const auto near = percentage(fields.value(5), nearOk);
-               const QByteArray source = fields.value(2);
-               if (fields.size() != 6 || !variant || !leadOk || lead < 0 || lead > 99 || !daysOk ||
-                   (source != "verwachting" && source != "gisteren") || !equalOk || !nearOk) {
-                 Unreadable(line);
-               }
-               if (data.variants.empty() || data.variants.back().variant != *variant) {
-                 data.variants.push_back({*variant, {}});
-               }
-               data.variants.back().bars.push_back({lead, source == "gisteren", days, equal, near});
-             });
-  return data;
-}
-
-// The odds of one station's days, per variant in the order they come.
-calendar::OddsData ReadOdds(qsizetype expected) {
-  calendar::OddsData data;
-  ForEachRow(
-      "versie,datum,leden,aantal_1,aantal_2,aantal_3,aantal_4,aantal_5,aantal_6,aantal_7,aantal_8,"
-      "aantal_9,aantal_10,normaal_1,normaal_2,normaal_3,normaal_4,normaal_5,normaal_6,normaal_7,"
-      "normaal_8,normaal_9,normaal_10",
-      expected, QStringLiteral("geen dagen om te tekenen"),
-      [&](const QList<QByteArray>& fields, qsizetype line) {
-        const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
-        calendar::OddsDay day;
-        day.date = QDate::fromString(QString::fromLatin1(fields.value(1)), Qt::ISODate);
-        bool membersOk = false;
-        day.members = fields.value(2).toInt(&membersOk);
-        bool ok = fields.size() == 23 && variant && day.date.isValid() && membersOk;
-        int scored = 0;
-        for (std::size_t g = 0; g < 10 && ok; ++g) {
-          day.of[g] = fields.value(static_cast<qsizetype>(3 + g)).toInt(&ok);
-          ok = ok && day.of[g] >= 0;
-          scored += day.of[g];
-        }
-        // The normal's counts: all ten, or none.
-        if (ok && !fields.value(13).isEmpty()) {
-          std::array<int, 10> normal{};
-          for (std::size_t g = 0; g < 10 && ok; ++g) {
-            normal[g] = fields.value(static_cast<qsizetype>(13 + g)).toInt(&ok);
-            ok = ok && normal[g] >= 0;
-          }
-          day.normal = normal;
-        }
-        for (std::size_t g = 0; g < 10 && ok && !day.normal; ++g) {
-          ok = fields.value(static_cast<qsizetype>(13 + g)).isEmpty();
-        }
-        if (!ok || day.members < 0 || scored > day.members) Unreadable(line);
-        // The days come by date, the variants of a day in the order asked.
-        auto odds =
-            std::find_if(data.variants.begin(), data.variants.end(),
-                         [&](const calendar::VariantOdds& v) { return v.variant == *variant; });
-        if (odds == data.variants.end())
-          odds = data.variants.insert(data.variants.end(), {*variant, {}});
-        odds->days.push_back(day);
-      });
-  return data;
-}
-
-// The figures of --toets --kansen, per variant in the order they come.
-calendar::OddsCheckData ReadOddsCheck(qsizetype expected) {
-  calendar::OddsCheckData data;
-  const std::map<QByteArray, calendar::ScoredSource> sources{
-      {"kansen", calendar::ScoredSource::kOdds},
-      {"klimaat", calendar::ScoredSource::kClimate},
-      {"gisteren", calendar::ScoredSource::kYesterday}};
-  ForEachRow("versie,vooruit,bron,dagen,rps,brier_7,beter_dan_klimaat", expected,
-             QStringLiteral("geen cijfers om te tekenen"),
-             [&](const QList<QByteArray>& fields, qsizetype line) {
-               const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
-               bool leadOk = false;
-               const int lead = fields.value(1).toInt(&leadOk);
-               const auto source = sources.find(fields.value(2));
-               bool daysOk = false;
-               const int days = fields.value(3).toInt(&daysOk);
-               bool ok = true;
-               // A score of 0 to 1, or empty.
-               const auto score = [&](qsizetype field) {
-                 std::optional<double> value;
-                 if (!fields.value(field).isEmpty()) {
-                   bool read = false;
-                   value = fields.value(field).toDouble(&read);
-                   ok = ok && read && *value >= 0 && *value <= 1;
-                 }
-                 return value;
-               };
-               const std::optional<double> rps = score(4);
-               const std::optional<double> brier = score(5);
-               std::optional<int> skill;
-               if (!fields.value(6).isEmpty()) {
-                 bool read = false;
-                 skill = fields.value(6).toInt(&read);
-                 ok = ok && read;
-               }
-               if (fields.size() != 7 || !variant || !leadOk || lead < 0 || lead > 99 ||
-                   source == sources.end() || !daysOk || days < 0 || !ok) {
-                 Unreadable(line);
-               }
-               if (data.variants.empty() || data.variants.back().variant != *variant)
-                 data.variants.push_back({*variant, {}});
-               data.variants.back().bars.push_back({lead, source->second, days, rps, brier, skill});
-             });
-  return data;
-}
-
-// The places of the maps, per variant and map in the order they come.
-calendar::MapData ReadMaps(qsizetype expected, const QString& kind) {
-  const std::map<QString, calendar::MapKind> kinds{{QStringLiteral("dagen"), calendar::MapKind::kDays},
-                                                   {QStringLiteral("gemiddelde"), calendar::MapKind::kMean},
-                                                   {QStringLiteral("periodes"), calendar::MapKind::kPeriods},
-                                                   {QStringLiteral("kansen"), calendar::MapKind::kChances}};
-  const auto found = kinds.find(kind);
-  if (found == kinds.end()) Fail(QStringLiteral("onbekende soort kaart '%1'").arg(kind));
-  calendar::MapData data;
-  data.kind = found->second;
-  ForEachRow("versie,kaart,station,breedte,lengte,waarde,volledig,dagen,normaal,naam", expected,
-             QStringLiteral("geen plaatsen om te tekenen"),
-             [&](const QList<QByteArray>& fields, qsizetype line) {
-               const auto variant = VariantOf(QString::fromLatin1(fields.value(0)));
-               calendar::MapSpot spot;
-               bool stationOk = false;
-               bool latitudeOk = false;
-               bool longitudeOk = false;
-               spot.station = fields.value(2).toInt(&stationOk);
-               spot.latitude = fields.value(3).toDouble(&latitudeOk);
-               spot.longitude = fields.value(4).toDouble(&longitudeOk);
-               bool valueOk = true;
-               const double most = data.kind == calendar::MapKind::kChances ? 100 : 10;
-               if (fields.value(5) == "?" && data.kind == calendar::MapKind::kDays) {
-                 spot.outOfRange = true;
-               } else if (!fields.value(5).isEmpty()) {
-                 spot.value = fields.value(5).toDouble(&valueOk);
-                 valueOk = valueOk && *spot.value >= 0 && *spot.value <= most;
-               }
-               spot.complete = fields.value(6) == "1";
-               bool gradedOk = true;
-               if (!fields.value(7).isEmpty()) spot.graded = fields.value(7).toInt(&gradedOk);
-               bool normalOk = true;
-               if (!fields.value(8).isEmpty()) {
-                 spot.normal = fields.value(8).toDouble(&normalOk);
-                 normalOk = normalOk && data.kind == calendar::MapKind::kChances && *spot.normal >= 0 &&
-                            *spot.normal <= 100;
-               }
-               // The name is the rest of the line.
-               QByteArray name;
-               for (qsizetype f = 9; f < fields.size(); ++f) name += (f > 9 ? "," : "") + fields[f];
-               spot.name = QString::fromUtf8(name);
-               const QString key = QString::fromLatin1(fields.value(1));
-               if (fields.size() < 10 || !normalOk || !variant || !stationOk || !latitudeOk || !longitudeOk ||
-                   std::abs(spot.latitude) > 90 || std::abs(spot.longitude) > 180 || !valueOk ||
-                   (fields.value(6) != "1" && fields.value(6) != "0") || !gradedOk || key.isEmpty()) {
-                 Unreadable(line);
-               }
-               if (data.variants.empty() || data.variants.back().variant != *variant) {
-                 data.variants.push_back({*variant, {}});
-               }
-               std::vector<calendar::MapPanel>& panels = data.variants.back().panels;
-               if (panels.empty() || panels.back().key != key) panels.push_back({key, {}});
-               panels.back().spots.push_back(spot);
-             });
-  return data;
-}
-
-std::vector<Row> ReadRows(qsizetype expected) {
-  std::vector<Row> rows;
-  ForEachRow("station,datum,versie,dagwaarde", expected, QStringLiteral("geen dagen om te tekenen"),
-             [&](const QList<QByteArray>& fields, qsizetype line) {
-               bool stationOk = false;
-               const int station = fields.value(0).toInt(&stationOk);
-               const QDate date =
-                   QDate::fromString(QString::fromLatin1(fields.value(1)), Qt::ISODate);
-               const auto variant = VariantOf(QString::fromLatin1(fields.value(2)));
-               const auto score = ScoreOf(QString::fromLatin1(fields.value(3)));
-               if (fields.size() != 4 || !stationOk || !date.isValid() || !variant || !score)
-                 Unreadable(line);
-               rows.push_back({station, date, *variant, *score});
-             });
-  return rows;
-}
-
-CalendarData Gather(const std::vector<Row>& rows, const QString& name) {
-  CalendarData data;
-  if (rows.empty()) Fail(QStringLiteral("geen dagen om te tekenen"));
-  data.station = rows.front().station;
-  data.stationName = name;
-  data.first = rows.front().date;
-  data.last = rows.front().date;
-  for (const Row& row : rows) {
-    if (row.station != data.station) {
-      Fail(QStringLiteral("een plaatje toont één station; kies er één met --station"));
-    }
-    data.first = std::min(data.first, row.date);
-    data.last = std::max(data.last, row.date);
-    const bool known = std::any_of(data.variants.begin(), data.variants.end(),
-                                   [&](const auto& v) { return v.variant == row.variant; });
-    if (!known) data.variants.push_back({row.variant, {}});
-  }
-  const auto days = static_cast<std::size_t>(data.first.daysTo(data.last) + 1);
-  for (calendar::VariantScores& scores : data.variants) scores.byDay.assign(days, calendar::kNoRow);
-  for (const Row& row : rows) {
-    auto scores = std::find_if(data.variants.begin(), data.variants.end(),
-                               [&](const auto& v) { return v.variant == row.variant; });
-    scores->byDay[static_cast<std::size_t>(data.first.daysTo(row.date))] = row.score;
-  }
-  return data;
+  return bytes;
 }
 
 }  // namespace
@@ -487,40 +177,45 @@ int main(int argc, char* argv[]) {
       Fail(QStringLiteral("gebruik: --van en --tot als JJJJ-MM-DD"));
     return calendar::DayText(first) + QStringLiteral(" t/m ") + calendar::DayText(last);
   };
-  if (parser.isSet(map)) {
-    calendar::MapData data = ReadMaps(parser.value(rowCount).toLongLong(), parser.value(map));
-    data.source = parser.value(source);
-    error = calendar::SaveMaps(data, path);
-  } else if (parser.isSet(check) && parser.isSet(odds)) {
-    calendar::OddsCheckData data = ReadOddsCheck(parser.value(rowCount).toLongLong());
-    data.station = parser.value(station).toInt();
-    data.stationName = parser.value(name);
-    data.period = period();
-    data.source = parser.value(source);
-    error = calendar::SaveOddsCheck(data, path);
-  } else if (parser.isSet(odds)) {
-    calendar::OddsData data = ReadOdds(parser.value(rowCount).toLongLong());
-    data.station = parser.value(station).toInt();
-    data.stationName = parser.value(name);
-    data.source = parser.value(source);
-    error = calendar::SaveOdds(data, path);
-  } else if (parser.isSet(check)) {
-    calendar::CheckData data = ReadCheck(parser.value(rowCount).toLongLong());
-    data.station = parser.value(station).toInt();
-    data.stationName = parser.value(name);
-    data.period = period();
-    data.source = parser.value(source);
-    error = calendar::SaveCheck(data, path);
-  } else if (parser.isSet(bars)) {
-    calendar::BarsData data = ReadBars(parser.value(rowCount).toLongLong());
-    data.station = parser.value(station).toInt();
-    data.stationName = parser.value(name);
-    data.source = parser.value(source);
-    error = calendar::SaveBars(data, path);
-  } else {
-    CalendarData data = Gather(ReadRows(parser.value(rowCount).toLongLong()), parser.value(name));
-    data.source = parser.value(source);
-    error = calendar::Save(data, path);
+  const qsizetype expected = parser.value(rowCount).toLongLong();
+  try {
+    if (parser.isSet(map)) {
+      calendar::MapData data = calendar::ReadMaps(Input(expected), expected, parser.value(map));
+      data.source = parser.value(source);
+      error = calendar::SaveMaps(data, path);
+    } else if (parser.isSet(check) && parser.isSet(odds)) {
+      calendar::OddsCheckData data = calendar::ReadOddsCheck(Input(expected), expected);
+      data.station = parser.value(station).toInt();
+      data.stationName = parser.value(name);
+      data.period = period();
+      data.source = parser.value(source);
+      error = calendar::SaveOddsCheck(data, path);
+    } else if (parser.isSet(odds)) {
+      calendar::OddsData data = calendar::ReadOdds(Input(expected), expected);
+      data.station = parser.value(station).toInt();
+      data.stationName = parser.value(name);
+      data.source = parser.value(source);
+      error = calendar::SaveOdds(data, path);
+    } else if (parser.isSet(check)) {
+      calendar::CheckData data = calendar::ReadCheck(Input(expected), expected);
+      data.station = parser.value(station).toInt();
+      data.stationName = parser.value(name);
+      data.period = period();
+      data.source = parser.value(source);
+      error = calendar::SaveCheck(data, path);
+    } else if (parser.isSet(bars)) {
+      calendar::BarsData data = calendar::ReadBars(Input(expected), expected);
+      data.station = parser.value(station).toInt();
+      data.stationName = parser.value(name);
+      data.source = parser.value(source);
+      error = calendar::SaveBars(data, path);
+    } else {
+      calendar::CalendarData data = calendar::ReadDays(Input(expected), expected, parser.value(name));
+      data.source = parser.value(source);
+      error = calendar::Save(data, path);
+    }
+  } catch (const calendar::DrawerInputError& unread) {
+    Fail(QString::fromUtf8(unread.what()));
   }
   if (!error.isEmpty()) Fail((parser.isSet(target) ? parser.value(target) : path) + QStringLiteral(": ") + error);
   return EXIT_SUCCESS;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "csv_writer.h"
+#include "drawer_rows.h"
 #include "helper_process.h"
 
 namespace run {
@@ -73,12 +74,15 @@ void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>&
   {
     const HelperPipeGuard guard;
     std::FILE* to = ::fdopen(pipe, "w");
-    std::fputs("station,datum,versie,dagwaarde\n", to);
+    using summaries::kDayRow;
+    std::fprintf(to, "%s\n", kDayRow.Header().c_str());
     for (const PictureRow& row : rows) {
-      const std::chrono::year_month_day ymd{row.date};
-      std::fprintf(to, "%d,%04d-%02u-%02u,%s,%s\n", row.station, static_cast<int>(ymd.year()),
-                   static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                   std::string(records::VariantCode(row.variant)).c_str(), row.score.c_str());
+      std::array<std::string, kDayRow.names.size()> fields;
+      fields[kDayRow["station"]] = std::to_string(row.station);
+      fields[kDayRow["datum"]] = records::ShownDate(row.date);
+      fields[kDayRow["versie"]] = records::VariantCode(row.variant);
+      fields[kDayRow["dagwaarde"]] = row.score;
+      std::fputs(kDayRow.Line(fields).c_str(), to);
     }
     std::fclose(to);
   }
@@ -104,12 +108,17 @@ void DrawBars(const care::OutputFile& picture, const std::vector<summaries::Peri
   {
     const HelperPipeGuard guard;
     std::FILE* to = ::fdopen(pipe, "w");
-    std::fputs("versie,periode,gemiddelde,precies,rang,van\n", to);
+    using summaries::kBarRow;
+    std::fprintf(to, "%s\n", kBarRow.Header().c_str());
     for (const summaries::PeriodRow& row : rows) {
-      std::fprintf(to, "%s,%s,%s,%s,%s,%s\n", std::string(records::VariantCode(row.variant)).c_str(),
-                   row.period.c_str(), row.mean.c_str(), row.preciseMean.c_str(),
-                   row.rank ? std::to_string(*row.rank).c_str() : "",
-                   row.ranked ? std::to_string(*row.ranked).c_str() : "");
+      std::array<std::string, kBarRow.names.size()> fields;
+      fields[kBarRow["versie"]] = records::VariantCode(row.variant);
+      fields[kBarRow["periode"]] = row.period;
+      fields[kBarRow["gemiddelde"]] = row.mean;
+      fields[kBarRow["precies"]] = row.preciseMean;
+      fields[kBarRow["rang"]] = row.rank ? std::to_string(*row.rank) : "";
+      fields[kBarRow["van"]] = row.ranked ? std::to_string(*row.ranked) : "";
+      std::fputs(kBarRow.Line(fields).c_str(), to);
     }
     std::fclose(to);
   }
@@ -159,11 +168,17 @@ void DrawCheck(const care::OutputFile& picture, const std::vector<summaries::Che
   {
     const HelperPipeGuard guard;
     std::FILE* to_ = ::fdopen(pipe, "w");
-    std::fputs("versie,vooruit,bron,dagen,gelijk,binnen_1\n", to_);
+    using summaries::kCheckRow;
+    std::fprintf(to_, "%s\n", kCheckRow.Header().c_str());
     for (const summaries::CheckSummary& row : rows) {
-      std::fprintf(to_, "%s,%d,%s,%d,%s,%s\n", std::string(records::VariantCode(row.variant)).c_str(),
-                   row.lead, row.reference ? "gisteren" : "verwachting", row.days, row.equal.c_str(),
-                   row.withinOne.c_str());
+      std::array<std::string, kCheckRow.names.size()> fields;
+      fields[kCheckRow["versie"]] = records::VariantCode(row.variant);
+      fields[kCheckRow["vooruit"]] = std::to_string(row.lead);
+      fields[kCheckRow["bron"]] = row.reference ? "gisteren" : "verwachting";
+      fields[kCheckRow["dagen"]] = std::to_string(row.days);
+      fields[kCheckRow["gelijk"]] = row.equal;
+      fields[kCheckRow["binnen_1"]] = row.withinOne;
+      std::fputs(kCheckRow.Line(fields).c_str(), to_);
     }
     std::fclose(to_);
   }
@@ -192,23 +207,19 @@ void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& od
   {
     const HelperPipeGuard guard;
     std::FILE* to = ::fdopen(pipe, "w");
-    std::fputs(
-        "versie,datum,leden,aantal_1,aantal_2,aantal_3,aantal_4,aantal_5,aantal_6,aantal_7,"
-        "aantal_8,aantal_9,aantal_10,normaal_1,normaal_2,normaal_3,normaal_4,normaal_5,normaal_6,"
-        "normaal_7,normaal_8,normaal_9,normaal_10\n",
-        to);
+    using summaries::kOddsRow;
+    std::fprintf(to, "%s\n", kOddsRow.Header().c_str());
     for (const auto& [day, normal] : odds) {
-      std::fprintf(to, "%s,%s,%d", std::string(records::VariantCode(day.variant)).c_str(),
-                   records::ShownDate(day.date).c_str(), day.grades.members);
-      for (const int count : day.grades.of) std::fprintf(to, ",%d", count);
+      std::array<std::string, kOddsRow.names.size()> fields;
+      fields[kOddsRow["versie"]] = records::VariantCode(day.variant);
+      fields[kOddsRow["datum"]] = records::ShownDate(day.date);
+      fields[kOddsRow["leden"]] = std::to_string(day.grades.members);
+      // The ten counts, then the normal's ten, each in grade order.
       for (std::size_t g = 0; g < 10; ++g) {
-        if (normal != nullptr) {
-          std::fprintf(to, ",%d", normal->of[g]);
-        } else {
-          std::fputc(',', to);
-        }
+        fields[kOddsRow["aantal_1"] + g] = std::to_string(day.grades.of[g]);
+        if (normal != nullptr) fields[kOddsRow["normaal_1"] + g] = std::to_string(normal->of[g]);
       }
-      std::fputc('\n', to);
+      std::fputs(kOddsRow.Line(fields).c_str(), to);
     }
     std::fclose(to);
   }
@@ -230,14 +241,19 @@ void DrawOddsCheck(const care::OutputFile& picture,
   {
     const HelperPipeGuard guard;
     std::FILE* out = ::fdopen(pipe, "w");
-    std::fputs("versie,vooruit,bron,dagen,rps,brier_7,beter_dan_klimaat\n", out);
+    using summaries::kOddsCheckRow;
+    std::fprintf(out, "%s\n", kOddsCheckRow.Header().c_str());
     for (const summaries::OddsSummary& row : rows) {
-      std::fprintf(out, "%s,%d,%s,%d,%s,%s,%s\n",
-                   std::string(records::VariantCode(row.variant)).c_str(), row.lead,
-                   std::string(summaries::OddsSourceName(row.source)).c_str(), row.days,
-                   row.rps ? summaries::ThreeDecimals(*row.rps).c_str() : "",
-                   row.brier ? summaries::ThreeDecimals(*row.brier).c_str() : "",
-                   row.betterThanClimate ? std::to_string(*row.betterThanClimate).c_str() : "");
+      std::array<std::string, kOddsCheckRow.names.size()> fields;
+      fields[kOddsCheckRow["versie"]] = records::VariantCode(row.variant);
+      fields[kOddsCheckRow["vooruit"]] = std::to_string(row.lead);
+      fields[kOddsCheckRow["bron"]] = summaries::OddsSourceName(row.source);
+      fields[kOddsCheckRow["dagen"]] = std::to_string(row.days);
+      fields[kOddsCheckRow["rps"]] = row.rps ? summaries::ThreeDecimals(*row.rps) : "";
+      fields[kOddsCheckRow["brier_7"]] = row.brier ? summaries::ThreeDecimals(*row.brier) : "";
+      fields[kOddsCheckRow["beter_dan_klimaat"]] =
+          row.betterThanClimate ? std::to_string(*row.betterThanClimate) : "";
+      std::fputs(kOddsCheckRow.Line(fields).c_str(), out);
     }
     std::fclose(out);
   }

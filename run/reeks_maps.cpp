@@ -13,6 +13,7 @@
 
 #include "helper_process.h"
 #include "csv_writer.h"
+#include "drawer_rows.h"
 #include "knmi_stations.h"
 
 namespace run {
@@ -184,7 +185,12 @@ std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const
                      const std::string& source) {
   std::vector<std::string> lines;
   std::map<int, std::string> unknown;  // by station, its name
-  char degrees[64];
+  char degree[32];
+  const auto degrees = [&degree](double value) {
+    std::snprintf(degree, sizeof degree, "%.4f", value);
+    return std::string(degree);
+  };
+  using summaries::kMapRow;
   for (const MapRow& row : maps.rows) {
     const std::optional<MapPlace> at = place(row.station);
     // The map's frame, roughly: the Netherlands and a little around it (a
@@ -194,12 +200,18 @@ std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const
       unknown[row.station] = at ? at->name : "station " + std::to_string(row.station);
       continue;
     }
-    std::snprintf(degrees, sizeof degrees, "%.4f,%.4f", at->latitude, at->longitude);
-    lines.push_back(std::string(records::VariantCode(row.variant)) + ',' + row.map + ',' +
-                    std::to_string(row.station) + ',' + degrees + ',' + row.value + ',' +
-                    (row.complete ? "1" : "0") + ',' +
-                    (row.graded ? std::to_string(*row.graded) : "") + ',' + row.normal + ',' + at->name +
-                    '\n');
+    std::array<std::string, kMapRow.names.size()> fields;
+    fields[kMapRow["versie"]] = records::VariantCode(row.variant);
+    fields[kMapRow["kaart"]] = row.map;
+    fields[kMapRow["station"]] = std::to_string(row.station);
+    fields[kMapRow["breedte"]] = degrees(at->latitude);
+    fields[kMapRow["lengte"]] = degrees(at->longitude);
+    fields[kMapRow["waarde"]] = row.value;
+    fields[kMapRow["volledig"]] = row.complete ? "1" : "0";
+    fields[kMapRow["dagen"]] = row.graded ? std::to_string(*row.graded) : "";
+    fields[kMapRow["normaal"]] = row.normal;
+    fields[kMapRow["naam"]] = at->name;
+    lines.push_back(kMapRow.Line(fields));
   }
   std::string unplaced;
   for (const auto& [station, name] : unknown) {
@@ -214,7 +226,7 @@ std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const
   {
     const HelperPipeGuard guard;
     std::FILE* to = ::fdopen(pipe, "w");
-    std::fputs("versie,kaart,station,breedte,lengte,waarde,volledig,dagen,normaal,naam\n", to);
+    std::fprintf(to, "%s\n", kMapRow.Header().c_str());
     for (const std::string& line : lines) std::fputs(line.c_str(), to);
     std::fclose(to);
   }

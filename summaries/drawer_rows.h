@@ -1,0 +1,78 @@
+// The rows dagwaarde-reeks hands its drawer, dagwaarde-kalender, on the
+// drawer's standard input: a header line of the fields' names, then a line
+// per row with the fields in the same order, separated by commas. Each kind
+// of picture's fields are named here once; the writer (run/) and the reader
+// (calendar/drawer_input) both take names and order from here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace summaries {
+
+template <std::size_t N>
+struct DrawerRow {
+  std::array<std::string_view, N> names;
+
+  // The header line without its line end: "station,datum,versie,dagwaarde".
+  [[nodiscard]] std::string Header() const {
+    std::string header;
+    for (const std::string_view name : names) {
+      if (!header.empty()) header += ',';
+      header.append(name);
+    }
+    return header;
+  }
+
+  // Where the field `name` stands; a name the row lacks does not compile.
+  [[nodiscard]] consteval std::size_t operator[](std::string_view name) const {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (names[i] == name) return i;
+    }
+    throw "no such field";
+  }
+
+  // One row's line, line end included, from its fields in this order.
+  [[nodiscard]] static std::string Line(const std::array<std::string, N>& fields) {
+    std::string line;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i > 0) line += ',';
+      line += fields[i];
+    }
+    line += '\n';
+    return line;
+  }
+};
+
+// A calendar's day: "260,2024-06-21,nmb,7"; an empty grade: a value was
+// missing, "?": a value out of its range.
+inline constexpr DrawerRow<4> kDayRow{{"station", "datum", "versie", "dagwaarde"}};
+
+// An overview's period, drawn as a bar: the mean as the CSV shows it and to
+// two decimals, its rank among how many: "nmb,2024-zomer,6.6,6.62,2,4".
+inline constexpr DrawerRow<6> kBarRow{{"versie", "periode", "gemiddelde", "precies", "rang", "van"}};
+
+// A figure of --toets: "nmb,0,verwachting,30,43.3,86.7".
+inline constexpr DrawerRow<6> kCheckRow{{"versie", "vooruit", "bron", "dagen", "gelijk", "binnen_1"}};
+
+// A day's odds: the members, how many gave each grade, and the month's
+// normal's counts (all ten, or all empty).
+inline constexpr DrawerRow<23> kOddsRow{
+    {"versie",    "datum",     "leden",     "aantal_1",  "aantal_2",  "aantal_3",  "aantal_4",  "aantal_5",
+     "aantal_6",  "aantal_7",  "aantal_8",  "aantal_9",  "aantal_10", "normaal_1", "normaal_2", "normaal_3",
+     "normaal_4", "normaal_5", "normaal_6", "normaal_7", "normaal_8", "normaal_9", "normaal_10"}};
+
+// A figure of --toets --kansen: "nmb,0,kansen,30,0.083,0.120,41".
+inline constexpr DrawerRow<7> kOddsCheckRow{
+    {"versie", "vooruit", "bron", "dagen", "rps", "brier_7", "beter_dan_klimaat"}};
+
+// A map's place: the map's day, period or window ("2024-06-01/2024-08-31"),
+// the grade, mean or chance in % (empty, or "?"), whether a mean is of
+// enough days, the days with a grade, the month's normal chance; the name,
+// which may hold commas, last.
+inline constexpr DrawerRow<10> kMapRow{
+    {"versie", "kaart", "station", "breedte", "lengte", "waarde", "volledig", "dagen", "normaal", "naam"}};
+
+}  // namespace summaries
