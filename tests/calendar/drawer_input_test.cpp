@@ -1,0 +1,112 @@
+// The drawer's input: each kind of picture's rows read under the header
+// the writer takes from the same place, and every way a row or the input
+// can be wrong said.
+#include <QGuiApplication>
+#include <QtTest>
+
+#include <functional>
+
+#include "drawer_input.h"
+#include "drawer_rows.h"
+
+namespace {
+
+// The input under the header of `format`, rows as given.
+template <std::size_t N>
+QByteArray Input(const summaries::DrawerRow<N>& format, const QList<QByteArray>& rows) {
+  QByteArray input = QByteArray::fromStdString(format.Header()) + '\n';
+  for (const QByteArray& row : rows) input += row + '\n';
+  return input;
+}
+
+// What reading said, empty when it read.
+QString Said(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const calendar::DrawerInputError& error) {
+    return QString::fromUtf8(error.what());
+  }
+  return {};
+}
+
+}  // namespace
+
+class DrawerInputTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A calendar's days: a score, a missing value and one out of range, in
+  // the variants they come with; one station only.
+  void days_become_a_calendar() {
+    const QByteArray input = Input(summaries::kDayRow, {"260,2024-06-21,nmb,7", "260,2024-06-23,nmb,",
+                                                        "260,2024-06-23,zon,?"});
+    const calendar::CalendarData data = calendar::ReadDays(input, 3, QStringLiteral("De Bilt"));
+    QCOMPARE(data.station, 260);
+    QCOMPARE(data.first, QDate(2024, 6, 21));
+    QCOMPARE(data.last, QDate(2024, 6, 23));
+    QCOMPARE(data.variants.size(), std::size_t{2});
+    QCOMPARE(data.variants[0].byDay, (std::vector<signed char>{7, calendar::kNoRow, calendar::kMissing}));
+    QCOMPARE(data.variants[1].byDay[2], calendar::kUnknown);
+  }
+
+  // Every way the input can be wrong is said, with the line where it is.
+  void wrong_input_is_said() {
+    const QByteArray day = "260,2024-06-21,nmb,7";
+    const struct {
+      const char* what;
+      QByteArray input;
+      qsizetype expected;
+      const char* said;
+    } cases[] = {
+        {"another kind's header", Input(summaries::kBarRow, {day}), 1, "onverwachte invoer"},
+        {"a row fewer", Input(summaries::kDayRow, {day}), 2, "1 rijen ontvangen, 2 verwacht"},
+        {"no rows", Input(summaries::kDayRow, {}), 0, "geen dagen om te tekenen"},
+        {"a field more", Input(summaries::kDayRow, {day, day + ",1"}), 2, "onleesbare regel 3"},
+        {"a grade of 11", Input(summaries::kDayRow, {"260,2024-06-21,nmb,11"}), 1, "onleesbare regel 2"},
+        {"no such date", Input(summaries::kDayRow, {"260,2024-02-30,nmb,7"}), 1, "onleesbare regel 2"},
+        {"two stations", Input(summaries::kDayRow, {day, "280,2024-06-21,nmb,7"}), 2,
+         "een plaatje toont één station; kies er één met --station"},
+    };
+    for (const auto& c : cases) {
+      QCOMPARE(Said([&] { (void)calendar::ReadDays(c.input, c.expected, {}); }), QString::fromUtf8(c.said));
+    }
+  }
+
+  // A map's place: its name, commas and all, last; a chance's normal only
+  // on the odds' maps; an unknown kind of map said.
+  void map_places_keep_their_names_whole() {
+    const QByteArray place = "nmb,2026-12-18,1,52.3700,4.9000,55.6,1,,50.0,Amsterdam, Dam";
+    const QByteArray input = Input(summaries::kMapRow, {place});
+    const calendar::MapData odds = calendar::ReadMaps(input, 1, QStringLiteral("kansen"));
+    const calendar::MapSpot& spot = odds.variants.front().panels.front().spots.front();
+    QCOMPARE(spot.name, QStringLiteral("Amsterdam, Dam"));
+    QCOMPARE(*spot.value, 55.6);
+    QCOMPARE(*spot.normal, 50.0);
+    QCOMPARE(Said([&] { (void)calendar::ReadMaps(input, 1, QStringLiteral("dagen")); }),
+             QStringLiteral("onleesbare regel 2"));
+    QCOMPARE(Said([&] { (void)calendar::ReadMaps(input, 1, QStringLiteral("weer")); }),
+             QStringLiteral("onbekende soort kaart 'weer'"));
+  }
+
+  // A day's odds: the normal's ten counts, or none of them.
+  void odds_have_all_of_a_normal_or_none() {
+    const QByteArray counts = "nmb,2026-12-18,18,0,0,1,2,5,6,3,1,0,0";
+    const QByteArray normal = ",10,20,30,40,50,60,70,80,90,100";
+    const calendar::OddsData with = calendar::ReadOdds(Input(summaries::kOddsRow, {counts + normal}), 1);
+    QCOMPARE((*with.variants.front().days.front().normal)[9], 100);
+    const calendar::OddsData without =
+        calendar::ReadOdds(Input(summaries::kOddsRow, {counts + ",,,,,,,,,,"}), 1);
+    QVERIFY(!without.variants.front().days.front().normal);
+    const QByteArray partNormal = Input(summaries::kOddsRow, {counts + ",10,,,,,,,,,"});
+    QCOMPARE(Said([&] { (void)calendar::ReadOdds(partNormal, 1); }), QStringLiteral("onleesbare regel 2"));
+  }
+};
+
+int main(int argc, char* argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  DrawerInputTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "drawer_input_test.moc"
