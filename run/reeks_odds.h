@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "reeks_check.h"
-#include "reeks_sources.h"
 #include "run_plan.h"
+#include "scored_day.h"
 #include "terminal.h"
 
 namespace run {

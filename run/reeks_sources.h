@@ -15,30 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "odds_check.h"
 #include "run_plan.h"
+#include "scored_day.h"
 #include "series.h"
 #include "terminal.h"
 
 namespace run {
-
-// Where a scored day comes from besides its station: an observed day has
-// none of these; a past forecast has its lead (vooruit), an ensemble's day
-// its member; `climate` marks a day of the climate's years.
-struct DayOrigin {
-  std::optional<int> lead;
-  std::optional<int> member;
-  bool climate = false;
-
-  static DayOrigin Lead(int lead) { return {lead, std::nullopt, false}; }
-  static DayOrigin Member(int member) { return {std::nullopt, member, false}; }
-  static DayOrigin Climate() { return {std::nullopt, std::nullopt, true}; }
-};
-
-// A scored day, and where it comes from.
-using ScoredDaySink = std::function<void(const records::DayScore&, const DayOrigin&)>;
-// Odds read from the log.
-using OddsSink = std::function<void(const summaries::LoggedOdds&)>;
 
 // What a source leaves besides its days.
 struct SourceEnd {
