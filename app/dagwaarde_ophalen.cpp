@@ -13,12 +13,16 @@
 //                     [--voortgang]
 //   dagwaarde-ophalen --kansen --dagen 7 --kolommen ... --plaats ... [--vernieuw]
 //                     [--voortgang]
+//   dagwaarde-ophalen --plaatsnaam NAAM [--vernieuw] [--voortgang]
+//     writes "ja<TAB>BREEDTE<TAB>LENGTE<TAB>NAAM" for the place NAAM means,
+//     or "nee<TAB>WAAROM" when it means none or several.
 //
 // --voortgang: a progress line on standard error while fetching takes a
 // while. It exits with status 0, or 1 after saying why on standard error.
 //
 // For testing only: DAGWAARDE_KNMI_URL, DAGWAARDE_VERWACHTING_URL,
-// DAGWAARDE_TOETS_URL and DAGWAARDE_KANSEN_URL point it at another server
+// DAGWAARDE_TOETS_URL, DAGWAARDE_KANSEN_URL and DAGWAARDE_PLAATSEN_URL (the
+// whole URL of the search) point it at another server
 // (plain http only on this machine), DAGWAARDE_NU sets the present,
 // DAGWAARDE_KNMI_TIMEOUT sets the seconds a request may take,
 // DAGWAARDE_KNMI_PAUSE the seconds before the first retry.
@@ -44,6 +48,7 @@
 #include "knmi_fetch.h"
 #include "own_file.h"
 #include "parent_report.h"
+#include "place_names.h"
 #include "printable.h"
 #include "request_pace.h"
 #include "runs_fetch.h"
@@ -395,9 +400,57 @@ int Runs(int argc, char* argv[]) {
   });
 }
 
+// A place by its name, for --plaats NAAM: where it lies and how it is
+// called, or why the name will not do.
+int PlaceName(int argc, char* argv[]) {
+  fetch::ServiceUse use;
+  std::string typed;
+  for (int i = 2; i < argc; ++i) {
+    bool refresh = false;
+    if (TakeFlag(argv[i], refresh)) {
+      use.refresh = use.refresh || refresh;
+    } else if (typed.empty()) {
+      typed = argv[i];
+    } else {
+      Fail("dagwaarde-ophalen: geef --plaatsnaam één naam");
+    }
+  }
+  use.now = Present();
+  use.cache = Cache();
+  use.notice = CacheNotice;
+  use.waiting = Waiting;
+  use.paceWaiting = PaceWaiting;
+  use.firstPause = FirstPause(use.firstPause);
+  return WithCurl([&use, &typed] {
+    fetch::HttpSettings http = Http("DAGWAARDE_PLAATSEN_URL", fetch::kPlaceSearchUrl);
+    http.waiting = [] { gLine.Show("wacht op Open-Meteo…"); };
+    fetch::HttpClient client(http);
+    const fetch::PlaceChoice choice =
+        fetch::LookUpPlace(typed, use, [&client](const std::string& query) { return client.Get(query); });
+    gLine.Clear();
+    if (!choice.place) {
+      std::printf("nee\t%s\n", choice.refusal.c_str());
+    } else {
+      // Named as found, with the province when the user gave one; a
+      // postcode with the place it belongs to.
+      const fetch::TypedPlace asked = fetch::SplitTypedPlace(typed);
+      std::string name = choice.place->name;
+      if (fetch::IsPostcode(asked.name)) {
+        name = asked.name;
+        name.append(" (").append(choice.place->name).append(")");
+      } else if (!asked.province.empty()) {
+        name.append(", ").append(choice.place->province);
+      }
+      std::printf("ja\t%.5f\t%.5f\t%s\n", choice.place->latitude, choice.place->longitude, name.c_str());
+    }
+    if (std::fflush(stdout) != 0) throw fetch::FetchError("kan de plaats niet doorgeven", false);
+  });
+}
+
 int main(int argc, char* argv[]) {
   care::EndWithParent();
   care::CleanUpOnSignals();
+  if (argc > 1 && std::string_view(argv[1]) == "--plaatsnaam") return PlaceName(argc, argv);
   if (argc > 1 && std::string_view(argv[1]) == "--verwachting") return Forecast(argc, argv, false);
   if (argc > 1 && std::string_view(argv[1]) == "--kansen") return Forecast(argc, argv, true);
   if (argc > 1 && std::string_view(argv[1]) == "--toets") return Runs(argc, argv);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -23,6 +24,7 @@
 #include "clock.h"
 #include "helper_process.h"
 #include "knmi_stations.h"
+#include "ophalen.h"
 #include "output_file.h"
 #include "printable.h"
 #include "reeks_options.h"
@@ -174,7 +176,7 @@ int Carry(plan::RunPlan& plan) {
 
     const std::unique_ptr<run::Product> product = run::MakeProduct(plan, out, outName);
     product->Prepare();
-    const run::SourceEnd source =
+    run::SourceEnd source =
         run::MakeSource(plan, started)
             ->Score([&product](const records::DayScore& row,
                                const run::DayOrigin& origin) { product->Add(row, origin); },
@@ -183,6 +185,12 @@ int Carry(plan::RunPlan& plan) {
     if (source.nothingFound) {
       for (const std::string& line : source.afterwords) terminal.Say(line);
       return kExitBadInput;
+    }
+    // A place asked by its name names its gazetteer in the picture.
+    if (std::any_of(plan.places.begin(), plan.places.end(), [](const plan::PlaceAsked& place) {
+          return !place.listed && plan::IsPlaceName(place.asked);
+        })) {
+      source.pictureSource += ", plaatsnamen van GeoNames (CC BY 4.0)";
     }
     product->WriteCsv();
     CheckWritten(out, outName);
@@ -260,7 +268,9 @@ int Run(int argc, char* argv[]) {
   } catch (const care::ClockProblem& problem) {
     plan::UsageError(problem.what());
   }
-  plan::RunPlan plan = plan::MakePlan(arguments, now);
+  const bool refresh = arguments.Has("vernieuw");
+  plan::RunPlan plan = plan::MakePlan(
+      arguments, now, [refresh](const std::string& typed) { return run::LookUpPlaceName(typed, refresh); });
   return Carry(plan);
 }
 
@@ -273,5 +283,8 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "dagwaarde-reeks: %s\nZie 'dagwaarde-reeks --help'.\n",
                  care::Printable(problem.what()).c_str());
     return kExitUsage;
+  } catch (const run::HelperFailed& error) {  // looking a place's name up
+    if (error.what()[0] != '\0') std::fprintf(stderr, "dagwaarde-reeks: %s\n", care::Printable(error.what()).c_str());
+    return error.NeedsConfirmation() ? kExitUsage : kExitBadInput;
   }
 }

@@ -73,10 +73,12 @@ constexpr std::array kOptions{
          "(1991 t/m 2020, van het KNMI). De kansen van elke keer worden bewaard in "
          "~/.local/share/dagwaarde/kansen. Met --toets: hoe goed die kansen waren. Gegevens van "
          "Open-Meteo (CC BY 4.0), gratis alleen voor niet-commercieel gebruik."),
-    Valued("plaats", 0, "breedte,lengte",
-           "Geef bij --verwachting, --kansen of --toets --kansen een plaats in decimale graden (bv. "
-           "52.10,5.18) in "
-           "plaats van een station; mag vaker worden gegeven. In de CSV is het stationsnummer "
+    Valued("plaats", 0, "plaats",
+           "Geef bij --verwachting, --kansen of --toets --kansen een plaats in plaats van een "
+           "station: een plaatsnaam (bv. Zandvoort; \"Bergen, Limburg\" met de provincie erbij als "
+           "meer plaatsen zo heten), een postcode (bv. 2042) of de plek in decimale graden (bv. "
+           "52.10,5.18); mag vaker worden gegeven. Namen komen van GeoNames (CC BY 4.0) via "
+           "Open-Meteo en worden één keer opgezocht en bewaard. In de CSV is het stationsnummer "
            "van een plaats haar volgnummer: 1, 2, ...",
            Completion::kNone, true),
     Valued("dagen", 0, "aantal",

@@ -87,7 +87,7 @@ PlaceAsked ParsePlace(const std::string& text, int number) {
                               "? (eerst de breedte, dan de lengte)"
                         : ""));
   }
-  return {number, "plaats " + text, latitude, longitude, true, false};
+  return {number, "plaats " + text, latitude, longitude, true, false, text};
 }
 
 }  // namespace
@@ -260,8 +260,18 @@ int ForecastDays(const cli::ParsedCommandLine& arguments, int standard, int most
 
 // The places of --verwachting, and its days: today (UT) and the next, of
 // which --van and --tot pick.
+bool IsPlaceName(const std::string& text) {
+  const bool letter = std::any_of(text.begin(), text.end(), [](char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0 || static_cast<unsigned char>(c) >= 0x80;
+  });
+  const bool postcode = text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
+  return letter || postcode;
+}
+
 std::vector<PlaceAsked> PlacesAsked(const cli::ParsedCommandLine& arguments,
-                                    const std::vector<int>& stations) {
+                                    const std::vector<int>& stations, const PlaceLookup& lookup) {
   std::vector<PlaceAsked> places;
   for (int station : stations) {
     const std::optional<records::StationInfo> known = records::KnmiStation(station);
@@ -270,7 +280,13 @@ std::vector<PlaceAsked> PlacesAsked(const cli::ParsedCommandLine& arguments,
   }
   const std::vector<std::string> asked = arguments.Values("plaats");
   for (std::size_t i = 0; i < asked.size(); ++i) {
-    places.push_back(ParsePlace(asked[i], static_cast<int>(i) + 1));
+    const int number = static_cast<int>(i) + 1;
+    if (!IsPlaceName(asked[i]) || !lookup) {
+      places.push_back(ParsePlace(asked[i], number));
+      continue;
+    }
+    const NamedPlace named = lookup(asked[i]);
+    places.push_back({number, named.name, named.latitude, named.longitude, false, false, asked[i]});
   }
   std::sort(places.begin(), places.end(),
             [](const PlaceAsked& a, const PlaceAsked& b) { return a.number < b.number; });
@@ -322,8 +338,8 @@ std::map<int, PlaceObserver> FindObservers(const std::vector<PlaceAsked>& places
 // which --van and --tot pick.
 std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
                                        records::SeriesOptions& options, sys_days today, int& days,
-                                       const std::string& option, int most) {
-  std::vector<PlaceAsked> places = PlacesAsked(arguments, options.filter.stations);
+                                       const std::string& option, int most, const PlaceLookup& lookup) {
+  std::vector<PlaceAsked> places = PlacesAsked(arguments, options.filter.stations, lookup);
   if (places.empty()) UsageError(option + " heeft --station of --plaats nodig");
   days = ForecastDays(arguments, 7, most);
   const sys_days last = today + std::chrono::days{days - 1};

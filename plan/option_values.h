@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -70,7 +71,23 @@ struct PlaceAsked {
   bool numbered = true;
   // A station of KNMI's list; else a --plaats, known by its degrees.
   bool listed = true;
+  // A --plaats as it was typed: "52.37,4.53", "Zandvoort".
+  std::string asked{};
 };
+
+// A --plaats asked by its name: how it is called and where it lies.
+struct NamedPlace {
+  std::string name;  // "Zandvoort", "Bergen, Limburg", "2042 (Zandvoort)"
+  double latitude = 0;
+  double longitude = 0;
+};
+// Looks up the place a name means ("Zandvoort", "Bergen, Limburg", a
+// postcode "2042"). Throws UsageProblem when it means none or several.
+using PlaceLookup = std::function<NamedPlace(const std::string& typed)>;
+
+// Whether a --plaats is a name or a postcode rather than degrees: it holds
+// a letter, or it is four digits alone.
+[[nodiscard]] bool IsPlaceName(const std::string& text);
 
 // A place's observer for the odds: a listed station is its own; a --plaats
 // has the nearest station that can grade every variant asked, within
@@ -80,9 +97,11 @@ struct PlaceObserver {
   std::string why;
 };
 
-// The places of --station and --plaats, in number order.
+// The places of --station and --plaats, in number order; a --plaats by
+// its name looked up with `lookup`.
 [[nodiscard]] std::vector<PlaceAsked> PlacesAsked(const cli::ParsedCommandLine& arguments,
-                                                  const std::vector<int>& stations);
+                                                  const std::vector<int>& stations,
+                                                  const PlaceLookup& lookup);
 
 // Each place's observer for the variants, by the place's number.
 [[nodiscard]] std::map<int, PlaceObserver> FindObservers(
@@ -102,7 +121,8 @@ inline constexpr int kMaxOddsDays = 10;
 [[nodiscard]] std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
                                                      records::SeriesOptions& options,
                                                      std::chrono::sys_days today, int& days,
-                                                     const std::string& option, int most);
+                                                     const std::string& option, int most,
+                                                     const PlaceLookup& lookup);
 
 // "alle", however written.
 [[nodiscard]] bool IsAll(const std::string& text);

@@ -58,9 +58,10 @@ void PlanFetch(RunPlan& plan, sys_days today) {
 
 // --toets: the stations of the list, the window (default the 30 days
 // ending yesterday, UT; not after yesterday) and the leads.
-void PlanCheck(const cli::ParsedCommandLine& arguments, RunPlan& plan, sys_days today) {
+void PlanCheck(const cli::ParsedCommandLine& arguments, RunPlan& plan, sys_days today,
+               const PlaceLookup& lookup) {
   const records::DayFilter& filter = plan.options.filter;
-  plan.places = PlacesAsked(arguments, filter.stations);
+  plan.places = PlacesAsked(arguments, filter.stations, lookup);
   if (plan.places.empty()) {
     UsageError(plan.odds ? "--toets --kansen heeft --station of --plaats nodig"
                          : "--toets heeft --station nodig");
@@ -156,7 +157,8 @@ void PlanOutputs(const cli::ParsedCommandLine& arguments, RunPlan& plan) {
 
 }  // namespace
 
-RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_clock::time_point now) {
+RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_clock::time_point now,
+                 const PlaceLookup& lookup) {
   RunPlan plan;
   plan.source = ModeOf(arguments);
   plan.files = arguments.Positional();
@@ -185,16 +187,16 @@ RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_cl
   }
   if (plan.source == Mode::kForecast) {
     plan.places = ForecastPlaces(arguments, options, today, plan.forecastDays, "--verwachting",
-                                 kMaxForecastDays);
+                                 kMaxForecastDays, lookup);
   }
   if (plan.source == Mode::kOdds) {
     plan.places =
-        ForecastPlaces(arguments, options, today, plan.forecastDays, "--kansen", kMaxOddsDays);
+        ForecastPlaces(arguments, options, today, plan.forecastDays, "--kansen", kMaxOddsDays, lookup);
     plan.observers = FindObservers(plan.places, options.variants);
     plan.product = ProductKind::kOdds;
   }
   if (plan.source == Mode::kCheck) {
-    PlanCheck(arguments, plan, today);
+    PlanCheck(arguments, plan, today, lookup);
     const bool perDay = arguments.Has("per-dag");
     plan.product = plan.odds
                        ? (perDay ? ProductKind::kOddsCheckDays : ProductKind::kOddsCheckSummary)

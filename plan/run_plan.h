@@ -71,8 +71,10 @@ struct RunPlan {
 inline constexpr int kMostPeriodMaps = 12;
 
 // Makes the plan of a scoring run (not --help, --version or --stations),
-// with `now` as the present. Throws UsageProblem.
+// with `now` as the present; a --plaats by its name is looked up with
+// `lookup` (none: a name is refused as degrees that do not read). Throws
+// UsageProblem.
 [[nodiscard]] RunPlan MakePlan(const cli::ParsedCommandLine& arguments,
-                               std::chrono::system_clock::time_point now);
+                               std::chrono::system_clock::time_point now, const PlaceLookup& lookup = {});
 
 }  // namespace plan

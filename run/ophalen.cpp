@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <stdexcept>
 
@@ -159,6 +161,43 @@ records::SeriesResult ScoreFetched(const std::function<records::SeriesResult()>&
   if (!end.succeeded) throw failed(end);
   if (words != nullptr) words->insert(end.words.begin(), end.words.end());
   return result;
+}
+
+plan::NamedPlace LookUpPlaceName(const std::string& typed, bool refresh) {
+  std::vector<std::string> arguments{"--plaatsnaam", typed};
+  if (refresh) arguments.emplace_back("--vernieuw");
+  const int pipe =
+      StartHelper(HelperPath("dagwaarde-ophalen", "plaatsnamen opzoekt"), arguments, STDOUT_FILENO);
+  std::string said;
+  char block[4096];
+  for (;;) {
+    const ssize_t got = ::read(pipe, block, sizeof block);
+    if (got > 0 && said.size() < 4 * sizeof block) said.append(block, static_cast<std::size_t>(got));
+    if (got == 0 || (got < 0 && errno != EINTR)) break;
+  }
+  ::close(pipe);
+  const HelperEnd end = WaitForHelper();
+  if (!end.succeeded) throw HelperFailed(end.unsaid, end.needsConfirmation);
+  // "ja<TAB>52.37128<TAB>4.53361<TAB>Zandvoort" or "nee<TAB>why".
+  if (!said.empty() && said.back() == '\n') said.pop_back();
+  std::vector<std::string> fields;
+  for (std::size_t from = 0;;) {
+    const std::size_t tab = said.find('\t', from);
+    fields.push_back(said.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+    if (tab == std::string::npos) break;
+    from = tab + 1;
+  }
+  if (fields.size() == 2 && fields[0] == "nee") plan::UsageError(fields[1]);
+  char* latitudeEnd = nullptr;
+  char* longitudeEnd = nullptr;
+  if (fields.size() == 4 && fields[0] == "ja") {
+    const double latitude = std::strtod(fields[1].c_str(), &latitudeEnd);
+    const double longitude = std::strtod(fields[2].c_str(), &longitudeEnd);
+    if (*latitudeEnd == '\0' && *longitudeEnd == '\0' && !fields[3].empty()) {
+      return {fields[3], latitude, longitude};
+    }
+  }
+  throw HelperFailed("dagwaarde-ophalen gaf geen plaats voor '" + typed + "'");
 }
 
 }  // namespace run

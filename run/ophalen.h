@@ -62,4 +62,10 @@ void StartRuns(const std::vector<plan::PlaceAsked>& places, std::chrono::sys_day
 void StartFetching(const records::DayFilter& filter,
                    const std::vector<scoring::TScoreVariant>& variants, const FetchFlags& flags);
 
+// The place a --plaats name means, asked of the fetcher (which keeps the
+// answer for good). Throws plan::UsageProblem when the name means none or
+// several places (the fetcher's words say which and what to type), and
+// HelperFailed when the fetcher failed.
+[[nodiscard]] plan::NamedPlace LookUpPlaceName(const std::string& typed, bool refresh);
+
 }  // namespace run

@@ -249,7 +249,9 @@ CheckedDays CheckOdds(const plan::RunPlan& plan, const ScoredDaySink& sink, cons
                        "systemctl --user enable --now dagwaarde-kansen@" +
                            std::to_string(place.number) + ".timer"
                      : "dagwaarde-reeks --kansen --plaats " +
-                           place.name.substr(std::string_view("plaats ").size()) + " elke dag draait";
+                           (place.asked.find_first_of(" '(") == std::string::npos ? place.asked
+                                                                                   : "\"" + place.asked + "\"") +
+                           " elke dag draait";
     checked.nothingToCheck = true;
     checked.missing.push_back(
         "het logboek van de kansen (" + (folder.path.empty() ? std::string("geen map") : folder.path) +

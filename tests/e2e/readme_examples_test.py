@@ -3,7 +3,8 @@ the project's root, and compares what it prints (standard output and
 standard error, in order) with the lines shown under it. Fetching goes to
 the local stand-ins for KNMI's service and Open-Meteo's Single Runs and
 Ensemble APIs, which answer from KNMI's own De Bilt file, as the README
-says; the --kansen example was made on 12 June 2026.
+says, and for its geocoding API; the --kansen example was made on 12 June
+2026.
 
 Usage: readme_examples_test.py PATH_TO_DAGWAARDE_REEKS PROJECT_ROOT
 """
@@ -17,6 +18,7 @@ import tempfile
 import unittest
 
 import ensemble_stand_in
+import geocoding_stand_in
 import knmi_stand_in
 import single_runs_stand_in
 
@@ -88,11 +90,14 @@ class ReadmeExamples(unittest.TestCase):
         ensemble.model_run = datetime.datetime(2026, 6, 12, 0, 0)
         cache = tempfile.mkdtemp(prefix="dagwaarde-readme-")
         self.addCleanup(shutil.rmtree, cache)
+        places = geocoding_stand_in.StandIn()
+        self.addCleanup(places.close)
         environment = dict(os.environ,
                            PATH=os.path.dirname(PROGRAM) + os.pathsep + os.environ["PATH"],
                            XDG_CACHE_HOME=cache, XDG_DATA_HOME=cache,
                            DAGWAARDE_KNMI_URL=stand_in.url, DAGWAARDE_TOETS_URL=runs.url,
-                           DAGWAARDE_KANSEN_URL=ensemble.url, DAGWAARDE_KNMI_PAUSE="0")
+                           DAGWAARDE_KANSEN_URL=ensemble.url, DAGWAARDE_PLAATSEN_URL=places.url,
+                           DAGWAARDE_KNMI_PAUSE="0")
         for command, shown in found:
             with self.subTest(command=command):
                 # The odds are of the day the example was made.

@@ -1,0 +1,282 @@
+#include "place_names.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <initializer_list>
+
+#include "own_file.h"
+
+namespace fetch {
+namespace {
+
+// The largest answer kept: ten places are a few kB.
+constexpr std::size_t kMaxPlaceAnswerBytes = std::size_t{1} << 20;
+
+// The parts one after another. (Built by appending: GCC 12 warns falsely
+// of overlapping copies in long chains of +.)
+std::string Concat(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text.append(part);
+  return text;
+}
+
+std::string Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+// A name as compared: lower case, accents off the letters of Latin-1,
+// hyphens as spaces, one space between words, the curly apostrophe as the
+// straight one. "'s-Hertogenbosch" and "’s Hertogenbosch" are one name.
+std::string Folded(std::string_view text) {
+  // The letters U+00C0 to U+00FF without their accents; '*' for the signs.
+  static constexpr std::string_view kBase = "aaaaaaaceeeeiiii*nooooo*ouuuuy**aaaaaaaceeeeiiii*nooooo*ouuuuy*y";
+  std::string folded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    char letter = static_cast<char>(std::tolower(byte));
+    if (byte == 0xC3 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0xBF && kBase[next - 0x80] != '*') {
+        letter = kBase[next - 0x80];
+        ++i;
+      }
+    } else if (text.substr(i, 3) == "\xE2\x80\x99") {  // ’
+      letter = '\'';
+      i += 2;
+    }
+    if (letter == '-' || letter == '\t') letter = ' ';
+    if (letter == ' ' && (folded.empty() || folded.back() == ' ')) continue;
+    folded += letter;
+  }
+  while (!folded.empty() && folded.back() == ' ') folded.pop_back();
+  return folded;
+}
+
+// RFC 3986: every byte but the unreserved ones as %XX.
+std::string PercentEncoded(std::string_view text) {
+  std::string encoded;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
+      encoded += c;
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", byte);
+      encoded += escape;
+    }
+  }
+  return encoded;
+}
+
+// "Bergen (Noord-Holland)".
+std::string WithProvince(const FoundPlace& place) {
+  return place.province.empty() ? place.name : Concat({place.name, " (", place.province, ")"});
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " en " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+constexpr const char* kDegreesInstead = "geef de plek in graden, bv. --plaats 52.10,5.18";
+
+}  // namespace
+
+TypedPlace SplitTypedPlace(std::string_view typed) {
+  const std::size_t comma = typed.rfind(',');
+  if (comma == std::string_view::npos) return {Trimmed(typed), {}};
+  return {Trimmed(typed.substr(0, comma)), Trimmed(typed.substr(comma + 1))};
+}
+
+bool IsPostcode(std::string_view name) {
+  const std::string text = Trimmed(name);
+  const auto digits = [&](std::size_t from, std::size_t count) {
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from),
+                       text.begin() + static_cast<std::ptrdiff_t>(from + count),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+  };
+  const auto letters = [&](std::size_t from) {
+    return std::isalpha(static_cast<unsigned char>(text[from])) != 0 &&
+           std::isalpha(static_cast<unsigned char>(text[from + 1])) != 0;
+  };
+  if (text.size() == 4) return digits(0, 4);
+  if (text.size() == 6) return digits(0, 4) && letters(4);
+  if (text.size() == 7) return digits(0, 4) && text[4] == ' ' && letters(5);
+  return false;
+}
+
+std::string PlaceQuery(const std::string& name) {
+  // A postcode is asked by its four digits: the letters narrow it to a
+  // street, which the gazetteer does not know.
+  const std::string asked = IsPostcode(name) ? Trimmed(name).substr(0, 4) : name;
+  return Concat({"name=", PercentEncoded(asked), "&count=", std::to_string(kPlacesPerName),
+                 "&language=nl&countryCode=NL&format=json"});
+}
+
+std::vector<FoundPlace> ReadPlaceAnswer(std::string_view body) {
+  const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
+  if (!answer.is_object()) {
+    throw FetchError("het antwoord van Open-Meteo op de plaatsnaam is geen (hele) JSON", false);
+  }
+  if (const auto error = answer.find("error"); error != answer.end() && *error == true) {
+    const auto reason = answer.find("reason");
+    throw ServiceRefusal(reason != answer.end() && reason->is_string() ? reason->get<std::string>()
+                                                                       : std::string("(geen reden)"));
+  }
+  std::vector<FoundPlace> found;
+  const auto results = answer.find("results");
+  if (results == answer.end()) return found;  // no place has the name
+  if (!results->is_array()) throw FetchError("het antwoord van Open-Meteo op de plaatsnaam heeft geen lijst", false);
+  for (const nlohmann::json& result : *results) {
+    const auto text = [&](const char* key) {
+      const auto at = result.find(key);
+      return at != result.end() && at->is_string() ? at->get<std::string>() : std::string();
+    };
+    const auto latitude = result.find("latitude");
+    const auto longitude = result.find("longitude");
+    if (!result.is_object() || latitude == result.end() || longitude == result.end() ||
+        !latitude->is_number() || !longitude->is_number() || text("name").empty() ||
+        std::abs(latitude->get<double>()) > 90 || std::abs(longitude->get<double>()) > 180) {
+      throw FetchError("Open-Meteo gaf een plaats zonder naam of plek", false);
+    }
+    FoundPlace place{text("name"), latitude->get<double>(), longitude->get<double>(), text("admin1"),
+                     text("country_code"), {}};
+    if (const auto codes = result.find("postcodes"); codes != result.end() && codes->is_array()) {
+      for (const nlohmann::json& code : *codes) {
+        if (code.is_string()) place.postcodes.push_back(code.get<std::string>());
+      }
+    }
+    found.push_back(std::move(place));
+  }
+  return found;
+}
+
+PlaceChoice ChoosePlace(std::string_view typed, const std::vector<FoundPlace>& found) {
+  const TypedPlace asked = SplitTypedPlace(typed);
+  const std::string quoted = Concat({"'", Trimmed(typed), "'"});
+  std::vector<FoundPlace> dutch;
+  for (const FoundPlace& place : found) {
+    if (place.country == "NL") dutch.push_back(place);
+  }
+  if (asked.name.empty()) {
+    return {std::nullopt, "geef bij --plaats een plaatsnaam, een postcode of de plek in graden, bv. --plaats 52.10,5.18"};
+  }
+  if (dutch.empty()) {
+    return {std::nullopt, Concat({"geen plaats in Nederland gevonden met de naam ", quoted, "; ", kDegreesInstead})};
+  }
+  if (!asked.province.empty()) {
+    std::vector<FoundPlace> within;
+    std::vector<std::string> elsewhere;
+    for (const FoundPlace& place : dutch) {
+      if (Folded(place.province) == Folded(asked.province)) {
+        within.push_back(place);
+      } else if (Folded(place.name) == Folded(asked.name)) {
+        elsewhere.push_back(WithProvince(place));
+      }
+    }
+    if (within.empty()) {
+      const std::string instead = elsewhere.empty() ? std::string() : Concat({"; wel ", Listed(elsewhere)});
+      return {std::nullopt, Concat({"geen plaats ", quoted, " in de provincie ", asked.province, instead, "; ",
+                                    kDegreesInstead})};
+    }
+    dutch = within;
+  }
+  if (IsPostcode(asked.name)) {
+    const std::string digits = Trimmed(asked.name).substr(0, 4);
+    for (const FoundPlace& place : dutch) {
+      if (std::any_of(place.postcodes.begin(), place.postcodes.end(),
+                      [&](const std::string& code) { return code.starts_with(digits); })) {
+        return {place, {}};
+      }
+    }
+    return {std::nullopt, Concat({"geen plaats in Nederland gevonden met postcode ", digits, "; ", kDegreesInstead})};
+  }
+  std::vector<FoundPlace> named;
+  for (const FoundPlace& place : dutch) {
+    if (Folded(place.name) == Folded(asked.name)) named.push_back(place);
+  }
+  if (named.empty()) {
+    std::vector<std::string> like;
+    for (std::size_t i = 0; i < dutch.size() && i < 3; ++i) like.push_back(WithProvince(dutch[i]));
+    return {std::nullopt, Concat({"geen plaats in Nederland heet ", quoted, "; bedoel je ", Listed(like), "? Of ",
+                                  kDegreesInstead})};
+  }
+  std::vector<std::string> provinces;
+  std::vector<std::string> choices;
+  for (const FoundPlace& place : named) {
+    if (std::find(provinces.begin(), provinces.end(), Folded(place.province)) != provinces.end()) continue;
+    provinces.push_back(Folded(place.province));
+    choices.push_back(WithProvince(place));
+  }
+  if (provinces.size() > 1) {
+    return {std::nullopt, Concat({"--plaats ", quoted, " past bij meer dan één plaats: ", Listed(choices),
+                                  "; kies er één met de provincie erbij, bv. --plaats \"", named.front().name, ", ",
+                                  named.front().province, "\""})};
+  }
+  return {named.front(), {}};
+}
+
+PlaceChoice LookUpPlace(std::string_view typed, const ServiceUse& use, const Get& get) {
+  const TypedPlace asked = SplitTypedPlace(typed);
+  if (asked.name.empty()) return ChoosePlace(typed, {});
+  const std::string query = PlaceQuery(asked.name);
+  const std::string folder = use.cache.path.empty() ? std::string() : Concat({use.cache.path, "/plaatsen"});
+  const std::string path = folder.empty() ? std::string() : Concat({folder, "/", CacheKey(query), ".json"});
+  const auto notice = [&use](const std::string& text) {
+    if (use.notice) use.notice(text);
+  };
+  if (!path.empty() && !use.refresh) {
+    const care::OwnFileRead file = care::ReadOwnFile(path, kMaxPlaceAnswerBytes);
+    if (file.outcome == care::OwnFileRead::Outcome::kRefused) notice(Concat({path, ": ", file.why, "; opnieuw gevraagd"}));
+    if (file.outcome == care::OwnFileRead::Outcome::kRead) {
+      try {
+        return ChoosePlace(typed, ReadPlaceAnswer(file.bytes));
+      } catch (const FetchError&) {
+        notice(Concat({path, ": onvolledig of beschadigd; opnieuw gevraagd"}));
+      }
+    }
+  }
+  RequestPace pace(kOpenMeteoLimits, LedgerPath(use.cache), {}, {},
+                   PaceWatch{std::chrono::seconds{300}, use.paceWaiting, use.notice});
+  Patience patience;
+  patience.attempts = use.attempts;
+  patience.firstPause = use.firstPause;
+  patience.waiting = use.waiting;
+  HttpAnswer answer;
+  std::vector<FoundPlace> found;
+  try {
+    answer = AskPatiently(
+        [&] {
+          pace.Before(1);
+          return get(query);
+        },
+        [](long status) { return status == 200 || status == 400; }, "Open-Meteo", patience);
+    found = ReadPlaceAnswer(answer.body);  // a refusal reads as one
+    if (answer.status != 200) {
+      throw FetchError(Concat({"Open-Meteo antwoordde met ", StatusText("Open-Meteo", answer)}), false);
+    }
+  } catch (const FetchError& error) {
+    throw FetchError(Concat({"de plaatsnaam '", asked.name, "' opzoeken bij Open-Meteo mislukt: ", error.what()}),
+                     error.Retry());
+  }
+  if (!path.empty()) {
+    try {
+      care::MakeOwnFolders(use.cache.anchor, folder);
+      care::ReplaceOwnFile(path, answer.body);
+    } catch (const std::exception& error) {
+      notice(Concat({"kan de cache niet bijwerken (", error.what(), "); deze keer zonder cache"}));
+    }
+  }
+  return ChoosePlace(typed, found);
+}
+
+}  // namespace fetch

@@ -1,0 +1,103 @@
+"""End-to-end tests of dagwaarde-reeks --plaats NAAM: a place by its name
+or postcode, looked up with the local stand-in for Open-Meteo's geocoding
+API (tests/e2e/geocoding_stand_in.py) and asked once for good; its forecast
+the same as for its degrees; a name of several places, of none, or of a
+place abroad refused with what to type instead.
+
+Usage: reeks_plaatsnaam_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import geocoding_stand_in
+import open_meteo_stand_in
+
+PROGRAM = None
+DATA = None
+NOW = "2026-06-12T06:00Z"
+
+
+class PlaceNames(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.forecast = open_meteo_stand_in.StandIn(os.path.join(DATA, "uurgeg_260_2021-2030.zip"))
+        cls.forecast.vary_by_place = True  # each place its own days
+        cls.places = geocoding_stand_in.StandIn()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.forecast.close()
+        cls.places.close()
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="dagwaarde-plaatsnaam-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.places.requests.clear()
+
+    def reeks(self, *args):
+        environment = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.folder, "cache"),
+                           DAGWAARDE_VERWACHTING_URL=self.forecast.url,
+                           DAGWAARDE_PLAATSEN_URL=self.places.url, DAGWAARDE_NU=NOW)
+        return subprocess.run([PROGRAM, "--verwachting", "--dagen", "2", *args], capture_output=True,
+                              timeout=120, env=environment)
+
+    def test_a_name_or_postcode_gives_the_rows_of_its_degrees(self):
+        for typed, degrees in (("Zandvoort", "52.37125,4.53333"), ("'s-Hertogenbosch", "51.69917,5.30417"),
+                               ("den haag", "52.07667,4.29861"), ("2042", "52.37125,4.53333"),
+                               ("Bergen, Limburg", "51.60000,6.04167"),
+                               ("Bergen, Noord-Holland", "52.66000,4.70556")):
+            with self.subTest(typed=typed):
+                named = self.reeks("--plaats", typed)
+                self.assertEqual(named.returncode, 0, named.stderr.decode())
+                by_degrees = self.reeks("--plaats", degrees)
+                self.assertEqual(named.stdout, by_degrees.stdout)
+                self.assertEqual(len(named.stdout.decode().splitlines()), 1 + 2)
+        # The service asked as documented: the name alone, in Dutch, within
+        # the Netherlands; "Bergen" once for both provinces.
+        asked = [request["query"] for request in self.places.requests]
+        self.assertEqual([query["name"] for query in asked],
+                         ["Zandvoort", "'s-Hertogenbosch", "den haag", "2042", "Bergen"])
+        for query in asked:
+            self.assertEqual({k: v for k, v in query.items() if k != "name"},
+                             {"count": "10", "language": "nl", "countryCode": "NL", "format": "json"})
+        # Kept for good: the second run asks nothing.
+        self.places.requests.clear()
+        self.assertEqual(self.reeks("--plaats", "Zandvoort").returncode, 0)
+        self.assertEqual(self.places.requests, [])
+
+    def test_a_name_that_means_none_or_several_is_refused(self):
+        for typed, said in (
+                ("Bergen", "--plaats 'Bergen' past bij meer dan één plaats: Bergen (Noord-Holland) en Bergen "
+                           "(Limburg); kies er één met de provincie erbij, bv. --plaats \"Bergen, Noord-Holland\""),
+                ("Bergen, Utrecht", "geen plaats 'Bergen, Utrecht' in de provincie Utrecht; wel Bergen "
+                                    "(Noord-Holland) en Bergen (Limburg)"),
+                ("Parijs", "geen plaats in Nederland gevonden met de naam 'Parijs'; geef de plek in graden, "
+                           "bv. --plaats 52.10,5.18"),
+                ("Zandvort", "geen plaats in Nederland heet 'Zandvort'; bedoel je Zandvoort (Noord-Holland)? "
+                             "Of geef de plek in graden"),
+                ("Atlantis", "geen plaats in Nederland gevonden met de naam 'Atlantis'"),
+                ("9999", "geen plaats in Nederland gevonden met de naam '9999'")):
+            with self.subTest(typed=typed):
+                done = self.reeks("--plaats", typed)
+                self.assertEqual((done.returncode, done.stdout), (2, b""), done.stderr.decode())
+                self.assertIn("dagwaarde-reeks: " + said, done.stderr.decode())
+
+    def test_a_service_that_cannot_be_reached_is_said(self):
+        environment = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.folder, "cache"),
+                           DAGWAARDE_VERWACHTING_URL=self.forecast.url,
+                           DAGWAARDE_PLAATSEN_URL="http://127.0.0.1:9/v1/search", DAGWAARDE_NU=NOW,
+                           DAGWAARDE_KNMI_PAUSE="0")
+        done = subprocess.run([PROGRAM, "--verwachting", "--plaats", "Zandvoort"], capture_output=True,
+                              timeout=120, env=environment)
+        self.assertEqual((done.returncode, done.stdout), (1, b""), done.stderr.decode())
+        self.assertIn("dagwaarde-reeks: de plaatsnaam 'Zandvoort' opzoeken bij Open-Meteo mislukt: geen "
+                      "verbinding met 127.0.0.1", done.stderr.decode())
+
+
+if __name__ == "__main__":
+    PROGRAM, DATA = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1], verbosity=2)

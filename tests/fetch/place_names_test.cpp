@@ -1,0 +1,75 @@
+// Places by their names: what was typed split and matched as Dutch people
+// write names (accents, apostrophes, hyphens, capitals), postcodes, and the
+// service's answers that are no answer.
+#include <gtest/gtest.h>
+
+#include "place_names.h"
+
+namespace fetch {
+namespace {
+
+const std::vector<FoundPlace> kFound{
+    {"'s-Hertogenbosch", 51.69917, 5.30417, "Noord-Brabant", "NL", {"5211"}},
+    {"Bergen", 52.66, 4.70556, "Noord-Holland", "NL", {"1861"}},
+    {"Bergen", 51.6, 6.04167, "Limburg", "NL", {"5854"}},
+    {"Bergen", 60.39299, 5.32415, "Vestland", "NO", {"5003"}},
+    {"Zandvoort", 52.37125, 4.53333, "Noord-Holland", "NL", {"2040", "2041", "2042"}},
+    {"Sint-Oedenrode", 51.5675, 5.45972, "Noord-Brabant", "NL", {"5491"}},
+};
+
+struct ChoiceCase {
+  const char* typed;
+  const char* place;  // the name chosen, with its province; empty: refused
+};
+
+class Choosing : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(Choosing, finds_the_place_as_people_type_it) {
+  const PlaceChoice choice = ChoosePlace(GetParam().typed, kFound);
+  const std::string chosen = choice.place ? choice.place->name + " (" + choice.place->province + ")" : "";
+  EXPECT_EQ(chosen, GetParam().place) << choice.refusal;
+  EXPECT_EQ(choice.refusal.empty(), choice.place.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Choosing,
+    testing::Values(ChoiceCase{"'s-Hertogenbosch", "'s-Hertogenbosch (Noord-Brabant)"},
+                    ChoiceCase{"\xE2\x80\x99s Hertogenbosch", "'s-Hertogenbosch (Noord-Brabant)"},
+                    ChoiceCase{"  ZANDVOORT ", "Zandvoort (Noord-Holland)"},
+                    ChoiceCase{"Sint Oedenrode", "Sint-Oedenrode (Noord-Brabant)"},
+                    ChoiceCase{"bergen, LIMBURG", "Bergen (Limburg)"},
+                    ChoiceCase{"Bergen,Noord-Holland", "Bergen (Noord-Holland)"},
+                    ChoiceCase{"2042 AB", "Zandvoort (Noord-Holland)"},
+                    ChoiceCase{"2042AB", "Zandvoort (Noord-Holland)"},
+                    ChoiceCase{"Bergen", ""},                // two provinces
+                    ChoiceCase{"Bergen, Vestland", ""},      // abroad
+                    ChoiceCase{"1234", ""},                  // no such postcode here
+                    ChoiceCase{",", ""}));
+
+TEST(PlaceNames, a_postcode_is_asked_by_its_digits_and_a_name_encoded) {
+  EXPECT_EQ(PlaceQuery("2042 AB"), "name=2042&count=10&language=nl&countryCode=NL&format=json");
+  EXPECT_EQ(PlaceQuery("'s-Hertogenbosch"),
+            "name=%27s-Hertogenbosch&count=10&language=nl&countryCode=NL&format=json");
+  EXPECT_EQ(PlaceQuery("Den Haag"), "name=Den%20Haag&count=10&language=nl&countryCode=NL&format=json");
+  EXPECT_FALSE(IsPostcode("20421"));
+  EXPECT_FALSE(IsPostcode("20A2"));
+}
+
+TEST(PlaceNames, an_answer_without_results_is_no_place_and_anything_else_an_error) {
+  EXPECT_TRUE(ReadPlaceAnswer(R"({"generationtime_ms":0.5})").empty());
+  const std::vector<FoundPlace> one = ReadPlaceAnswer(
+      R"({"results":[{"name":"Zandvoort","latitude":52.37,"longitude":4.53,"country_code":"NL",)"
+      R"("admin1":"Noord-Holland","postcodes":["2042"]}]})");
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one.front().postcodes, std::vector<std::string>{"2042"});
+  EXPECT_THROW((void)ReadPlaceAnswer(R"({"error":true,"reason":"Parameter 'name' is required"})"),
+               ServiceRefusal);
+  for (const char* body : {"", "<html>", R"({"results":{}})", R"({"results":[{"name":"X","latitude":"52"}]})",
+                           R"({"results":[{"latitude":52,"longitude":4}]})",
+                           R"({"results":[{"name":"X","latitude":95,"longitude":4}]})"}) {
+    EXPECT_THROW((void)ReadPlaceAnswer(body), FetchError) << body;
+  }
+}
+
+}  // namespace
+}  // namespace fetch
