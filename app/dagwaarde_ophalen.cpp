@@ -439,7 +439,7 @@ int PlaceName(int argc, char* argv[]) {
         name = asked.name;
         name.append(" (").append(choice.place->name).append(")");
       } else if (!asked.province.empty()) {
-        name.append(", ").append(choice.place->province);
+        name.append(" (").append(choice.place->province).append(")");
       }
       std::printf("ja\t%.5f\t%.5f\t%s\n", choice.place->latitude, choice.place->longitude, name.c_str());
     }

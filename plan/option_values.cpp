@@ -286,7 +286,8 @@ std::vector<PlaceAsked> PlacesAsked(const cli::ParsedCommandLine& arguments,
       continue;
     }
     const NamedPlace named = lookup(asked[i]);
-    places.push_back({number, named.name, named.latitude, named.longitude, false, false, asked[i]});
+    // "plaats Zandvoort", as a place by its degrees is "plaats 52.37,4.53".
+    places.push_back({number, "plaats " + named.name, named.latitude, named.longitude, false, false, asked[i]});
   }
   std::sort(places.begin(), places.end(),
             [](const PlaceAsked& a, const PlaceAsked& b) { return a.number < b.number; });

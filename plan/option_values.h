@@ -77,7 +77,7 @@ struct PlaceAsked {
 
 // A --plaats asked by its name: how it is called and where it lies.
 struct NamedPlace {
-  std::string name;  // "Zandvoort", "Bergen, Limburg", "2042 (Zandvoort)"
+  std::string name;  // "Zandvoort", "Bergen (Limburg)", "2042 (Zandvoort)"
   double latitude = 0;
   double longitude = 0;
 };

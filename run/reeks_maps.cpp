@@ -168,7 +168,11 @@ PlaceOf MapPlaces(const plan::RunPlan& plan, const std::map<int, records::Statio
   return [&plan, &stations](int station) -> std::optional<MapPlace> {
     std::optional<MapPlace> at;
     for (const plan::PlaceAsked& place : plan.places) {
-      if (place.number == station) at = MapPlace{place.latitude, place.longitude, place.name};
+      if (place.number != station) continue;
+      // On the map a place asked by its name is that name: "Zandvoort".
+      const bool named = !place.listed && plan::IsPlaceName(place.asked);
+      at = MapPlace{place.latitude, place.longitude,
+                    named ? place.name.substr(std::string_view("plaats ").size()) : place.name};
     }
     if (!at) {
       if (const std::optional<records::StationInfo> known = records::KnmiStation(station)) {
