@@ -264,10 +264,13 @@ bool IsPlaceName(const std::string& text) {
   const bool letter = std::any_of(text.begin(), text.end(), [](char c) {
     return std::isalpha(static_cast<unsigned char>(c)) != 0 || static_cast<unsigned char>(c) >= 0x80;
   });
-  const bool postcode = text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-  });
-  return letter || postcode;
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  const bool postcode = text.size() == 4 && std::all_of(text.begin(), text.end(), digit);
+  // "nan,5" or "52.1,5x": degrees written wrong, said as such.
+  const std::size_t comma = text.find(',');
+  const bool degreesLike = comma != std::string::npos && text.find(' ') == std::string::npos &&
+                           std::any_of(text.begin(), text.end(), digit);
+  return postcode || (letter && !degreesLike);
 }
 
 std::vector<PlaceAsked> PlacesAsked(const cli::ParsedCommandLine& arguments,

@@ -86,7 +86,8 @@ struct NamedPlace {
 using PlaceLookup = std::function<NamedPlace(const std::string& typed)>;
 
 // Whether a --plaats is a name or a postcode rather than degrees: it holds
-// a letter, or it is four digits alone.
+// a letter and is no "number,number" gone wrong ("nan,5"), or it is four
+// digits alone.
 [[nodiscard]] bool IsPlaceName(const std::string& text);
 
 // A place's observer for the odds: a listed station is its own; a --plaats

@@ -338,3 +338,37 @@ TEST(Stations, say_what_is_not_known_as_unknown) {
 }
 
 }  // namespace
+
+// A --plaats by its name or postcode is looked up; degrees, also wrong
+// ones, are read as degrees.
+TEST(Plan, a_place_by_its_name_is_looked_up) {
+  for (const auto& [text, name] : {std::pair{"Zandvoort", true}, std::pair{"2042", true},
+                                   std::pair{"2042 AB", true}, std::pair{"Bergen, Limburg", true},
+                                   std::pair{"Bergen,Limburg", true}, std::pair{"\xE2\x80\x99s-Hertogenbosch", true},
+                                   std::pair{"52.37,4.53", false}, std::pair{"nan,5", false},
+                                   std::pair{"52,37", false}, std::pair{"12345", false}}) {
+    EXPECT_EQ(plan::IsPlaceName(text), name) << text;
+  }
+  std::vector<std::string> asked;
+  const plan::PlaceLookup lookup = [&asked](const std::string& typed) {
+    asked.push_back(typed);
+    if (typed == "Bergen") plan::UsageError("past bij meer dan één plaats");
+    return plan::NamedPlace{"Zandvoort", 52.37125, 4.53333};
+  };
+  const auto line = [](std::vector<std::string> words) {
+    return cli::ParseCommandLine(cli::ReeksOptions(), words);
+  };
+  const plan::RunPlan named =
+      plan::MakePlan(line({"--verwachting", "--plaats", "52.1,5.2", "--plaats", "Zandvoort"}), kNow, lookup);
+  EXPECT_EQ(asked, std::vector<std::string>{"Zandvoort"});
+  ASSERT_EQ(named.places.size(), 2u);
+  const plan::PlaceAsked& place = named.places[1];
+  EXPECT_EQ(place.number, 2);
+  EXPECT_EQ(place.name, "plaats Zandvoort");
+  EXPECT_EQ(place.asked, "Zandvoort");
+  EXPECT_DOUBLE_EQ(place.latitude, 52.37125);
+  EXPECT_FALSE(place.listed);
+  EXPECT_FALSE(place.numbered);
+  EXPECT_THROW((void)plan::MakePlan(line({"--verwachting", "--plaats", "Bergen"}), kNow, lookup),
+               plan::UsageProblem);
+}
