@@ -168,7 +168,8 @@ PlaceChoice ChoosePlace(std::string_view typed, const std::vector<FoundPlace>& f
     if (place.country == "NL") dutch.push_back(place);
   }
   if (asked.name.empty()) {
-    return {std::nullopt, "geef bij --plaats een plaatsnaam, een postcode of de plek in graden, bv. --plaats 52.10,5.18"};
+    return {std::nullopt,
+            "geef bij --plaats een plaatsnaam, een postcode of de plek in graden, bv. --plaats 52.10,5.18"};
   }
   if (dutch.empty()) {
     return {std::nullopt, Concat({"geen plaats in Nederland gevonden met de naam ", quoted, "; ", kDegreesInstead})};
@@ -236,7 +237,9 @@ PlaceChoice LookUpPlace(std::string_view typed, const ServiceUse& use, const Get
   };
   if (!path.empty() && !use.refresh) {
     const care::OwnFileRead file = care::ReadOwnFile(path, kMaxPlaceAnswerBytes);
-    if (file.outcome == care::OwnFileRead::Outcome::kRefused) notice(Concat({path, ": ", file.why, "; opnieuw gevraagd"}));
+    if (file.outcome == care::OwnFileRead::Outcome::kRefused) {
+      notice(Concat({path, ": ", file.why, "; opnieuw gevraagd"}));
+    }
     if (file.outcome == care::OwnFileRead::Outcome::kRead) {
       try {
         return ChoosePlace(typed, ReadPlaceAnswer(file.bytes));
