@@ -79,7 +79,8 @@ constexpr std::array kOptions{
            "meer plaatsen zo heten), een postcode (bv. 2042) of de plek in decimale graden (bv. "
            "52.10,5.18); mag vaker worden gegeven. Namen komen van GeoNames (CC BY 4.0) via "
            "Open-Meteo en worden één keer opgezocht en bewaard. In de CSV is het stationsnummer "
-           "van een plaats haar volgnummer: 1, 2, ...",
+           "van een plaats haar volgnummer: 1, 2, ...; achter de andere kolommen staan dan breedte, "
+           "lengte en plaats (de naam, als ze bij naam gevraagd is), ook bij stations.",
            Completion::kNone, true),
     Valued("dagen", 0, "aantal",
            "Geef bij --verwachting en --kansen het aantal dagen, vandaag (UT) meegeteld, en bij "

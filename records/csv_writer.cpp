@@ -1,5 +1,6 @@
 #include "csv_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -23,6 +24,7 @@ void CsvWriter::WriteHeader() {
   if (headerWritten_) return;
   headerWritten_ = true;
   std::fwrite(kHeader.data(), 1, kHeader.size(), out_);
+  std::fputs(extraHeader_.c_str(), out_);
   std::fputc('\n', out_);
 }
 
@@ -70,8 +72,18 @@ void CsvWriter::Write(const DayScore& row) {
   Field(row.score);
   line_ += ',';
   Field(row.missing);
+  if (!extraHeader_.empty()) {
+    const auto extra = extraFields_.find(row.station);
+    line_ += extra != extraFields_.end() ? extra->second : extraEmpty_;
+  }
   line_ += '\n';
   std::fwrite(line_.data(), 1, line_.size(), out_);
+}
+
+void CsvWriter::AddColumns(std::string header, std::map<int, std::string> fields) {
+  extraEmpty_.assign(static_cast<std::size_t>(std::count(header.begin(), header.end(), ',')), ',');
+  extraHeader_ = std::move(header);
+  extraFields_ = std::move(fields);
 }
 
 void CsvWriter::Flush() {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ class CsvWriter {
   // Writes the header if no row did; throws std::runtime_error when
   // anything failed to write.
   void Flush();
+  // Columns after the others: `header` (",a,b") on the header line, and on
+  // each row the fields of its station (",1,2"; none: as many empty ones).
+  // Before the first row.
+  void AddColumns(std::string header, std::map<int, std::string> fields);
 
   static constexpr std::string_view kHeader =
       "station,datum,versie,nbw,wind,neerslag,mist,dagwaarde,ontbreekt";
@@ -33,6 +38,9 @@ class CsvWriter {
 
   std::FILE* out_;
   std::string name_;
+  std::string extraHeader_;
+  std::map<int, std::string> extraFields_;
+  std::string extraEmpty_;
   bool headerWritten_ = false;
   std::string line_;
 };

@@ -25,12 +25,42 @@ std::vector<std::string> Said(const std::string& line) {
   return line.empty() ? std::vector<std::string>{} : std::vector<std::string>{line};
 }
 
+// Where each row's place is, after the other columns, when the run has a
+// --plaats (its number is only its place on the command line): the
+// degrees, and the name ("Zandvoort", a station's own; empty for degrees).
+// Runs of stations alone keep their columns as they were.
+constexpr const char* kPlaceColumns = ",breedte,lengte,plaats";
+std::map<int, std::string> PlaceFields(const plan::RunPlan& plan) {
+  std::map<int, std::string> fields;
+  if (std::all_of(plan.places.begin(), plan.places.end(), [](const plan::PlaceAsked& p) { return p.listed; })) {
+    return fields;
+  }
+  for (const plan::PlaceAsked& place : plan.places) {
+    std::string name = place.listed ? place.name
+                       : plan::IsPlaceName(place.asked) ? place.name.substr(std::string_view("plaats ").size())
+                                                        : std::string();
+    if (name.find_first_of(",\"") != std::string::npos) {
+      std::string quoted = "\"";
+      for (const char c : name) quoted.append(c == '"' ? 2 : 1, c);
+      name = quoted + '"';
+    }
+    char degrees[64];
+    std::snprintf(degrees, sizeof degrees, ",%.4f,%.4f,", place.latitude, place.longitude);
+    fields[place.number] = degrees + name;
+  }
+  return fields;
+}
+
 // A row per station, day and variant, streamed as it comes; the scores a
 // picture needs kept compact meanwhile.
 class DayRows : public Product {
  public:
   DayRows(const plan::RunPlan& plan, std::FILE* out, const std::string& outName)
-      : plan_(plan), csv_(out, outName), keepForPicture_(plan.picture != nullptr) {}
+      : plan_(plan), csv_(out, outName), keepForPicture_(plan.picture != nullptr) {
+    if (std::map<int, std::string> fields = PlaceFields(plan); !fields.empty()) {
+      csv_.AddColumns(kPlaceColumns, std::move(fields));
+    }
+  }
 
   void Add(const records::DayScore& row, const DayOrigin&) override {
     csv_.Write(row);
@@ -183,9 +213,14 @@ class Odds : public Product {
     }
   }
   void WriteCsv() override {
-    std::fprintf(out_, "%s\n", std::string(summaries::kOddsHeader).c_str());
+    const std::map<int, std::string> places = PlaceFields(plan_);
+    std::fprintf(out_, "%s%s\n", std::string(summaries::kOddsHeader).c_str(), places.empty() ? "" : kPlaceColumns);
     for (const auto& [key, day] : days_) {
-      std::fputs(summaries::OddsCsv(day, Normal(day)).c_str(), out_);
+      std::string line = summaries::OddsCsv(day, Normal(day));
+      if (const auto place = places.find(day.station); place != places.end()) {
+        line.insert(line.size() - 1, place->second);  // before the line end
+      }
+      std::fputs(line.c_str(), out_);
     }
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {

@@ -541,7 +541,11 @@ class Kansen(unittest.TestCase):
             at_place = self.odds(*place, "--dagen", "2", now=now)
             asked += [(r["fields"]["stns"], r["fields"]["start"], r["fields"]["end"],
                        r["fields"].get("inseason")) for r in self.knmi.requests]
-            self.assertEqual([{**row, "station": "260"} for row in rows_of(at_place)],
+            # The place's own rows, and where it is; its numbers De Bilt's.
+            self.assertEqual({(row["breedte"], row["lengte"], row["plaats"]) for row in rows_of(at_place)},
+                             {("52.3700", "4.9000", "")})
+            self.assertEqual([{**{k: v for k, v in row.items() if k not in ("breedte", "lengte", "plaats")},
+                               "station": "260"} for row in rows_of(at_place)],
                              rows_of(station))
         # June of the thirty years in one request, kept for good.
         self.assertEqual(asked, [("240", "1991060101", "2020063024", "Y")])

@@ -46,16 +46,22 @@ class PlaceNames(unittest.TestCase):
                               timeout=120, env=environment)
 
     def test_a_name_or_postcode_gives_the_rows_of_its_degrees(self):
-        for typed, degrees in (("Zandvoort", "52.37125,4.53333"), ("'s-Hertogenbosch", "51.69917,5.30417"),
-                               ("den haag", "52.07667,4.29861"), ("2042", "52.37125,4.53333"),
-                               ("Bergen, Limburg", "51.60000,6.04167"),
-                               ("Bergen, Noord-Holland", "52.66000,4.70556")):
+        for typed, degrees, name in (
+                ("Zandvoort", "52.37125,4.53333", "Zandvoort"),
+                ("'s-Hertogenbosch", "51.69917,5.30417", "'s-Hertogenbosch"),
+                ("den haag", "52.07667,4.29861", "Den Haag"), ("2042", "52.37125,4.53333", "2042 (Zandvoort)"),
+                ("Bergen, Limburg", "51.60000,6.04167", "Bergen (Limburg)"),
+                ("Bergen, Noord-Holland", "52.66000,4.70556", "Bergen (Noord-Holland)")):
             with self.subTest(typed=typed):
                 named = self.reeks("--plaats", typed)
                 self.assertEqual(named.returncode, 0, named.stderr.decode())
                 by_degrees = self.reeks("--plaats", degrees)
-                self.assertEqual(named.stdout, by_degrees.stdout)
-                self.assertEqual(len(named.stdout.decode().splitlines()), 1 + 2)
+                # The same rows, but for the name of the place after its degrees.
+                rows = named.stdout.decode().splitlines()
+                self.assertEqual(len(rows), 1 + 2)
+                self.assertEqual([row.rsplit(",", 1)[0] for row in rows],
+                                 [row.rsplit(",", 1)[0] for row in by_degrees.stdout.decode().splitlines()])
+                self.assertEqual({row.rsplit(",", 1)[1] for row in rows[1:]}, {name})
         # The service asked as documented: the name alone, in Dutch, within
         # the Netherlands; "Bergen" once for both provinces.
         asked = [request["query"] for request in self.places.requests]

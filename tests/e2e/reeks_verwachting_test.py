@@ -140,8 +140,12 @@ class Forecast(unittest.TestCase):
         same = subprocess.run([PROGRAM, "--versie", "zon",
                                self.as_knmi_file(1, "plaats 51.44,3.60", 51.44, 3.60, 2)],
                               capture_output=True, timeout=60)
-        self.assertEqual(done.stdout, same.stdout)
-        self.assertEqual({row.split(",")[0] for row in done.stdout.decode().splitlines()[1:]}, {"1"})
+        # The file's columns, then where the place is: its degrees, no name.
+        lines = done.stdout.decode().splitlines()
+        self.assertEqual("\n".join(line.rsplit(",", 3)[0] for line in lines) + "\n", same.stdout.decode())
+        self.assertTrue(lines[0].endswith(",ontbreekt,breedte,lengte,plaats"))
+        self.assertEqual({tuple(line.rsplit(",", 3)[1:]) for line in lines[1:]}, {("51.4400", "3.6000", "")})
+        self.assertEqual({row.split(",")[0] for row in lines[1:]}, {"1"})
 
     def test_a_second_run_within_the_hour_asks_nothing(self):
         first = self.forecast("--station", "260").stdout
