@@ -72,6 +72,41 @@ class DrawerInputTest : public QObject {
     }
   }
 
+  // The figures' rows: a good one read, each field that cannot be refused.
+  void figures_rows_check_every_field() {
+    QCOMPARE(calendar::ReadCheck(Input(summaries::kCheckRow, {"nmb,0,verwachting,30,43.3,86.7"}), 1)
+                 .variants.front().bars.front().days,
+             30);
+    QCOMPARE(calendar::ReadBars(Input(summaries::kBarRow, {"nmb,2024-zomer,6.6,6.62,2,4"}), 1)
+                 .variants.front().bars.front().ranked,
+             4);
+    QVERIFY(calendar::ReadOddsCheck(Input(summaries::kOddsCheckRow, {"nmb,0,kansen,30,0.083,0.120,41"}), 1)
+                .variants.front().bars.front().betterThanClimate == 41);
+    const auto check = [](const char* row) {
+      return [row] { (void)calendar::ReadCheck(Input(summaries::kCheckRow, {row}), 1); };
+    };
+    const auto bars = [](const char* row) {
+      return [row] { (void)calendar::ReadBars(Input(summaries::kBarRow, {row}), 1); };
+    };
+    const auto oddsCheck = [](const char* row) {
+      return [row] { (void)calendar::ReadOddsCheck(Input(summaries::kOddsCheckRow, {row}), 1); };
+    };
+    const struct {
+      const char* what;
+      std::function<void()> read;
+    } cases[] = {
+        {"days no number", check("nmb,0,verwachting,x,43.3,86.7")},
+        {"a lead of 100", check("nmb,100,verwachting,30,43.3,86.7")},
+        {"a share over 100", check("nmb,0,gisteren,30,143.3,86.7")},
+        {"an unknown source", check("nmb,0,radio,30,43.3,86.7")},
+        {"a rank past its count", bars("nmb,2024-zomer,6.6,6.62,5,4")},
+        {"a mean without its precise one", bars("nmb,2024-zomer,6.6,,2,4")},
+        {"an rps over 1", oddsCheck("nmb,0,kansen,30,1.5,0.1,41")},
+        {"negative days", oddsCheck("nmb,0,klimaat,-1,0.5,0.1,")},
+    };
+    for (const auto& c : cases) QVERIFY2(Said(c.read) == QStringLiteral("onleesbare regel 2"), c.what);
+  }
+
   // A map's place: its name, commas and all, last; a chance's normal only
   // on the odds' maps; an unknown kind of map said.
   void map_places_keep_their_names_whole() {
