@@ -121,6 +121,18 @@ class DrawerInputTest : public QObject {
              QStringLiteral("onleesbare regel 2"));
     QCOMPARE(Said([&] { (void)calendar::ReadMaps(input, 1, QStringLiteral("weer")); }),
              QStringLiteral("onbekende soort kaart 'weer'"));
+    // Every field of a place that does not read, or cannot be, is refused.
+    for (const char* wrong : {"nmb,2026-12-18,x,52.37,4.90,7,1,,,A", "nmb,2026-12-18,1,x,4.90,7,1,,,A",
+                              "nmb,2026-12-18,1,52.37,x,7,1,,,A", "nmb,2026-12-18,1,91,4.90,7,1,,,A",
+                              "nmb,2026-12-18,1,52.37,181,7,1,,,A", "nmb,2026-12-18,1,52.37,4.90,11,1,,,A",
+                              "nmb,2026-12-18,1,52.37,4.90,7,2,,,A", "nmb,2026-12-18,1,52.37,4.90,7,1,x,,A",
+                              "nmb,2026-12-18,1,52.37,4.90,7,1,,50,A", "nmb,,1,52.37,4.90,7,1,,,A",
+                              "xyz,2026-12-18,1,52.37,4.90,7,1,,,A", "nmb,2026-12-18,1,52.37,4.90,7,1,,"}) {
+      const QByteArray row = Input(summaries::kMapRow, {wrong});
+      QVERIFY2(Said([&] { (void)calendar::ReadMaps(row, 1, QStringLiteral("dagen")); }) ==
+                   QStringLiteral("onleesbare regel 2"),
+               wrong);
+    }
   }
 
   // A day's odds: the normal's ten counts, or none of them.
