@@ -51,6 +51,14 @@ std::map<int, std::string> PlaceFields(const plan::RunPlan& plan) {
   return fields;
 }
 
+// A CSV line with its station's place fields (PlaceFields) before its line end.
+std::string WithPlace(std::string line, const std::map<int, std::string>& places, int station) {
+  if (const auto place = places.find(station); place != places.end() && !line.empty()) {
+    line.insert(line.size() - 1, place->second);
+  }
+  return line;
+}
+
 // A row per station, day and variant, streamed as it comes; the scores a
 // picture needs kept compact meanwhile.
 class DayRows : public Product {
@@ -216,11 +224,7 @@ class Odds : public Product {
     const std::map<int, std::string> places = PlaceFields(plan_);
     std::fprintf(out_, "%s%s\n", std::string(summaries::kOddsHeader).c_str(), places.empty() ? "" : kPlaceColumns);
     for (const auto& [key, day] : days_) {
-      std::string line = summaries::OddsCsv(day, Normal(day));
-      if (const auto place = places.find(day.station); place != places.end()) {
-        line.insert(line.size() - 1, place->second);  // before the line end
-      }
-      std::fputs(line.c_str(), out_);
+      std::fputs(WithPlace(summaries::OddsCsv(day, Normal(day)), places, day.station).c_str(), out_);
     }
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
@@ -403,14 +407,16 @@ class OddsCheck : public Product {
   void AddOdds(const summaries::LoggedOdds& logged) override { check_.AddOdds(logged); }
   void WriteCsv() override {
     summary_ = check_.Summary();
+    const std::map<int, std::string> places = PlaceFields(plan_);
+    const char* placeColumns = places.empty() ? "" : kPlaceColumns;
     if (plan_.product == plan::ProductKind::kOddsCheckDays) {
-      std::fprintf(out_, "%s\n", std::string(summaries::OddsCheck::kDaysHeader).c_str());
+      std::fprintf(out_, "%s%s\n", std::string(summaries::OddsCheck::kDaysHeader).c_str(), placeColumns);
       for (const summaries::OddsCheckDay& day : check_.Days())
-        std::fputs(summaries::OddsCheck::Csv(day).c_str(), out_);
+        std::fputs(WithPlace(summaries::OddsCheck::Csv(day), places, day.station).c_str(), out_);
     } else {
-      std::fprintf(out_, "%s\n", std::string(summaries::OddsCheck::kSummaryHeader).c_str());
+      std::fprintf(out_, "%s%s\n", std::string(summaries::OddsCheck::kSummaryHeader).c_str(), placeColumns);
       for (const summaries::OddsSummary& row : summary_)
-        std::fputs(summaries::OddsCheck::Csv(row).c_str(), out_);
+        std::fputs(WithPlace(summaries::OddsCheck::Csv(row), places, row.station).c_str(), out_);
     }
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {

@@ -565,7 +565,11 @@ class Kansen(unittest.TestCase):
             self.assertIn("dagwaarde-reeks: plaats 52.37,4.90: getoetst aan de waarnemingen van "
                           "Schiphol (240), 9 km verderop\n", checked.stderr.decode())
             by_station = self.run_program(*args, "--station", "260", *extra, now=now)
-            self.assertEqual([{**row, "station": "260"} for row in rows_of(checked)],
+            # The place's rows say where it is; their figures are the station's.
+            self.assertEqual({(row["breedte"], row["lengte"], row["plaats"]) for row in rows_of(checked)},
+                             {("52.3700", "4.9000", "")})
+            self.assertEqual([{**{k: v for k, v in row.items() if k not in ("breedte", "lengte", "plaats")},
+                               "station": "260"} for row in rows_of(checked)],
                              rows_of(by_station))
             self.assertTrue(any(row["dagen"] != "0" for row in rows_of(checked)) if not extra
                             else rows_of(checked))
