@@ -417,6 +417,12 @@ class Helpers(Base):
             ("echo gezegd >&3; exit 3", fetched,
              "dagwaarde-ophalen stopte met afsluitstatus 3 zonder te zeggen waarom"),
         ]
+        # A place's name answered with what is no place.
+        named = ("--verwachting", "--plaats", "Zandvoort")
+        for answer in ("ja\\tx\\t4.5\\tZandvoort", "ja\\t52.3\\t4.5y\\tZandvoort", "ja\\t52.3\\t4.5\\t",
+                       "ja\\t52.3\\t4.5", "misschien\\tZandvoort", ""):
+            fetcher_cases.append(("printf '%s\\n' \"%s\"; exit 0" % ("%b", answer), named,
+                                  "dagwaarde-ophalen gaf geen plaats voor 'Zandvoort'"))
         for script, args, line in fetcher_cases:
             with self.subTest(script=script):
                 program = self.with_helper("dagwaarde-ophalen", script)
