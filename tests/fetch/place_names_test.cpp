@@ -66,7 +66,8 @@ TEST(PlaceNames, an_answer_without_results_is_no_place_and_anything_else_an_erro
                ServiceRefusal);
   for (const char* body : {"", "<html>", R"({"results":{}})", R"({"results":[{"name":"X","latitude":"52"}]})",
                            R"({"results":[{"latitude":52,"longitude":4}]})",
-                           R"({"results":[{"name":"X","latitude":95,"longitude":4}]})"}) {
+                           R"({"results":[{"name":"X","latitude":90.5,"longitude":4}]})",
+                           R"({"results":[{"name":"X","latitude":52,"longitude":-180.5}]})"}) {
     EXPECT_THROW((void)ReadPlaceAnswer(body), FetchError) << body;
   }
 }
