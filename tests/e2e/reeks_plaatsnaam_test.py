@@ -75,6 +75,18 @@ class PlaceNames(unittest.TestCase):
         self.assertEqual(self.reeks("--plaats", "Zandvoort").returncode, 0)
         self.assertEqual(self.places.requests, [])
 
+    def test_a_name_is_counted_within_open_meteos_limits(self):
+        # A name asked is one request in the ledger all runs share, beside
+        # the forecast's own.
+        ledger = os.path.join(self.folder, "cache", "dagwaarde", "verzoeken-open-meteo")
+        self.assertEqual(self.reeks("--plaats", "52.37125,4.53333").returncode, 0)
+        with open(ledger) as lines:
+            forecast = len(lines.read().splitlines())
+        shutil.rmtree(os.path.join(self.folder, "cache"))
+        self.assertEqual(self.reeks("--plaats", "Zandvoort").returncode, 0)
+        with open(ledger) as lines:
+            self.assertEqual(len(lines.read().splitlines()), forecast + 1)
+
     def test_a_name_that_means_none_or_several_is_refused(self):
         for typed, said in (
                 ("Bergen", "--plaats 'Bergen' past bij meer dan één plaats: Bergen (Noord-Holland) en Bergen "

@@ -62,8 +62,12 @@ TEST(PlaceNames, an_answer_without_results_is_no_place_and_anything_else_an_erro
       R"("admin1":"Noord-Holland","postcodes":["2042"]}]})");
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one.front().postcodes, std::vector<std::string>{"2042"});
-  EXPECT_THROW((void)ReadPlaceAnswer(R"({"error":true,"reason":"Parameter 'name' is required"})"),
-               ServiceRefusal);
+  try {
+    (void)ReadPlaceAnswer(R"({"error":true,"reason":"Parameter 'name' is required"})");
+    ADD_FAILURE() << "a refusal read as an answer";
+  } catch (const ServiceRefusal& refusal) {
+    EXPECT_EQ(refusal.Reason(), "Parameter 'name' is required");  // the service's own words
+  }
   for (const char* body : {"", "<html>", R"({"results":{}})", R"({"results":[{"name":"X","latitude":"52"}]})",
                            R"({"results":[{"latitude":52,"longitude":4}]})",
                            R"({"results":[{"name":"X","latitude":90.5,"longitude":4}]})",
