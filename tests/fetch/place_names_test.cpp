@@ -68,6 +68,14 @@ TEST(PlaceNames, an_answer_without_results_is_no_place_and_anything_else_an_erro
   } catch (const ServiceRefusal& refusal) {
     EXPECT_EQ(refusal.Reason(), "Parameter 'name' is required");  // the service's own words
   }
+  for (const char* body : {R"({"error":true})", R"({"error":true,"reason":5})"}) {
+    try {
+      (void)ReadPlaceAnswer(body);
+      ADD_FAILURE() << body;
+    } catch (const ServiceRefusal& refusal) {
+      EXPECT_EQ(refusal.Reason(), "(geen reden)") << body;
+    }
+  }
   for (const char* body : {"", "<html>", R"({"results":{}})", R"({"results":[{"name":"X","latitude":"52"}]})",
                            R"({"results":[{"latitude":52,"longitude":4}]})",
                            R"({"results":[{"name":"X","latitude":90.5,"longitude":4}]})",
