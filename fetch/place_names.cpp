@@ -248,12 +248,12 @@ PlaceChoice LookUpPlace(std::string_view typed, const ServiceUse& use, const Get
       }
     }
   }
-  RequestPace pace(kOpenMeteoLimits, LedgerPath(use.cache), {}, {},
-                   PaceWatch{std::chrono::seconds{300}, use.paceWaiting, use.notice});
   Patience patience;
   patience.attempts = use.attempts;
   patience.firstPause = use.firstPause;
   patience.waiting = use.waiting;
+  RequestPace pace(kOpenMeteoLimits, LedgerPath(use.cache), {}, {},
+                   PaceWatch{patience.longestWait, use.paceWaiting, use.notice});
   HttpAnswer answer;
   std::vector<FoundPlace> found;
   try {
