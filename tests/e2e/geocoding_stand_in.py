@@ -53,9 +53,12 @@ class StandIn(open_meteo_stand_in.JsonServer):
     def __init__(self):
         super().__init__()
         self.url = self.url.replace("/v1/forecast", "/v1/search")
+        self.refusal = None  # a reason: every request refused with it (status 400)
 
     def route(self, path, query):
         name = query.get("name", "")
+        if self.refusal is not None:
+            return 400, json.dumps({"error": True, "reason": self.refusal}), "application/json"
         if not name:
             return 400, json.dumps({"error": True, "reason": "Parameter 'name' is required"}), \
                 "application/json"

@@ -104,6 +104,15 @@ class PlaceNames(unittest.TestCase):
                 self.assertEqual((done.returncode, done.stdout), (2, b""), done.stderr.decode())
                 self.assertIn("dagwaarde-reeks: " + said, done.stderr.decode())
 
+    def test_a_refusal_is_said_in_the_services_own_words(self):
+        self.places.refusal = "Daily API request limit exceeded"
+        self.addCleanup(setattr, self.places, "refusal", None)
+        done = self.reeks("--plaats", "Zandvoort")
+        self.assertEqual((done.returncode, done.stdout), (1, b""), done.stderr.decode())
+        self.assertEqual(done.stderr.decode(),
+                         "dagwaarde-reeks: de plaatsnaam 'Zandvoort' opzoeken bij Open-Meteo mislukt: Open-Meteo "
+                         "weigert de vraag; Open-Meteo zegt: \"Daily API request limit exceeded\"\n")
+
     def test_a_service_that_cannot_be_reached_is_said(self):
         environment = dict(os.environ, XDG_CACHE_HOME=os.path.join(self.folder, "cache"),
                            DAGWAARDE_VERWACHTING_URL=self.forecast.url,
