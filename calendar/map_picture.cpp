@@ -1,22 +1,16 @@
 #include "map_picture.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <limits>
-#include <numbers>
 
 #include "calendar_picture.h"
+#include "country.h"
 #include "period_bars.h"
 #include "picture_file.h"
 
@@ -37,11 +31,6 @@ constexpr int kLegendLine = 22;
 constexpr int kNamePixels = 10;
 constexpr int kFigurePixels = 11;
 constexpr int kBestCount = 5;
-constexpr double kEarthRadius = 6371.0;
-
-// Amersfoort, the origin of the Dutch national grid.
-constexpr double kCentreLatitude = 52.15517;
-constexpr double kCentreLongitude = 5.38721;
 
 const QColor kSea{0xd6, 0xe6, 0xf2};
 const QColor kNeighbour{0xec, 0xec, 0xea};
@@ -60,12 +49,32 @@ QColor ChanceColour(double percent) {
   return QColor::fromRgb(kChanceColours[band]);
 }
 
+// The country in the picture's own terms: polygons of points in km.
+MapOutline InPolygons(const geo::Country& country) {
+  MapOutline outline;
+  if (!country.problem.empty()) {
+    outline.problem = QString::fromStdString(country.problem);
+    return outline;
+  }
+  outline.dataset = QString::fromStdString(country.dataset);
+  for (const auto& [rings, into] : {std::pair{&country.netherlands, &outline.netherlands},
+                                    std::pair{&country.neighbours, &outline.neighbours}}) {
+    for (const geo::Ring& ring : *rings) {
+      QPolygonF& polygon = into->emplace_back();
+      polygon.reserve(static_cast<qsizetype>(ring.size()));
+      for (const geo::Km& at : ring) polygon.append(QPointF(at.x, at.y));
+    }
+  }
+  const geo::Bounds& b = country.bounds;
+  outline.bounds = QRectF(QPointF(b.west, b.south), QPointF(b.east, b.north));
+  return outline;
+}
+
 // The country's outline, read once from the map data installed with the
 // program (MapDataPath); empty, with its problem, when it cannot be had.
 const MapOutline& CountryOutline() {
   static const MapOutline outline = [] {
-    const QString path = MapDataPath();
-    MapOutline read = ReadMapOutline(path);
+    MapOutline read = InPolygons(geo::InstalledCountry());
     if (!read.problem.isEmpty()) return read;
     // Room for the stations at sea too: Huibertgat in the north, the
     // platforms off Zeeland in the west.
@@ -540,113 +549,16 @@ double DrawLegend(QPainter* painter, const MapData& data) {
 
 }  // namespace
 
-QString MapDataPath() {
-  // Installed: <prefix>/libexec/dagwaarde/dagwaarde-kalender and
-  // <prefix>/share/dagwaarde; in the build tree: app/ or tests/ beside share/.
-  const QDir here(QCoreApplication::applicationDirPath());
-  for (const char* relative : {"../share/dagwaarde/nederland.txt", "../../share/dagwaarde/nederland.txt"}) {
-    const QString path = QDir::cleanPath(here.filePath(QString::fromLatin1(relative)));
-    if (QFileInfo::exists(path)) return path;
-  }
-  return QDir::cleanPath(here.filePath(QStringLiteral("../../share/dagwaarde/nederland.txt")));
-}
+QString MapDataPath() { return QString::fromStdString(geo::CountryPath()); }
 
-MapOutline ReadMapOutline(const QString& path) {
-  MapOutline read;
-  const auto damaged = [&](const QString& why) {
-    MapOutline none;
-    none.problem = QStringLiteral("de kaart van Nederland (%1) %2; installeer het programma opnieuw")
-                       .arg(path, why);
-    return none;
-  };
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return damaged(QStringLiteral("ontbreekt of is niet te lezen"));
-  if (file.size() > (std::int64_t{16} << 20)) return damaged(QStringLiteral("is te groot"));
-  std::vector<QPolygonF>* into = nullptr;
-  int number = 0;
-  for (const QByteArray& line : file.readAll().split('\n')) {
-    ++number;
-    if (line.startsWith('#')) {
-      static const QRegularExpression kDataset(QStringLiteral("DCW-GMT [0-9.]+"));
-      const auto found = kDataset.match(QString::fromUtf8(line));
-      if (found.hasMatch() && read.dataset.isEmpty()) read.dataset = found.captured();
-    } else if (line.startsWith('>')) {
-      // "> NL", "> NL Afsluitdijk", "> BE": the country, then what it is.
-      into = line.simplified().split(' ').value(1) == "NL" ? &read.netherlands : &read.neighbours;
-      into->emplace_back();
-    } else if (!line.trimmed().isEmpty()) {
-      const QList<QByteArray> degrees = line.trimmed().split(' ');
-      bool east = false;
-      bool north = false;
-      const double longitude = degrees.value(0).toDouble(&east);
-      const double latitude = degrees.value(1).toDouble(&north);
-      if (into == nullptr || degrees.size() != 2 || !east || !north || std::fabs(latitude) > 90 ||
-          std::fabs(longitude) > 180) {
-        return damaged(QStringLiteral("is beschadigd (regel %1)").arg(number));
-      }
-      into->back().append(Project(latitude, longitude));
-    }
-  }
-  if (read.netherlands.empty() || read.dataset.isEmpty()) {
-    return damaged(QStringLiteral("is beschadigd (geen Nederland of geen bron)"));
-  }
-  for (const QPolygonF& polygon : read.netherlands) read.bounds |= polygon.boundingRect();
-  return read;
-}
+MapOutline ReadMapOutline(const QString& path) { return InPolygons(geo::ReadCountry(path.toStdString())); }
 
 QPointF Project(double latitude, double longitude) {
-  constexpr double kDegree = std::numbers::pi / 180;
-  const double phi = latitude * kDegree;
-  const double phi0 = kCentreLatitude * kDegree;
-  const double lambda = (longitude - kCentreLongitude) * kDegree;
-  const double k = 2 * kEarthRadius /
-                   (1 + std::sin(phi0) * std::sin(phi) + std::cos(phi0) * std::cos(phi) * std::cos(lambda));
-  return {k * std::cos(phi) * std::sin(lambda),
-          k * (std::cos(phi0) * std::sin(phi) - std::sin(phi0) * std::cos(phi) * std::cos(lambda))};
+  const geo::Km at = geo::Project(latitude, longitude);
+  return {at.x, at.y};
 }
 
-namespace {
-
-// The distance from `point` to the segment from `a` to `b`, in km.
-double ToSegment(QPointF point, QPointF a, QPointF b) {
-  const QPointF along = b - a;
-  const double length = QPointF::dotProduct(along, along);
-  const double t = length > 0 ? std::clamp(QPointF::dotProduct(point - a, along) / length, 0.0, 1.0) : 0.0;
-  const QPointF nearest = a + t * along;
-  return std::hypot(point.x() - nearest.x(), point.y() - nearest.y());
-}
-
-// Whether `point` is inside the land of `polygons`: a polygon inside
-// another is water (the IJsselmeer in the Netherlands).
-bool OnLand(const std::vector<QPolygonF>& polygons, QPointF point) {
-  bool inside = false;
-  for (const QPolygonF& polygon : polygons) {
-    if (polygon.containsPoint(point, Qt::OddEvenFill)) inside = !inside;
-  }
-  return inside;
-}
-
-}  // namespace
-
-bool AtSea(double latitude, double longitude) {
-  if (!std::isfinite(latitude) || !std::isfinite(longitude)) return false;
-  const MapOutline& outline = CountryOutline();
-  if (!outline.problem.isEmpty()) return false;
-  const QPointF km = Project(latitude, longitude);
-  if (OnLand(outline.netherlands, km) || OnLand(outline.neighbours, km)) return false;
-  for (const auto* polygons : {&outline.netherlands, &outline.neighbours}) {
-    for (const QPolygonF& polygon : *polygons) {
-      if (!polygon.boundingRect().adjusted(-kCoastReach, -kCoastReach, kCoastReach, kCoastReach).contains(km)) {
-        continue;
-      }
-      for (qsizetype i = 0; i + 1 < polygon.size(); ++i) {
-        if (ToSegment(km, polygon[i], polygon[i + 1]) <= kCoastReach) return false;
-      }
-      if (!polygon.isEmpty() && ToSegment(km, polygon.back(), polygon.front()) <= kCoastReach) return false;
-    }
-  }
-  return true;
-}
+bool AtSea(double latitude, double longitude) { return geo::AtSea(geo::InstalledCountry(), latitude, longitude); }
 
 int AgainstNormal(const MapSpot& spot) {
   if (!spot.value || !spot.normal || spot.outOfRange) return 0;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "country.h"
 #include "variant.h"
 
 class QPainter;
@@ -65,8 +66,8 @@ struct MapOutline {
 [[nodiscard]] MapOutline ReadMapOutline(const QString& path);
 
 // How far from the land of the map's outline a place may lie and still be
-// on land (a pier, a dyke, a beach): 2 km.
-inline constexpr double kCoastReach = 2.0;
+// on land (a pier, a dyke, a beach).
+using geo::kCoastReach;
 
 // Whether a place lies at sea or on open water: outside the land of the
 // map's outline and farther than kCoastReach from it. Such places are drawn

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes calendar/nederland.txt, the country of the maps (--kaart): the
+# Makes geo/nederland.txt, the country of the maps (--kaart): the
 # Netherlands and, cut to the map's frame, Belgium and Germany, from
 # DCW-GMT (the Digital Chart of the World for GMT, LGPL-3.0-or-later),
 # simplified to what a map of the README's width shows. The chart lacks
@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 for country in NL BE DE; do
   gmt coast -E"$country" -M > "$work/$country.txt"
 done
-/usr/bin/python3 - "$work" "$version" > calendar/nederland.txt <<'PYTHON'
+/usr/bin/python3 - "$work" "$version" > geo/nederland.txt <<'PYTHON'
 import math
 import sys
 

@@ -135,7 +135,7 @@ def at_sea(latitude, longitude):
     outside the land of every polygon (one inside another is water) and
     farther than 2 km from every edge."""
     polygons = []
-    with open(os.path.join(DATA, "..", "..", "calendar", "nederland.txt")) as outline:
+    with open(os.path.join(DATA, "..", "..", "geo", "nederland.txt")) as outline:
         for line in outline:
             if line.startswith(">"):
                 polygons.append((line.split()[1] == "NL", []))

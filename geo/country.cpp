@@ -1,0 +1,162 @@
+#include "country.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string_view>
+#include <system_error>
+
+namespace geo {
+
+namespace {
+
+constexpr std::streamoff kLargestFile = std::streamoff{16} << 20;
+
+// The words of a line, split at spaces and tabs.
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while ((at = line.find_first_not_of(" \t\r", at)) != std::string_view::npos) {
+    const std::size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+bool ReadNumber(std::string_view text, double& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+// The data set named in a comment: "DCW-GMT 2.1.1".
+std::string DatasetIn(std::string_view line) {
+  const std::size_t at = line.find("DCW-GMT ");
+  if (at == std::string_view::npos) return {};
+  std::size_t end = at + 8;
+  while (end < line.size() && (std::isdigit(static_cast<unsigned char>(line[end])) != 0 || line[end] == '.')) ++end;
+  if (end == at + 8) return {};
+  return std::string(line.substr(at, end - at));
+}
+
+// The distance from `point` to the segment from `a` to `b`, in km.
+double ToSegment(Km point, Km a, Km b) {
+  const double ax = b.x - a.x;
+  const double ay = b.y - a.y;
+  const double length = ax * ax + ay * ay;
+  const double t =
+      length > 0 ? std::clamp(((point.x - a.x) * ax + (point.y - a.y) * ay) / length, 0.0, 1.0) : 0.0;
+  return std::hypot(point.x - (a.x + t * ax), point.y - (a.y + t * ay));
+}
+
+}  // namespace
+
+std::string CountryPath() {
+  // Installed: <prefix>/bin/dagwaarde-reeks, <prefix>/libexec/dagwaarde/...
+  // and <prefix>/share/dagwaarde; in the build tree: app/ or tests/ beside
+  // share/.
+  std::string self(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
+  self.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  const std::filesystem::path folder = std::filesystem::path(self).parent_path();
+  for (const char* relative : {"../share/dagwaarde/nederland.txt", "../../share/dagwaarde/nederland.txt"}) {
+    const std::string path = (folder / relative).lexically_normal().string();
+    if (::access(path.c_str(), F_OK) == 0) return path;
+  }
+  return (folder / "../../share/dagwaarde/nederland.txt").lexically_normal().string();
+}
+
+Country ReadCountry(const std::string& path) {
+  const auto damaged = [&](const std::string& why) {
+    Country none;
+    none.problem = "de kaart van Nederland (" + path + ") " + why + "; installeer het programma opnieuw";
+    return none;
+  };
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return damaged("ontbreekt of is niet te lezen");
+  file.seekg(0, std::ios::end);
+  if (file.tellg() > kLargestFile) return damaged("is te groot");
+  file.seekg(0);
+  Country read;
+  std::vector<Ring>* into = nullptr;
+  std::string line;
+  int number = 0;
+  while (std::getline(file, line)) {
+    ++number;
+    if (line.starts_with('#')) {
+      if (read.dataset.empty()) read.dataset = DatasetIn(line);
+      continue;
+    }
+    const std::vector<std::string_view> words = Words(line);
+    if (line.starts_with('>')) {
+      // "> NL", "> NL Afsluitdijk", "> BE": the country, then what it is.
+      into = words.size() > 1 && words[1] == "NL" ? &read.netherlands : &read.neighbours;
+      into->emplace_back();
+      continue;
+    }
+    if (words.empty()) continue;
+    double longitude = 0;
+    double latitude = 0;
+    if (into == nullptr || words.size() != 2 || !ReadNumber(words[0], longitude) ||
+        !ReadNumber(words[1], latitude) || std::fabs(latitude) > 90 || std::fabs(longitude) > 180) {
+      return damaged("is beschadigd (regel " + std::to_string(number) + ")");
+    }
+    into->back().push_back(Project(latitude, longitude));
+  }
+  if (file.bad()) return damaged("ontbreekt of is niet te lezen");
+  if (read.netherlands.empty() || read.dataset.empty()) {
+    return damaged("is beschadigd (geen Nederland of geen bron)");
+  }
+  Bounds& bounds = read.bounds;
+  bounds = {std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+            std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
+  for (const Ring& ring : read.netherlands) {
+    for (const Km& at : ring) {
+      bounds.west = std::min(bounds.west, at.x);
+      bounds.east = std::max(bounds.east, at.x);
+      bounds.south = std::min(bounds.south, at.y);
+      bounds.north = std::max(bounds.north, at.y);
+    }
+  }
+  return read;
+}
+
+const Country& InstalledCountry() {
+  static const Country country = ReadCountry(CountryPath());
+  return country;
+}
+
+bool OnLand(const std::vector<Ring>& rings, Km at) {
+  bool inside = false;
+  for (const Ring& ring : rings) {
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+      const Km& a = ring[i];
+      const Km& b = ring[j];
+      if ((a.y > at.y) != (b.y > at.y) && at.x < (b.x - a.x) * (at.y - a.y) / (b.y - a.y) + a.x) {
+        inside = !inside;
+      }
+    }
+  }
+  return inside;
+}
+
+bool AtSea(const Country& country, double latitude, double longitude) {
+  if (!std::isfinite(latitude) || !std::isfinite(longitude) || !country.problem.empty()) return false;
+  const Km at = Project(latitude, longitude);
+  if (OnLand(country.netherlands, at) || OnLand(country.neighbours, at)) return false;
+  for (const auto* rings : {&country.netherlands, &country.neighbours}) {
+    for (const Ring& ring : *rings) {
+      for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        if (ToSegment(at, ring[j], ring[i]) <= kCoastReach) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace geo
