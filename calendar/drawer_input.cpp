@@ -278,6 +278,11 @@ MapData ReadMaps(const QByteArray& input, qsizetype expected, const QString& kin
                  normalOk = normalOk && data.kind == MapKind::kChances && *spot.normal >= 0 &&
                             *spot.normal <= 100;
                }
+               bool cellOk = true;
+               if (const QByteArray cell = field(kMapRow["cel"]); !cell.isEmpty()) {
+                 spot.cellKm = cell.toDouble(&cellOk);
+                 cellOk = cellOk && spot.cellKm >= 1 && spot.cellKm <= 100;
+               }
                // The name is the rest of the line.
                static_assert(kMapRow["naam"] + 1 == kMapRow.names.size());
                const auto first = static_cast<qsizetype>(kMapRow["naam"]);
@@ -288,7 +293,7 @@ MapData ReadMaps(const QByteArray& input, qsizetype expected, const QString& kin
                if (fields.size() < static_cast<qsizetype>(kMapRow.names.size()) || !normalOk || !variant ||
                    !stationOk || !latitudeOk || !longitudeOk ||
                    std::abs(spot.latitude) > 90 || std::abs(spot.longitude) > 180 || !valueOk ||
-                   (complete != "1" && complete != "0") || !gradedOk || key.isEmpty()) {
+                   (complete != "1" && complete != "0") || !gradedOk || !cellOk || key.isEmpty()) {
                  Unreadable(line);
                }
                if (data.variants.empty() || data.variants.back().variant != *variant) {

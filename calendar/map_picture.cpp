@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 
 #include "calendar_picture.h"
 #include "country.h"
+#include "land_grid.h"
 #include "period_bars.h"
 #include "picture_file.h"
 
@@ -87,6 +89,13 @@ const MapOutline& CountryOutline() {
   return outline;
 }
 
+// Whether `set` did not hold `name` yet; it does now.
+bool Insert(QSet<QString>& set, const QString& name) {
+  const qsizetype before = set.size();
+  set.insert(name);
+  return set.size() > before;
+}
+
 // The enlarged west and south-west in degrees: from the IJmond down to
 // Zeeland's platforms, from the Vlakte van de Raan east to Gilze-Rijen.
 constexpr double kWestWest = 3.15;
@@ -117,7 +126,7 @@ bool ShowsWest(const MapData& data) {
   for (const VariantMaps& maps : data.variants) {
     for (const MapPanel& panel : maps.panels) {
       for (const MapSpot& spot : panel.spots) {
-        if (west.Shows(spot.latitude, spot.longitude)) return true;
+        if (spot.cellKm == 0 && west.Shows(spot.latitude, spot.longitude)) return true;
       }
     }
   }
@@ -309,11 +318,11 @@ QString NothingRanked(MapKind kind, const std::vector<MapSpot>& spots) {
 
 // "7: Berkhout, Cabauw Mast en 20 andere" within `width`: names that do
 // not fit are counted with the others.
-QString TieText(MapKind kind, const BestLine& line, const QFontMetricsF& metrics, double width) {
+QString TieText(MapKind kind, const BestLine& line, const QFontMetricsF& metrics, double width, bool areas) {
   const QString figure = line.figure + (kind == MapKind::kChances ? QStringLiteral(" %") : QString());
   for (qsizetype named = line.names.size();; --named) {
     const int more = line.more + static_cast<int>(line.names.size() - named);
-    QString text = figure + QStringLiteral(": ");
+    QString text = figure + (areas ? QStringLiteral(": rond ") : QStringLiteral(": "));
     for (qsizetype i = 0; i < named; ++i) {
       text += (i == 0 ? QString() : i + 1 == named && more == 0 ? QStringLiteral(" en ") : QStringLiteral(", ")) +
               line.names[i];
@@ -345,7 +354,7 @@ void DrawBest(QPainter& painter, QPointF corner, MapKind kind, const std::vector
   }
   for (const BestLine& line : lines) {
     painter.setPen(Qt::black);
-    painter.drawText(QPointF(corner.x(), y), TieText(kind, line, metrics, width));
+    painter.drawText(QPointF(corner.x(), y), TieText(kind, line, metrics, width, IsField(spots)));
     y += 17;
   }
 }
@@ -407,6 +416,65 @@ void DrawSpots(QPainter& painter, MapKind kind, const MapView& view, const std::
   }
 }
 
+// The grid's places of `spots`, each cell in the colour of its grade, then
+// all that is not the Netherlands' land painted over them again (the sea,
+// the IJsselmeer, the neighbours), so that the field stops at the coast.
+void DrawField(QPainter& painter, MapKind kind, const MapView& view, const std::vector<MapSpot>& spots) {
+  const QRectF box(view.corner, view.Box());
+  painter.save();
+  painter.setClipRect(box);
+  painter.setPen(Qt::NoPen);
+  for (const MapSpot& spot : spots) {
+    if (spot.cellKm <= 0) continue;
+    const geo::Cell cell = geo::CellOf(geo::Project(spot.latitude, spot.longitude), spot.cellKm);
+    const QPointF middle(cell.column * spot.cellKm, cell.row * spot.cellKm);
+    const QPointF half(spot.cellKm / 2, spot.cellKm / 2);
+    // A hair larger, so that no seam shows between cells.
+    const QRectF onMap = QRectF(view.ToMap(middle - half), view.ToMap(middle + half)).normalized();
+    painter.setBrush(DiscColour(kind, spot));
+    painter.drawRect(onMap.adjusted(-0.25, -0.25, 0.25, 0.25));
+  }
+  const MapOutline& outline = CountryOutline();
+  const auto onMap = [&](const QPolygonF& polygon) {
+    QPolygonF points;
+    points.reserve(polygon.size());
+    for (const QPointF& km : polygon) points.append(view.ToMap(km));
+    return points;
+  };
+  QPainterPath water;
+  water.setFillRule(Qt::OddEvenFill);
+  water.addRect(box);
+  for (const QPolygonF& polygon : outline.netherlands) water.addPolygon(onMap(polygon));
+  painter.setBrush(kSea);
+  painter.drawPath(water);
+  painter.setPen(QPen(kBorder, 0.8));
+  painter.setBrush(kNeighbour);
+  for (const QPolygonF& polygon : outline.neighbours) painter.drawPolygon(onMap(polygon));
+  painter.setPen(QPen(kCoast, 0.8));
+  painter.setBrush(Qt::NoBrush);
+  for (const QPolygonF& polygon : outline.netherlands) painter.drawPolygon(onMap(polygon));
+  painter.restore();
+}
+
+// On a field, the stations and places of their own: a small mark each,
+// with its name beside it.
+void DrawMarks(QPainter& painter, const MapView& view, const std::vector<MapSpot>& spots,
+               const std::vector<QString>& labels) {
+  const std::vector<SpotPlace> places = PlaceSpots(spots, view, labels);
+  for (const SpotPlace& place : places) {
+    painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.4));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(place.spot, 3.2, 3.2);
+  }
+  painter.setFont(PictureFont(kNamePixels));
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (places[i].label.isEmpty()) continue;
+    painter.fillRect(places[i].label, QColor(0xff, 0xff, 0xff, 0xb0));
+    painter.setPen(QColor(0x20, 0x20, 0x20));
+    painter.drawText(places[i].label, Qt::AlignLeft | Qt::AlignVCenter, labels[i]);
+  }
+}
+
 // A map of the country beside its enlarged west: on the country's map the
 // west's stations are discs without names inside a frame, the enlargement
 // names them.
@@ -416,10 +484,14 @@ void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& 
   painter.drawText(QPointF(corner.x(), corner.y() + 15), PanelCaption(kind, panel.key));
   const MapView country = CountryView(QPointF(corner.x(), corner.y() + kPanelCaption));
   const MapView west = WestView(WestCorner(country.corner));
+  // On a field the grid's cells cover the land.
+  const bool field = IsField(panel.spots);
   DrawCountry(painter, country);
+  if (field) DrawField(painter, kind, country, panel.spots);
   DrawScale(painter, country, 50);
   if (enlarged) {
     DrawCountry(painter, west);
+    if (field) DrawField(painter, kind, west, panel.spots);
     const QRectF framed(country.ToMap(WestKm().bottomLeft()), country.ToMap(WestKm().topRight()));
     painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1, Qt::DashLine));
     painter.setBrush(Qt::NoBrush);
@@ -431,20 +503,26 @@ void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& 
   }
 
   std::vector<MapSpot> spots = panel.spots;
-  for (MapSpot& spot : spots) spot.atSea = AtSea(spot.latitude, spot.longitude);
+  for (MapSpot& spot : spots) spot.atSea = spot.cellKm == 0 && AtSea(spot.latitude, spot.longitude);
+  std::vector<MapSpot> ownSpots;
   std::vector<QString> countryLabels;
   std::vector<MapSpot> westSpots;
   std::vector<QString> westLabels;
   for (const MapSpot& spot : spots) {
-    const bool inWest = west.Shows(spot.latitude, spot.longitude);
-    countryLabels.push_back(inWest ? QString() : LabelText(kind, spot));
+    if (spot.cellKm > 0) continue;
+    ownSpots.push_back(spot);
+    const bool inWest = enlarged && west.Shows(spot.latitude, spot.longitude);
+    countryLabels.push_back(inWest ? QString() : field ? spot.name : LabelText(kind, spot));
     if (inWest) {
       westSpots.push_back(spot);
-      westLabels.push_back(LabelText(kind, spot));
+      westLabels.push_back(field ? spot.name : LabelText(kind, spot));
     }
   }
-  DrawSpots(painter, kind, country, spots, countryLabels);
-  if (enlarged) DrawSpots(painter, kind, west, westSpots, westLabels);
+  const auto draw = field ? [](QPainter& on, MapKind, const MapView& view, const std::vector<MapSpot>& these,
+                               const std::vector<QString>& labels) { DrawMarks(on, view, these, labels); }
+                          : DrawSpots;
+  draw(painter, kind, country, ownSpots, countryLabels);
+  if (enlarged) draw(painter, kind, west, westSpots, westLabels);
   DrawBest(painter, QPointF(country.corner.x(), country.corner.y() + MapsBox(enlarged).height() + 6), kind, spots,
            MapsBox(enlarged).width());
 }
@@ -477,15 +555,31 @@ double DrawLegend(QPainter* painter, const MapData& data) {
   const QString moved =
       QStringLiteral(" Staat een schijf opzij, dan wijst een lijntje de plek aan.") +
       (ShowsWest(data) ? QStringLiteral(" Het westen staat rechts vergroot, met de namen.") : QString());
-  say(kMargin, (data.kind == MapKind::kChances
-                    ? QStringLiteral("Elke schijf is een station of plaats: de kans op een 7 of hoger "
-                                     "(in % van de leden) die dag.")
-                : data.kind == MapKind::kDays
-                    ? QStringLiteral("Elke schijf is een station of plaats: de kleur en het getal zijn "
-                                     "de dagwaarde van die dag.")
-                    : QStringLiteral("Elke schijf is een station: de kleur en het getal zijn de "
-                                     "gemiddelde dagwaarde.")) +
-                   moved);
+  // A field's cells, in km; 0: no field.
+  double cellKm = 0;
+  for (const VariantMaps& maps : data.variants) {
+    for (const MapPanel& panel : maps.panels) {
+      for (const MapSpot& spot : panel.spots) cellKm = std::max(cellKm, spot.cellKm);
+    }
+  }
+  QString first;
+  if (cellKm > 0) {
+    first = QStringLiteral("Elk vak van het raster (%1 km) is een plek: de kleur is ").arg(cellKm) +
+            (data.kind == MapKind::kChances ? QStringLiteral("de kans op een 7 of hoger (in % van de leden) die dag.")
+                                            : QStringLiteral("de dagwaarde van die dag.")) +
+            QStringLiteral(" Stations en plaatsen staan er als stip op.");
+  } else if (data.kind == MapKind::kChances) {
+    first = QStringLiteral("Elke schijf is een station of plaats: de kans op een 7 of hoger (in % van de "
+                           "leden) die dag.") + moved;
+  } else if (data.kind == MapKind::kDays) {
+    first = QStringLiteral("Elke schijf is een station of plaats: de kleur en het getal zijn de dagwaarde "
+                           "van die dag.") + moved;
+  } else {
+    first = QStringLiteral("Elke schijf is een station: de kleur en het getal zijn de gemiddelde dagwaarde.") +
+            moved;
+  }
+  if (cellKm > 0 && ShowsWest(data)) first += QStringLiteral(" Het westen staat rechts vergroot, met de namen.");
+  say(kMargin, first);
   y += kLegendLine;
   double x = kMargin + kDiscRadius;
   if (data.kind == MapKind::kChances) {
@@ -581,9 +675,14 @@ QString FigureText(MapKind kind, const MapSpot& spot) {
 }
 
 std::vector<BestLine> BestPlaces(const MapKind kind, const std::vector<MapSpot>& spots) {
+  // On a field the grid's places are ranked, each area by the name of what
+  // it lies nearest, once, at its best.
+  const bool field = IsField(spots);
   std::vector<const MapSpot*> ranked;
   for (const MapSpot& spot : spots) {
-    if (spot.value && spot.complete && !spot.outOfRange && !spot.atSea) ranked.push_back(&spot);
+    if (spot.value && spot.complete && !spot.outOfRange && !spot.atSea && (spot.cellKm > 0) == field) {
+      ranked.push_back(&spot);
+    }
   }
   // By the figure shown, so that places showing the same figure tie.
   std::stable_sort(ranked.begin(), ranked.end(), [&](const MapSpot* a, const MapSpot* b) {
@@ -593,7 +692,9 @@ std::vector<BestLine> BestPlaces(const MapKind kind, const std::vector<MapSpot>&
   });
   std::vector<BestLine> lines;
   int named = 0;
+  QSet<QString> areas;
   for (const MapSpot* spot : ranked) {
+    if (field && !Insert(areas, spot->name)) continue;
     const QString figure = FigureText(kind, *spot);
     if (lines.empty() || lines.back().figure != figure) {
       if (named >= kBestCount) break;
@@ -616,6 +717,10 @@ QSizeF MapView::Box() const {
 QPointF MapView::ToMap(QPointF at) const {
   return {corner.x() + kMapPadding + (at.x() - km.left()) * scale,
           corner.y() + kMapPadding + (km.bottom() - at.y()) * scale};
+}
+
+bool IsField(const std::vector<MapSpot>& spots) {
+  return std::any_of(spots.begin(), spots.end(), [](const MapSpot& spot) { return spot.cellKm > 0; });
 }
 
 bool MapView::Shows(double latitude, double longitude) const {

@@ -38,6 +38,9 @@ struct MapSpot {
   int graded = -1;              // a window's mean: the days with a grade
   bool atSea = false;           // farther than kCoastReach from land (AtSea)
   std::optional<double> normal;  // the odds' maps: the month's normal chance in %
+  // A place of the grid: its cell's size in km (0: a station or place of
+  // its own); its name is the station or place it lies nearest.
+  double cellKm = 0;
 };
 
 // On the odds' maps: 1 where the chance is above its month's normal, -1
@@ -98,13 +101,19 @@ struct MapData {
 // The places ranked for "Het mooist": per line the shown figure and the
 // names that share it, best first, until five places are named; a line
 // whose tie goes on past the fifth says how many more share it. Places at
-// sea, incomplete means and "?" are not ranked.
+// sea, incomplete means and "?" are not ranked. On a field (IsField) only
+// the grid's places are, each area once by its name ("rond Vlissingen").
 struct BestLine {
   QString figure;
   QStringList names;
   int more = 0;  // places of this figure not named
 };
 [[nodiscard]] std::vector<BestLine> BestPlaces(const MapKind kind, const std::vector<MapSpot>& spots);
+
+// Whether a map is a field: it holds places of the grid, each coloured
+// over its whole cell, with the stations and places of their own as small
+// marks on top.
+[[nodiscard]] bool IsField(const std::vector<MapSpot>& spots);
 
 // The figure written in a disc: "7", "?", "6,4" or "44".
 [[nodiscard]] QString FigureText(MapKind kind, const MapSpot& spot);

@@ -82,6 +82,14 @@ constexpr std::array kOptions{
            "van een plaats haar volgnummer: 1, 2, ...; achter de andere kolommen staan dan breedte, "
            "lengte en plaats (de naam, als ze bij naam gevraagd is), ook bij stations.",
            Completion::kNone, true),
+    Valued("raster", 0, "km",
+           "Geef bij --verwachting of --kansen ook elke plek van een raster over het land van "
+           "Nederland (de eilanden erbij, het IJsselmeer en de zee niet), om de zoveel km: bij "
+           "--verwachting 5 t/m 50 (bv. 10), bij --kansen 20 t/m 50. Elk vak van het raster wordt "
+           "in het midden gevraagd, een vak aan de kust op zijn land het dichtst bij het midden. "
+           "In de CSV is het stationsnummer van een rasterplek 1001, 1002, ...; achter de andere "
+           "kolommen staan breedte en lengte. Met --kaart kleurt elke dag het hele land per vak.",
+           Completion::kNumber),
     Valued("dagen", 0, "aantal",
            "Geef bij --verwachting en --kansen het aantal dagen, vandaag (UT) meegeteld, en bij "
            "--toets hoeveel dagen vooruit; standaard 7, hoogstens 16 (bij --kansen 10).",

@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <filesystem>
 #include <string>
 
+#include "country.h"
 #include "knmi_stations.h"
+#include "land_grid.h"
 #include "odds_log.h"
 
 namespace plan {
@@ -338,13 +342,45 @@ std::map<int, PlaceObserver> FindObservers(const std::vector<PlaceAsked>& places
   return observers;
 }
 
+int GridSpacing(const cli::ParsedCommandLine& arguments, const std::string& option, GridLimits limits) {
+  const std::optional<std::string> text = arguments.Value("raster");
+  if (!text) return 0;
+  int km = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), km);
+  if (error != std::errc() || end != text->data() + text->size() || km < limits.least || km > limits.most) {
+    UsageError("--raster is bij " + option + " " + std::to_string(limits.least) + " t/m " +
+               std::to_string(limits.most) + " km, niet '" + *text + "'" +
+               (option == "--kansen" ? " (elk lid van het ensemble telt bij Open-Meteo als een vraag)" : ""));
+  }
+  return km;
+}
+
+std::vector<PlaceAsked> GridPlaces(int km) {
+  const geo::Country& country = geo::InstalledCountry();
+  if (!country.problem.empty()) throw std::runtime_error(country.problem);
+  std::vector<PlaceAsked> places;
+  char degrees[48];
+  for (const geo::GridPlace& cell : geo::LandGrid(country, km)) {
+    std::snprintf(degrees, sizeof degrees, "%.4f,%.4f", cell.at.latitude, cell.at.longitude);
+    PlaceAsked place{kGridFirstNumber + static_cast<int>(places.size()), std::string("rasterplek ") + degrees,
+                     cell.at.latitude, cell.at.longitude, true, false, degrees};
+    place.grid = true;
+    places.push_back(std::move(place));
+  }
+  return places;
+}
+
 // The places of --verwachting, and its days: today (UT) and the next, of
 // which --van and --tot pick.
 std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
                                        records::SeriesOptions& options, sys_days today, int& days,
-                                       const std::string& option, int most, const PlaceLookup& lookup) {
+                                       const std::string& option, int most, int gridKm,
+                                       const PlaceLookup& lookup) {
   std::vector<PlaceAsked> places = PlacesAsked(arguments, options.filter.stations, lookup);
-  if (places.empty()) UsageError(option + " heeft --station of --plaats nodig");
+  if (gridKm > 0) {
+    for (PlaceAsked& place : GridPlaces(gridKm)) places.push_back(std::move(place));
+  }
+  if (places.empty()) UsageError(option + " heeft --station, --plaats of --raster nodig");
   days = ForecastDays(arguments, 7, most);
   const sys_days last = today + std::chrono::days{days - 1};
   for (const auto& [given, name] : {std::pair{options.filter.from, "--van"}, std::pair{options.filter.to, "--tot"}}) {

@@ -73,6 +73,8 @@ struct PlaceAsked {
   bool listed = true;
   // A --plaats as it was typed: "52.37,4.53", "Zandvoort".
   std::string asked{};
+  // A place of the --raster grid.
+  bool grid = false;
 };
 
 // A --plaats asked by its name: how it is called and where it lies.
@@ -115,6 +117,29 @@ struct PlaceObserver {
 inline constexpr int kMaxForecastDays = 16;
 inline constexpr int kMaxOddsDays = 10;
 
+// --raster: the grid's spacing in whole km, within limits that keep a run
+// well within Open-Meteo's calls per hour (the forecast weighs some 1.5
+// calls a place, the ensemble 18 members' worth).
+struct GridLimits {
+  int least;
+  int most;
+};
+inline constexpr GridLimits kForecastGrid{5, 50};
+inline constexpr GridLimits kOddsGrid{20, 50};
+
+// The numbers of the grid's places, from this on: past every station's
+// and every --plaats's.
+inline constexpr int kGridFirstNumber = 1001;
+
+// --raster's spacing for `option` ("--verwachting"), 0 when not given.
+[[nodiscard]] int GridSpacing(const cli::ParsedCommandLine& arguments, const std::string& option,
+                              GridLimits limits);
+
+// The places of a grid of `km` over the land of the Netherlands, numbered
+// from kGridFirstNumber. Throws std::runtime_error when the country's
+// outline cannot be read.
+[[nodiscard]] std::vector<PlaceAsked> GridPlaces(int km);
+
 // The places of --verwachting or --kansen (`option`), and its days:
 // `today` (UT) and the next, at most `most`, of which --van and --tot pick;
 // sets the options' period, stations and whole span, and `days` to the
@@ -122,7 +147,7 @@ inline constexpr int kMaxOddsDays = 10;
 [[nodiscard]] std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
                                                      records::SeriesOptions& options,
                                                      std::chrono::sys_days today, int& days,
-                                                     const std::string& option, int most,
+                                                     const std::string& option, int most, int gridKm,
                                                      const PlaceLookup& lookup);
 
 // "alle", however written.

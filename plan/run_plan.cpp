@@ -186,12 +186,14 @@ RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_cl
     if (plan.map) CheckPeriodMaps(*plan.period, options.filter);
   }
   if (plan.source == Mode::kForecast) {
+    plan.gridKm = GridSpacing(arguments, "--verwachting", kForecastGrid);
     plan.places = ForecastPlaces(arguments, options, today, plan.forecastDays, "--verwachting",
-                                 kMaxForecastDays, lookup);
+                                 kMaxForecastDays, plan.gridKm, lookup);
   }
   if (plan.source == Mode::kOdds) {
-    plan.places =
-        ForecastPlaces(arguments, options, today, plan.forecastDays, "--kansen", kMaxOddsDays, lookup);
+    plan.gridKm = GridSpacing(arguments, "--kansen", kOddsGrid);
+    plan.places = ForecastPlaces(arguments, options, today, plan.forecastDays, "--kansen", kMaxOddsDays,
+                                 plan.gridKm, lookup);
     plan.observers = FindObservers(plan.places, options.variants);
     plan.product = ProductKind::kOdds;
   }

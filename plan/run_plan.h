@@ -49,6 +49,7 @@ struct RunPlan {
   bool allStations = false;          // --station alle
   std::vector<PlaceAsked> places;    // kForecast, kOdds and kCheck, in number order
   std::map<int, PlaceObserver> observers;  // kOdds and kCheck of the odds: per place
+  int gridKm = 0;                    // --raster: the grid's spacing; 0: no grid
   int forecastDays = 0;              // kForecast and kOdds: days asked, from today
   bool odds = false;                 // --kansen: kOdds, or kCheck of the odds
   std::chrono::sys_time<std::chrono::minutes> now;  // the present: the hour odds are made

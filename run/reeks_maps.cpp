@@ -6,12 +6,14 @@
 #include <cmath>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <tuple>
 
 #include "helper_process.h"
+#include "country.h"
 #include "csv_writer.h"
 #include "drawer_rows.h"
 #include "knmi_stations.h"
@@ -164,15 +166,52 @@ MapRows ChanceMaps(
   return maps;
 }
 
+namespace {
+
+// The name a place of its own shows on the map: a station's, or a place
+// asked by its name ("Zandvoort"), else as messages name it.
+std::string ShownName(const plan::PlaceAsked& place) {
+  const bool named = !place.listed && plan::IsPlaceName(place.asked);
+  return named ? place.name.substr(std::string_view("plaats ").size()) : place.name;
+}
+
+// What a grid's places are named after: the run's own stations and places
+// asked by name, and KNMI's stations on land.
+std::vector<MapPlace> Landmarks(const plan::RunPlan& plan) {
+  std::vector<MapPlace> marks;
+  for (const plan::PlaceAsked& place : plan.places) {
+    if (!place.grid && (place.listed || plan::IsPlaceName(place.asked))) {
+      marks.push_back({place.latitude, place.longitude, ShownName(place)});
+    }
+  }
+  for (const records::ListedStation& station : records::KnmiStations()) {
+    if (!geo::AtSea(geo::InstalledCountry(), station.latitude, station.longitude)) {
+      marks.push_back({station.latitude, station.longitude, std::string(station.name)});
+    }
+  }
+  return marks;
+}
+
+}  // namespace
+
 PlaceOf MapPlaces(const plan::RunPlan& plan, const std::map<int, records::StationInfo>& stations) {
-  return [&plan, &stations](int station) -> std::optional<MapPlace> {
+  std::vector<MapPlace> landmarks;
+  if (plan.gridKm > 0) landmarks = Landmarks(plan);
+  return [&plan, &stations, landmarks](int station) -> std::optional<MapPlace> {
     std::optional<MapPlace> at;
     for (const plan::PlaceAsked& place : plan.places) {
       if (place.number != station) continue;
-      // On the map a place asked by its name is that name: "Zandvoort".
-      const bool named = !place.listed && plan::IsPlaceName(place.asked);
-      at = MapPlace{place.latitude, place.longitude,
-                    named ? place.name.substr(std::string_view("plaats ").size()) : place.name};
+      at = MapPlace{place.latitude, place.longitude, ShownName(place)};
+      if (!place.grid) continue;
+      at->cellKm = plan.gridKm;
+      double nearest = std::numeric_limits<double>::max();
+      for (const MapPlace& mark : landmarks) {
+        const double km = geo::DistanceKm({place.latitude, place.longitude}, {mark.latitude, mark.longitude});
+        if (km < nearest) {
+          nearest = km;
+          at->name = mark.name;
+        }
+      }
     }
     if (!at) {
       if (const std::optional<records::StationInfo> known = records::KnmiStation(station)) {
@@ -214,6 +253,7 @@ std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const
     fields[kMapRow["volledig"]] = row.complete ? "1" : "0";
     fields[kMapRow["dagen"]] = row.graded ? std::to_string(*row.graded) : "";
     fields[kMapRow["normaal"]] = row.normal;
+    fields[kMapRow["cel"]] = at->cellKm > 0 ? std::to_string(at->cellKm) : "";
     fields[kMapRow["naam"]] = at->name;
     lines.push_back(kMapRow.Line(fields));
   }

@@ -37,7 +37,8 @@ struct MapRow {
 struct MapPlace {
   double latitude = 0;
   double longitude = 0;
-  std::string name;
+  std::string name;   // of a grid's place: the station or place it lies nearest
+  int cellKm = 0;     // a grid's place: its cell's size; 0: a place of its own
 };
 using PlaceOf = std::function<std::optional<MapPlace>(int station)>;
 
@@ -66,7 +67,9 @@ struct MapRows {
 
 // Where the run's stations and places go on the map: a place as asked, a
 // station of KNMI's list, else where the input's station table puts it;
-// none for a station not known or off the map.
+// none for a station not known or off the map. A place of the grid is
+// named after what lies nearest of the run's own stations and places and
+// KNMI's stations on land, as "Het mooist" says "rond Vlissingen".
 [[nodiscard]] PlaceOf MapPlaces(const plan::RunPlan& plan,
                                 const std::map<int, records::StationInfo>& stations);
 

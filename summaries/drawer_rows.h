@@ -70,9 +70,11 @@ inline constexpr DrawerRow<7> kOddsCheckRow{
 
 // A map's place: the map's day, period or window ("2024-06-01/2024-08-31"),
 // the grade, mean or chance in % (empty, or "?"), whether a mean is of
-// enough days, the days with a grade, the month's normal chance; the name,
-// which may hold commas, last.
-inline constexpr DrawerRow<10> kMapRow{
-    {"versie", "kaart", "station", "breedte", "lengte", "waarde", "volledig", "dagen", "normaal", "naam"}};
+// enough days, the days with a grade, the month's normal chance, the size
+// in km of its cell when it is a place of the grid (empty: a station or
+// place of its own); the name, which may hold commas, last (of a grid's
+// place: the station or place it lies nearest).
+inline constexpr DrawerRow<11> kMapRow{{"versie", "kaart", "station", "breedte", "lengte", "waarde",
+                                        "volledig", "dagen", "normaal", "cel", "naam"}};
 
 }  // namespace summaries

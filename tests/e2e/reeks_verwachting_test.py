@@ -282,7 +282,7 @@ class Forecast(unittest.TestCase):
         cases = [
             (("--verwachting", "--station", "260", de_bilt), "leest geen bestanden"),
             (("--verwachting", "--ophalen", "--station", "260", "--van", yesterday), "--ophalen"),
-            (("--verwachting",), "heeft --station of --plaats nodig"),
+            (("--verwachting",), "heeft --station, --plaats of --raster nodig"),
             (("--verwachting", "--station", "260", "--dagen", "17"), "--dagen is 1 t/m 16"),
             (("--verwachting", "--station", "260", "--dagen", "0"), "--dagen is 1 t/m 16"),
             (("--verwachting", "--station", "260", "--van", yesterday), "--van ligt buiten"),

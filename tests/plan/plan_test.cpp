@@ -70,7 +70,7 @@ TEST(Plan, refuses_what_does_not_go_together) {
        "plaats 52.514,4.60: het dichtstbijzijnde KNMI-station dat alles meet wat de versies nodig "
        "hebben, Schiphol (240), ligt 25,3 km weg (meer dan 25 km)"
        "; --toets --kansen toetst een plaats alleen aan een station binnen 25 km"},
-      {{"--kansen"}, "--kansen heeft --station of --plaats nodig"},
+      {{"--kansen"}, "--kansen heeft --station, --plaats of --raster nodig"},
       {{"--kansen", "--station", "260", "--tot", "2026-12-22"},
        "--tot ligt buiten de dagen van de kansen (2026-12-15 t/m 2026-12-21)"},
       {{"--verwachting", "--station", "260", "--dagen", "17"}, "--dagen is 1 t/m 16, niet '17'"},
@@ -101,7 +101,15 @@ TEST(Plan, refuses_what_does_not_go_together) {
       {{"--toets", "--station", "260", "--van", "1951-01-02"},
        "de uurgegevens van het KNMI beginnen op 1951-01-01; kies bij --dagen 7 een --van op of na "
        "1951-01-08"},
-      {{"--verwachting"}, "--verwachting heeft --station of --plaats nodig"},
+      {{"--verwachting"}, "--verwachting heeft --station, --plaats of --raster nodig"},
+      // The grid: within limits that keep the service's weight in bounds.
+      {{"--verwachting", "--raster", "4"}, "--raster is bij --verwachting 5 t/m 50 km, niet '4'"},
+      {{"--verwachting", "--raster", "10km"}, "--raster is bij --verwachting 5 t/m 50 km, niet '10km'"},
+      {{"--kansen", "--raster", "19"},
+       "--raster is bij --kansen 20 t/m 50 km, niet '19' (elk lid van het ensemble telt bij "
+       "Open-Meteo als een vraag)"},
+      {{"--toets", "--station", "260", "--raster", "10"}, "--raster hoort bij --verwachting of --kansen"},
+      {{kFile, "--raster", "10"}, "--raster hoort bij --verwachting of --kansen"},
       {{"--verwachting", "--station", "260", "--tot", "2026-12-22"},
        "--tot ligt buiten de dagen van de verwachting (2026-12-15 t/m 2026-12-21)"},
       {{kFile, "--overzicht", "week"},
@@ -154,6 +162,38 @@ TEST(Plan, maps_take_many_stations_and_twelve_periods) {
            {kFile, "--overzicht", "jaar", "--van", "2013-06-01", "--tot", "2024-06-01", "--kaart",
             "--plaatje", "k.png"}}) {
     EXPECT_TRUE(Plan(line).map) << line[1] << line.back();
+  }
+}
+
+// The grid's places come after the stations and places asked, numbered
+// from 1001 on, each at its degrees; --kansen finds each its observer.
+TEST(Plan, a_grid_adds_its_places_after_those_asked) {
+  for (const auto& [mode, km] : {std::pair{"--verwachting", 5}, std::pair{"--verwachting", 50},
+                                 std::pair{"--kansen", 20}}) {
+    const plan::RunPlan plan =
+        Plan({mode, "--station", "260", "--plaats", "52.37,4.53", "--raster", std::to_string(km)});
+    EXPECT_EQ(plan.gridKm, km);
+    ASSERT_GT(plan.places.size(), 2U);
+    EXPECT_EQ(plan.places[0].number, 1);
+    EXPECT_EQ(plan.places[1].number, 260);
+    EXPECT_FALSE(plan.places[0].grid || plan.places[1].grid);
+    const std::size_t cells = plan.places.size() - 2;
+    // The land is some 35 000 km², the coast's cells partly water.
+    EXPECT_GT(static_cast<double>(cells * static_cast<std::size_t>(km * km)), 33000.0) << km;
+    EXPECT_LT(static_cast<double>(cells * static_cast<std::size_t>(km * km)), 75000.0) << km;
+    for (std::size_t i = 2; i < plan.places.size(); ++i) {
+      const plan::PlaceAsked& place = plan.places[i];
+      EXPECT_TRUE(place.grid && !place.listed);
+      EXPECT_EQ(place.number, plan::kGridFirstNumber + static_cast<int>(i - 2));
+      EXPECT_EQ(plan.options.filter.stations[i], place.number);
+      EXPECT_EQ(place.name, "rasterplek " + place.asked);
+      EXPECT_TRUE(place.latitude > 50.7 && place.latitude < 53.6 && place.longitude > 3.3 &&
+                  place.longitude < 7.3)
+          << place.name;
+    }
+    if (std::string(mode) == "--kansen") {
+      for (const plan::PlaceAsked& place : plan.places) EXPECT_EQ(plan.observers.count(place.number), 1U);
+    }
   }
 }
 
