@@ -67,7 +67,7 @@ std::vector<std::string> ObserversSaid(const plan::RunPlan& plan, const std::str
   std::vector<std::string> lines;
   for (const plan::PlaceAsked& place : plan.places) {
     const std::optional<plan::Observer>& observer = plan.observers.at(place.number).station;
-    if (place.listed || !observer) continue;
+    if (place.listed || place.grid || !observer) continue;
     lines.push_back(place.name + ": " + what + " van " + observer->name + ", " +
                     std::to_string(std::lround(observer->kilometres)) + " km verderop");
   }
@@ -157,9 +157,21 @@ EnsembleDays ScoreEnsemble(const plan::RunPlan& plan, const ScoredDaySink& sink,
 std::vector<std::string> ScoreNormals(const plan::RunPlan& plan, const ScoredDaySink& sink,
                                       Terminal& terminal) {
   std::vector<std::string> lines = ObserversSaid(plan, "de normaal komt");
+  std::size_t gridPlaces = 0;
+  std::size_t gridWithout = 0;
   for (const plan::PlaceAsked& place : plan.places) {
     const plan::PlaceObserver& observer = plan.observers.at(place.number);
-    if (!observer.station) lines.push_back(place.name + ": geen normaal; " + observer.why);
+    gridPlaces += place.grid ? 1 : 0;
+    if (place.grid && !observer.station) ++gridWithout;
+    if (!place.grid && !observer.station) lines.push_back(place.name + ": geen normaal; " + observer.why);
+  }
+  // The grid's places together, in one line: each a station's.
+  if (gridPlaces > 0) {
+    lines.push_back("de normaal van een rasterplek komt van het dichtstbijzijnde KNMI-station binnen " +
+                    std::to_string(std::lround(plan::kObserverReach)) + " km dat alles meet wat de versies nodig hebben" +
+                    (gridWithout == 0 ? std::string()
+                                      : "; " + std::to_string(gridWithout) + " van de " + std::to_string(gridPlaces) +
+                                            " rasterplekken hebben er geen binnen die afstand en dus geen normaal"));
   }
   // The days are handed on only once all came: a fetch cut short would
   // give a normal of part of the years. Kept small meanwhile (thirty years

@@ -263,6 +263,32 @@ class Kansen(unittest.TestCase):
         with open(place_log) as log:
             self.assertEqual(len(log.read().splitlines()), 2)
 
+    def test_a_grid_has_its_odds_per_place_and_day_each_place_logged(self):
+        self.knmi.mode = "every_station"
+        self.addCleanup(setattr, self.knmi, "mode", "data")
+        picture = os.path.join(self.folder, "veld.svg")
+        done = self.odds("--raster", "50", "--dagen", "2", "--kaart", "--plaatje", picture)
+        rows = rows_of(done)
+        numbers = sorted({int(row["station"]) for row in rows})
+        self.assertEqual(numbers, list(range(1001, 1001 + len(numbers))))
+        self.assertGreater(len(numbers), 10)
+        for number in numbers:
+            own = [row for row in rows if int(row["station"]) == number]
+            self.assertEqual([row["datum"] for row in own], ["2026-06-10", "2026-06-11"])
+            self.assertEqual({(row["breedte"], row["lengte"]) for row in own},
+                             {(own[0]["breedte"], own[0]["lengte"])})
+            with open(os.path.join(os.path.dirname(self.log), "plaats-%s-%s.csv" %
+                                   (own[0]["breedte"], own[0]["lengte"]))) as log:
+                self.assertEqual(len(log.read().splitlines()), 3)
+        self.assertEqual(len(os.listdir(os.path.dirname(self.log))), len(numbers))
+        # The grid's normals said in one line, not a line a place.
+        said = done.stderr.decode()
+        self.assertNotIn("rasterplek 5", said)
+        self.assertEqual(said.count("de normaal van een rasterplek komt van het dichtstbijzijnde KNMI-station "
+                                    "binnen 25 km"), 1, said)
+        self.assertIn("Elk vak van het raster (50 km) is een plek: de kleur is de kans op een 7 of hoger (in % van "
+                      "de leden) die dag. Stations en plaatsen staan er als stip op.", self.svg_texts(picture))
+
     def test_a_fortnight_of_odds_checked_against_the_days_observed(self):
         # Every morning of a fortnight; the afternoon run of the 7th fails
         # and adds nothing.
