@@ -4,7 +4,8 @@
 // station (one picture a station, as a calendar shows one). Both written as
 // PNG, in short alternating batches, so that both see the same machine;
 // prints the ratio of the totals. For comparison, not a goal: one
-// station's calendar of as many days (800).
+// station's calendar of as many days (800). And the field maps of --raster
+// 5 (some 1600 cells) over 16 days against the station maps of those days.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <chrono>
 
 #include "calendar_picture.h"
+#include "land_grid.h"
 #include "map_picture.h"
 #include "ratio_reporter.h"
 
@@ -41,6 +43,30 @@ calendar::MapData Maps() {
       spot.latitude = 50.9 + (station * 37 % 50) * 0.052;
       spot.longitude = 3.6 + (station * 13 % 50) * (station % 3 == 0 ? 0.02 : 0.07);
       spot.value = Grade(station, day);
+      panel.spots.push_back(spot);
+    }
+    maps.panels.push_back(panel);
+  }
+  data.variants.push_back(maps);
+  return data;
+}
+
+// The field of a 5 km grid over the country's land, 16 days.
+calendar::MapData Field() {
+  const std::vector<geo::GridPlace> grid = geo::LandGrid(geo::InstalledCountry(), 5);
+  calendar::MapData data;
+  data.kind = calendar::MapKind::kDays;
+  calendar::VariantMaps maps{scoring::TScoreVariant::svNMB, {}};
+  for (int day = 0; day < kDays; ++day) {
+    calendar::MapPanel panel{QDate(2026, 12, 18).addDays(day).toString(Qt::ISODate), {}};
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+      calendar::MapSpot spot;
+      spot.station = 1001 + static_cast<int>(i);
+      spot.name = QStringLiteral("Station %1").arg(200 + grid[i].row % kStations);
+      spot.latitude = grid[i].at.latitude;
+      spot.longitude = grid[i].at.longitude;
+      spot.value = Grade(grid[i].column, day + grid[i].row);
+      spot.cellKm = 5;
       panel.spots.push_back(spot);
     }
     maps.panels.push_back(panel);
@@ -100,8 +126,34 @@ void BM_MapsAgainstCalendars(benchmark::State& state) {
 }
 BENCHMARK(BM_MapsAgainstCalendars)->Unit(benchmark::kMillisecond);
 
-constexpr std::array<bench::Goal, 1> kGoals = {{
+void BM_FieldMapsAgainstStationMaps(benchmark::State& state) {
+  static const calendar::MapData field = Field();
+  static const calendar::MapData stations = Maps();
+  const QTemporaryDir folder;
+  steady_clock::duration candidate{};
+  steady_clock::duration baseline{};
+  for (auto _ : state) {
+    auto start = steady_clock::now();
+    benchmark::DoNotOptimize(calendar::SaveMaps(field, folder.filePath(QStringLiteral("veld.png"))));
+    candidate += steady_clock::now() - start;
+
+    start = steady_clock::now();
+    benchmark::DoNotOptimize(calendar::SaveMaps(stations, folder.filePath(QStringLiteral("kaart.png"))));
+    baseline += steady_clock::now() - start;
+  }
+  const auto perRun = [&](steady_clock::duration total) {
+    return duration<double, std::milli>(total).count() / static_cast<double>(state.iterations());
+  };
+  state.counters["ratio"] = duration<double>(candidate) / duration<double>(baseline);
+  state.counters["field_ms"] = perRun(candidate);
+  state.counters["station_maps_ms"] = perRun(baseline);
+  state.counters["cells"] = static_cast<double>(field.variants.front().panels.front().spots.size());
+}
+BENCHMARK(BM_FieldMapsAgainstStationMaps)->Unit(benchmark::kMillisecond);
+
+constexpr std::array<bench::Goal, 2> kGoals = {{
     {"BM_MapsAgainstCalendars", "maps of 50 stations x 16 days / their calendar pictures", 1.5},
+    {"BM_FieldMapsAgainstStationMaps", "field maps of a 5 km grid x 16 days / the station maps", 2.0},
 }};
 
 }  // namespace
