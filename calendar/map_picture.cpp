@@ -167,7 +167,22 @@ int Rows(const VariantMaps& maps, int columns) {
                                       static_cast<std::size_t>(columns)));
 }
 
-int LegendLines(const MapData& data) { return data.kind == MapKind::kMean || data.kind == MapKind::kPeriods ? 4 : 3; }
+// The size of a field's cells, in km; 0: the maps are no field.
+double FieldKm(const MapData& data) {
+  double km = 0;
+  for (const VariantMaps& maps : data.variants) {
+    for (const MapPanel& panel : maps.panels) {
+      for (const MapSpot& spot : panel.spots) km = std::max(km, spot.cellKm);
+    }
+  }
+  return km;
+}
+
+// A field has no discs at sea: its legend ends with its scale.
+int LegendLines(const MapData& data) {
+  if (FieldKm(data) > 0) return 2;
+  return data.kind == MapKind::kMean || data.kind == MapKind::kPeriods ? 4 : 3;
+}
 
 int BlocksTop(const MapData& data) {
   return kMargin + kHeadingHeight + LegendLines(data) * kLegendLine + 12;
@@ -555,13 +570,7 @@ double DrawLegend(QPainter* painter, const MapData& data) {
   const QString moved =
       QStringLiteral(" Staat een schijf opzij, dan wijst een lijntje de plek aan.") +
       (ShowsWest(data) ? QStringLiteral(" Het westen staat rechts vergroot, met de namen.") : QString());
-  // A field's cells, in km; 0: no field.
-  double cellKm = 0;
-  for (const VariantMaps& maps : data.variants) {
-    for (const MapPanel& panel : maps.panels) {
-      for (const MapSpot& spot : panel.spots) cellKm = std::max(cellKm, spot.cellKm);
-    }
-  }
+  const double cellKm = FieldKm(data);
   QString first;
   if (cellKm > 0) {
     first = QStringLiteral("Elk vak van het raster (%1 km) is een plek: de kleur is ").arg(cellKm) +
@@ -616,6 +625,7 @@ double DrawLegend(QPainter* painter, const MapData& data) {
                            "mee voor Het mooist"));
     if (data.kind == MapKind::kMean) say(x + 18, QStringLiteral("92 dagen: zoveel dagen hadden een dagwaarde"));
   }
+  if (cellKm > 0) return widest;
   y += kLegendLine;
   x = kMargin + kDiscRadius;
   MapSpot sea = Sample(data.kind == MapKind::kChances ? 50 : 7);

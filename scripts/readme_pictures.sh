@@ -7,8 +7,9 @@
 # (tests/e2e/ensemble_stand_in.py) on 12 June 2026 (real hours of June 2024),
 # beside the normal from the KNMI stand-in, and how good a month of such
 # odds was. The maps: two days of every station from the forecast's
-# stand-in (each station its own real days of De Bilt), and the summer of
-# 2024 from KNMI's files of De Bilt and Woensdrecht (tests/data).
+# stand-in (each station its own real days of De Bilt), two days of a 10 km
+# grid from it (places near each other alike), and the summer of 2024 from
+# KNMI's files of De Bilt and Woensdrecht (tests/data).
 # Needs a build (./dev.sh test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,6 +40,15 @@ try:
                     "--plaatje", "docs/kaart-verwachting.png"],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    env=dict(os.environ, XDG_CACHE_HOME=cache + "/kaart",
+                            DAGWAARDE_VERWACHTING_URL=stand_in.url,
+                            DAGWAARDE_NU="2026-06-12T06:00Z"))
+    # The field of a 10 km grid, places near each other alike.
+    stand_in.vary_by_place = False
+    stand_in.vary_smoothly = True
+    subprocess.run([reeks, "--verwachting", "--raster", "10", "--station", "260", "--station", "280",
+                    "--dagen", "2", "--kaart", "--plaatje", "docs/kaart-raster.png"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   env=dict(os.environ, XDG_CACHE_HOME=cache + "/raster",
                             DAGWAARDE_VERWACHTING_URL=stand_in.url,
                             DAGWAARDE_NU="2026-06-12T06:00Z"))
 finally:

@@ -137,10 +137,16 @@ class StandIn(JsonServer):
         # Each place its own days of the real hours (a whole number of days
         # on, by its degrees), so that places differ; else all alike.
         self.vary_by_place = False
+        # Or places near each other alike, the days shifting across the
+        # country in bands, as weather does (for the README's field map).
+        self.vary_smoothly = False
         super().__init__()
 
     def place_shift(self, query):
         """The hours a place's values lie after the first's."""
+        if self.vary_smoothly:
+            band = round((float(query["latitude"]) - 50.7) * 2.0 + (float(query["longitude"]) - 3.3) * 0.9)
+            return 24 * (band % 17)
         if not self.vary_by_place:
             return 0
         place = (query["latitude"] + "," + query["longitude"]).encode()
