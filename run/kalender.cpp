@@ -44,7 +44,19 @@ std::string PictureFault(const std::string& path) {
 
 }  // namespace
 
-void DrawerDone(const care::OutputFile& picture) {
+void HandToDrawer(const care::OutputFile& picture, std::vector<std::string> arguments,
+                  const std::string& header, const std::vector<std::string>& rows, const std::string& source) {
+  arguments.insert(arguments.begin(), picture.TemporaryPath());
+  arguments.insert(arguments.end(),
+                   {"--rijen", std::to_string(rows.size()), "--doel", picture.Path(), "--bron", source});
+  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"), arguments, STDIN_FILENO);
+  {
+    const HelperPipeGuard guard;
+    std::FILE* to = ::fdopen(pipe, "w");
+    std::fprintf(to, "%s\n", header.c_str());
+    for (const std::string& row : rows) std::fputs(row.c_str(), to);
+    std::fclose(to);
+  }
   const HelperEnd end = WaitForHelper();
   if (!end.succeeded) {
     throw HelperFailed(end.unsaid.empty() ? "" : end.unsaid + "; het plaatje is niet gemaakt");
@@ -67,26 +79,17 @@ void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>&
   }
   const auto station = stations.find(rows.front().station);
   const std::string name = station == stations.end() ? "" : station->second.name;
-  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
-                               {picture.TemporaryPath(), "--rijen", std::to_string(rows.size()),
-                                "--naam", name, "--doel", picture.Path(), "--bron", source},
-                               STDIN_FILENO);
-  {
-    const HelperPipeGuard guard;
-    std::FILE* to = ::fdopen(pipe, "w");
-    using summaries::kDayRow;
-    std::fprintf(to, "%s\n", kDayRow.Header().c_str());
-    for (const PictureRow& row : rows) {
-      std::array<std::string, kDayRow.names.size()> fields;
-      fields[kDayRow["station"]] = std::to_string(row.station);
-      fields[kDayRow["datum"]] = records::ShownDate(row.date);
-      fields[kDayRow["versie"]] = records::VariantCode(row.variant);
-      fields[kDayRow["dagwaarde"]] = row.score;
-      std::fputs(kDayRow.Line(fields).c_str(), to);
-    }
-    std::fclose(to);
+  using summaries::kDayRow;
+  std::vector<std::string> lines;
+  for (const PictureRow& row : rows) {
+    std::array<std::string, kDayRow.names.size()> fields;
+    fields[kDayRow["station"]] = std::to_string(row.station);
+    fields[kDayRow["datum"]] = records::ShownDate(row.date);
+    fields[kDayRow["versie"]] = records::VariantCode(row.variant);
+    fields[kDayRow["dagwaarde"]] = row.score;
+    lines.push_back(kDayRow.Line(fields));
   }
-  DrawerDone(picture);
+  HandToDrawer(picture, {"--naam", name}, kDayRow.Header(), lines, source);
 }
 
 
@@ -98,31 +101,22 @@ void DrawBars(const care::OutputFile& picture, const std::vector<summaries::Peri
                   [&](const summaries::PeriodRow& row) { return row.station != rows.front().station; })) {
     throw std::runtime_error("een plaatje toont één station; kies er één met --station");
   }
-  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
-                               {picture.TemporaryPath(), "--staven", "--rijen",
-                                std::to_string(rows.size()), "--station",
-                                std::to_string(rows.front().station), "--naam",
-                                StationName(rows.front().station, stations), "--doel",
-                                picture.Path(), "--bron", source},
-                               STDIN_FILENO);
-  {
-    const HelperPipeGuard guard;
-    std::FILE* to = ::fdopen(pipe, "w");
-    using summaries::kBarRow;
-    std::fprintf(to, "%s\n", kBarRow.Header().c_str());
-    for (const summaries::PeriodRow& row : rows) {
-      std::array<std::string, kBarRow.names.size()> fields;
-      fields[kBarRow["versie"]] = records::VariantCode(row.variant);
-      fields[kBarRow["periode"]] = row.period;
-      fields[kBarRow["gemiddelde"]] = row.mean;
-      fields[kBarRow["precies"]] = row.preciseMean;
-      fields[kBarRow["rang"]] = row.rank ? std::to_string(*row.rank) : "";
-      fields[kBarRow["van"]] = row.ranked ? std::to_string(*row.ranked) : "";
-      std::fputs(kBarRow.Line(fields).c_str(), to);
-    }
-    std::fclose(to);
+  using summaries::kBarRow;
+  std::vector<std::string> lines;
+  for (const summaries::PeriodRow& row : rows) {
+    std::array<std::string, kBarRow.names.size()> fields;
+    fields[kBarRow["versie"]] = records::VariantCode(row.variant);
+    fields[kBarRow["periode"]] = row.period;
+    fields[kBarRow["gemiddelde"]] = row.mean;
+    fields[kBarRow["precies"]] = row.preciseMean;
+    fields[kBarRow["rang"]] = row.rank ? std::to_string(*row.rank) : "";
+    fields[kBarRow["van"]] = row.ranked ? std::to_string(*row.ranked) : "";
+    lines.push_back(kBarRow.Line(fields));
   }
-  DrawerDone(picture);
+  HandToDrawer(picture,
+               {"--staven", "--station", std::to_string(rows.front().station), "--naam",
+                StationName(rows.front().station, stations)},
+               kBarRow.Header(), lines, source);
 }
 
 std::string ForecastModels(int daysAhead, bool defaultModelUsed) {
@@ -158,31 +152,22 @@ void DrawCheck(const care::OutputFile& picture, const std::vector<summaries::Che
                const std::string& stationName, std::chrono::sys_days from, std::chrono::sys_days to,
                const std::string& source) {
   if (rows.empty()) throw std::runtime_error("geen cijfers om te tekenen");
-  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
-                               {picture.TemporaryPath(), "--toets", "--rijen",
-                                std::to_string(rows.size()), "--station",
-                                std::to_string(rows.front().station), "--naam", stationName,
-                                "--van", records::ShownDate(from), "--tot", records::ShownDate(to),
-                                "--doel", picture.Path(), "--bron", source},
-                               STDIN_FILENO);
-  {
-    const HelperPipeGuard guard;
-    std::FILE* to_ = ::fdopen(pipe, "w");
-    using summaries::kCheckRow;
-    std::fprintf(to_, "%s\n", kCheckRow.Header().c_str());
-    for (const summaries::CheckSummary& row : rows) {
-      std::array<std::string, kCheckRow.names.size()> fields;
-      fields[kCheckRow["versie"]] = records::VariantCode(row.variant);
-      fields[kCheckRow["vooruit"]] = std::to_string(row.lead);
-      fields[kCheckRow["bron"]] = row.reference ? "gisteren" : "verwachting";
-      fields[kCheckRow["dagen"]] = std::to_string(row.days);
-      fields[kCheckRow["gelijk"]] = row.equal;
-      fields[kCheckRow["binnen_1"]] = row.withinOne;
-      std::fputs(kCheckRow.Line(fields).c_str(), to_);
-    }
-    std::fclose(to_);
+  using summaries::kCheckRow;
+  std::vector<std::string> lines;
+  for (const summaries::CheckSummary& row : rows) {
+    std::array<std::string, kCheckRow.names.size()> fields;
+    fields[kCheckRow["versie"]] = records::VariantCode(row.variant);
+    fields[kCheckRow["vooruit"]] = std::to_string(row.lead);
+    fields[kCheckRow["bron"]] = row.reference ? "gisteren" : "verwachting";
+    fields[kCheckRow["dagen"]] = std::to_string(row.days);
+    fields[kCheckRow["gelijk"]] = row.equal;
+    fields[kCheckRow["binnen_1"]] = row.withinOne;
+    lines.push_back(kCheckRow.Line(fields));
   }
-  DrawerDone(picture);
+  HandToDrawer(picture,
+               {"--toets", "--station", std::to_string(rows.front().station), "--naam", stationName, "--van",
+                records::ShownDate(from), "--tot", records::ShownDate(to)},
+               kCheckRow.Header(), lines, source);
 }
 
 std::string OddsPictureSource(std::chrono::system_clock::time_point made,
@@ -198,32 +183,22 @@ std::string OddsPictureSource(std::chrono::system_clock::time_point made,
 void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& odds,
               const std::string& stationName, const std::string& source) {
   if (odds.empty()) throw std::runtime_error("geen dagen om te tekenen");
-  const int pipe =
-      StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
-                  {picture.TemporaryPath(), "--kansen", "--rijen", std::to_string(odds.size()),
-                   "--station", std::to_string(odds.front().odds.station), "--naam", stationName,
-                   "--doel", picture.Path(), "--bron", source},
-                  STDIN_FILENO);
-  {
-    const HelperPipeGuard guard;
-    std::FILE* to = ::fdopen(pipe, "w");
-    using summaries::kOddsRow;
-    std::fprintf(to, "%s\n", kOddsRow.Header().c_str());
-    for (const auto& [day, normal] : odds) {
-      std::array<std::string, kOddsRow.names.size()> fields;
-      fields[kOddsRow["versie"]] = records::VariantCode(day.variant);
-      fields[kOddsRow["datum"]] = records::ShownDate(day.date);
-      fields[kOddsRow["leden"]] = std::to_string(day.grades.members);
-      // The ten counts, then the normal's ten, each in grade order.
-      for (std::size_t g = 0; g < 10; ++g) {
-        fields[kOddsRow["aantal_1"] + g] = std::to_string(day.grades.of[g]);
-        if (normal != nullptr) fields[kOddsRow["normaal_1"] + g] = std::to_string(normal->of[g]);
-      }
-      std::fputs(kOddsRow.Line(fields).c_str(), to);
+  using summaries::kOddsRow;
+  std::vector<std::string> lines;
+  for (const auto& [day, normal] : odds) {
+    std::array<std::string, kOddsRow.names.size()> fields;
+    fields[kOddsRow["versie"]] = records::VariantCode(day.variant);
+    fields[kOddsRow["datum"]] = records::ShownDate(day.date);
+    fields[kOddsRow["leden"]] = std::to_string(day.grades.members);
+    // The ten counts, then the normal's ten, each in grade order.
+    for (std::size_t g = 0; g < 10; ++g) {
+      fields[kOddsRow["aantal_1"] + g] = std::to_string(day.grades.of[g]);
+      if (normal != nullptr) fields[kOddsRow["normaal_1"] + g] = std::to_string(normal->of[g]);
     }
-    std::fclose(to);
+    lines.push_back(kOddsRow.Line(fields));
   }
-  DrawerDone(picture);
+  HandToDrawer(picture, {"--kansen", "--station", std::to_string(odds.front().odds.station), "--naam", stationName},
+               kOddsRow.Header(), lines, source);
 }
 
 void DrawOddsCheck(const care::OutputFile& picture,
@@ -231,36 +206,24 @@ void DrawOddsCheck(const care::OutputFile& picture,
                    std::chrono::sys_days from, std::chrono::sys_days to,
                    const std::string& source) {
   if (rows.empty()) throw std::runtime_error("geen cijfers om te tekenen");
-  const int pipe =
-      StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
-                  {picture.TemporaryPath(), "--toets", "--kansen", "--rijen",
-                   std::to_string(rows.size()), "--station", std::to_string(rows.front().station),
-                   "--naam", stationName, "--van", records::ShownDate(from), "--tot",
-                   records::ShownDate(to), "--doel", picture.Path(), "--bron", source},
-                  STDIN_FILENO);
-  {
-    const HelperPipeGuard guard;
-    std::FILE* out = ::fdopen(pipe, "w");
-    using summaries::kOddsCheckRow;
-    std::fprintf(out, "%s\n", kOddsCheckRow.Header().c_str());
-    for (const summaries::OddsSummary& row : rows) {
-      std::array<std::string, kOddsCheckRow.names.size()> fields;
-      fields[kOddsCheckRow["versie"]] = records::VariantCode(row.variant);
-      fields[kOddsCheckRow["vooruit"]] = std::to_string(row.lead);
-      fields[kOddsCheckRow["bron"]] = summaries::OddsSourceName(row.source);
-      fields[kOddsCheckRow["dagen"]] = std::to_string(row.days);
-      fields[kOddsCheckRow["rps"]] = row.rps ? summaries::ThreeDecimals(*row.rps) : "";
-      fields[kOddsCheckRow["brier_7"]] = row.brier ? summaries::ThreeDecimals(*row.brier) : "";
-      fields[kOddsCheckRow["beter_dan_klimaat"]] =
-          row.betterThanClimate ? std::to_string(*row.betterThanClimate) : "";
-      std::fputs(kOddsCheckRow.Line(fields).c_str(), out);
-    }
-    std::fclose(out);
+  using summaries::kOddsCheckRow;
+  std::vector<std::string> lines;
+  for (const summaries::OddsSummary& row : rows) {
+    std::array<std::string, kOddsCheckRow.names.size()> fields;
+    fields[kOddsCheckRow["versie"]] = records::VariantCode(row.variant);
+    fields[kOddsCheckRow["vooruit"]] = std::to_string(row.lead);
+    fields[kOddsCheckRow["bron"]] = summaries::OddsSourceName(row.source);
+    fields[kOddsCheckRow["dagen"]] = std::to_string(row.days);
+    fields[kOddsCheckRow["rps"]] = row.rps ? summaries::ThreeDecimals(*row.rps) : "";
+    fields[kOddsCheckRow["brier_7"]] = row.brier ? summaries::ThreeDecimals(*row.brier) : "";
+    fields[kOddsCheckRow["beter_dan_klimaat"]] =
+        row.betterThanClimate ? std::to_string(*row.betterThanClimate) : "";
+    lines.push_back(kOddsCheckRow.Line(fields));
   }
-  DrawerDone(picture);
+  HandToDrawer(picture,
+               {"--toets", "--kansen", "--station", std::to_string(rows.front().station), "--naam", stationName,
+                "--van", records::ShownDate(from), "--tot", records::ShownDate(to)},
+               kOddsCheckRow.Header(), lines, source);
 }
-
-// Starts the fetcher for the stations and days, whose hourly record then
-// comes in on standard input.
 
 }  // namespace run

@@ -31,10 +31,14 @@ struct PictureRow {
 void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>& rows,
                  const std::map<int, records::StationInfo>& stations, const std::string& source);
 
-// Waits for the drawer; a drawer that failed said why, or is said here. A
-// drawer that says it succeeded is checked: only a PNG or SVG may replace
-// the user's picture. Throws HelperFailed.
-void DrawerDone(const care::OutputFile& picture);
+// Starts the drawer on `picture`'s temporary file with the arguments of
+// its kind of picture (and the rows' count, the picture's name and
+// `source`), hands it `rows` (each a line) under `header`, and waits for
+// it. A drawer that failed said why, or is said here; one that says it
+// succeeded is checked: only a PNG or SVG may replace the user's picture.
+// Throws HelperFailed.
+void HandToDrawer(const care::OutputFile& picture, std::vector<std::string> arguments,
+                  const std::string& header, const std::vector<std::string>& rows, const std::string& source);
 
 // Hands an overview's periods to the drawing program, which draws their
 // means as bars. Throws std::runtime_error.

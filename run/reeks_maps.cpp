@@ -262,19 +262,7 @@ std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const
     unplaced += (unplaced.empty() ? "niet op de kaart (plek onbekend of buiten Nederland): " : ", ") + name;
   }
   if (lines.empty()) throw std::runtime_error(unplaced.empty() ? "geen plaatsen om op de kaart te zetten" : unplaced);
-  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"),
-                               {picture.TemporaryPath(), "--kaart", maps.kind, "--rijen",
-                                std::to_string(lines.size()), "--doel", picture.Path(), "--bron",
-                                source},
-                               STDIN_FILENO);
-  {
-    const HelperPipeGuard guard;
-    std::FILE* to = ::fdopen(pipe, "w");
-    std::fprintf(to, "%s\n", kMapRow.Header().c_str());
-    for (const std::string& line : lines) std::fputs(line.c_str(), to);
-    std::fclose(to);
-  }
-  DrawerDone(picture);
+  HandToDrawer(picture, {"--kaart", maps.kind}, summaries::kMapRow.Header(), lines, source);
   return unplaced;
 }
 
