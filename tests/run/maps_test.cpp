@@ -1,10 +1,14 @@
 // The maps' rows: a map per day for a short window, with every station on
 // each; a station's mean for a longer one, complete as the overview counts;
 // the periods of an overview in time order and at most twelve; the odds'
-// chance of 7 or higher.
+// chance of 7 or higher; where the places go, a grid's named after what
+// lies nearest.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "reeks_maps.h"
+#include "reeks_options.h"
 
 namespace {
 
@@ -154,6 +158,41 @@ TEST(ChanceMaps, give_the_chance_of_seven_or_more_of_the_graded_members) {
   });
   EXPECT_EQ(withNormal.rows[1].normal, "25.0");
   EXPECT_EQ(withNormal.rows[0].normal, "");
+}
+
+// A grid's place is named after the nearest station or place that has a
+// name of its own (asked, or KNMI's on land), never after a place asked by
+// its degrees nor another of the grid; stations and places keep theirs.
+TEST(MapPlaces, a_grid_place_is_named_after_what_lies_nearest) {
+  const std::vector<std::string> line{"--verwachting", "--station", "260", "--plaats", "51.44,3.60",
+                                      "--raster", "5"};
+  const plan::RunPlan plan = plan::MakePlan(cli::ParseCommandLine(cli::ReeksOptions(), line),
+                                            std::chrono::sys_days{std::chrono::year{2026} / 12 / 15});
+  const run::PlaceOf place = run::MapPlaces(plan, {});
+  EXPECT_EQ(place(260)->name, "De Bilt");
+  EXPECT_EQ(place(260)->cellKm, 0);
+  EXPECT_EQ(place(1)->name, "plaats 51.44,3.60");
+  EXPECT_EQ(place(1)->cellKm, 0);
+  // The cells holding De Bilt and Vlissingen (the place asked by degrees).
+  const auto cellAt = [&](double latitude, double longitude) {
+    const plan::PlaceAsked* nearest = nullptr;
+    for (const plan::PlaceAsked& asked : plan.places) {
+      if (asked.grid && (nearest == nullptr || std::hypot(asked.latitude - latitude, asked.longitude - longitude) <
+                                                   std::hypot(nearest->latitude - latitude,
+                                                              nearest->longitude - longitude))) {
+        nearest = &asked;
+      }
+    }
+    return place(nearest->number);
+  };
+  EXPECT_EQ(cellAt(52.10, 5.18)->name, "De Bilt");
+  EXPECT_EQ(cellAt(52.10, 5.18)->cellKm, 5);
+  EXPECT_EQ(cellAt(51.44, 3.60)->name, "Vlissingen");
+  for (const plan::PlaceAsked& asked : plan.places) {
+    if (asked.grid) {
+      EXPECT_EQ(place(asked.number)->name.find("plaats"), std::string::npos) << asked.name;
+    }
+  }
 }
 
 }  // namespace
