@@ -290,6 +290,14 @@ void DrawDisc(QPainter& painter, QPointF centre, MapKind kind, const MapSpot& sp
                    Qt::AlignCenter, figure);
 }
 
+// A polygon in km as `view` draws it.
+QPolygonF OnMap(const MapView& view, const QPolygonF& polygon) {
+  QPolygonF points;
+  points.reserve(polygon.size());
+  for (const QPointF& km : polygon) points.append(view.ToMap(km));
+  return points;
+}
+
 void DrawCountry(QPainter& painter, const MapView& view) {
   const MapOutline& outline = CountryOutline();
   const QRectF box(view.corner, view.Box());
@@ -300,10 +308,7 @@ void DrawCountry(QPainter& painter, const MapView& view) {
     painter.setPen(QPen(line, 0.8));
     painter.setBrush(fill);
     for (const QPolygonF& polygon : polygons) {
-      QPolygonF onMap;
-      onMap.reserve(polygon.size());
-      for (const QPointF& km : polygon) onMap.append(view.ToMap(km));
-      painter.drawPolygon(onMap);
+      painter.drawPolygon(OnMap(view, polygon));
     }
   };
   painter.save();
@@ -400,6 +405,18 @@ void DrawScale(QPainter& painter, const MapView& view, int km) {
   painter.drawText(QRectF(left.x(), left.y() - 18, length, 14), Qt::AlignCenter, QStringLiteral("%1 km").arg(km));
 }
 
+// The names in their boxes, on a light veil, so that coasts, borders and
+// a field's cells do not cross them.
+void DrawNames(QPainter& painter, const std::vector<SpotPlace>& places, const std::vector<QString>& labels) {
+  painter.setFont(PictureFont(kNamePixels));
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (places[i].label.isEmpty()) continue;
+    painter.fillRect(places[i].label, QColor(0xff, 0xff, 0xff, 0xa0));
+    painter.setPen(QColor(0x20, 0x20, 0x20));
+    painter.drawText(places[i].label, Qt::AlignLeft | Qt::AlignVCenter, labels[i]);
+  }
+}
+
 // The discs and names of `spots` on the map of `view`; a spot with an
 // empty label gets no name.
 void DrawSpots(QPainter& painter, MapKind kind, const MapView& view, const std::vector<MapSpot>& spots,
@@ -421,14 +438,7 @@ void DrawSpots(QPainter& painter, MapKind kind, const MapView& view, const std::
     }
   }
   for (std::size_t i = 0; i < places.size(); ++i) DrawDisc(painter, places[i].disc, kind, spots[i]);
-  // Names on a light veil, so that coasts and borders do not cross them.
-  painter.setFont(PictureFont(kNamePixels));
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    if (places[i].label.isEmpty()) continue;
-    painter.fillRect(places[i].label, QColor(0xff, 0xff, 0xff, 0xa0));
-    painter.setPen(QColor(0x20, 0x20, 0x20));
-    painter.drawText(places[i].label, Qt::AlignLeft | Qt::AlignVCenter, labels[i]);
-  }
+  DrawNames(painter, places, labels);
 }
 
 // The grid's places of `spots`, each cell in the colour of its grade, then
@@ -450,24 +460,18 @@ void DrawField(QPainter& painter, MapKind kind, const MapView& view, const std::
     painter.drawRect(onMap.adjusted(-0.25, -0.25, 0.25, 0.25));
   }
   const MapOutline& outline = CountryOutline();
-  const auto onMap = [&](const QPolygonF& polygon) {
-    QPolygonF points;
-    points.reserve(polygon.size());
-    for (const QPointF& km : polygon) points.append(view.ToMap(km));
-    return points;
-  };
   QPainterPath water;
   water.setFillRule(Qt::OddEvenFill);
   water.addRect(box);
-  for (const QPolygonF& polygon : outline.netherlands) water.addPolygon(onMap(polygon));
+  for (const QPolygonF& polygon : outline.netherlands) water.addPolygon(OnMap(view, polygon));
   painter.setBrush(kSea);
   painter.drawPath(water);
   painter.setPen(QPen(kBorder, 0.8));
   painter.setBrush(kNeighbour);
-  for (const QPolygonF& polygon : outline.neighbours) painter.drawPolygon(onMap(polygon));
+  for (const QPolygonF& polygon : outline.neighbours) painter.drawPolygon(OnMap(view, polygon));
   painter.setPen(QPen(kCoast, 0.8));
   painter.setBrush(Qt::NoBrush);
-  for (const QPolygonF& polygon : outline.netherlands) painter.drawPolygon(onMap(polygon));
+  for (const QPolygonF& polygon : outline.netherlands) painter.drawPolygon(OnMap(view, polygon));
   painter.restore();
 }
 
@@ -481,13 +485,7 @@ void DrawMarks(QPainter& painter, const MapView& view, const std::vector<MapSpot
     painter.setBrush(Qt::white);
     painter.drawEllipse(place.spot, 3.2, 3.2);
   }
-  painter.setFont(PictureFont(kNamePixels));
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    if (places[i].label.isEmpty()) continue;
-    painter.fillRect(places[i].label, QColor(0xff, 0xff, 0xff, 0xb0));
-    painter.setPen(QColor(0x20, 0x20, 0x20));
-    painter.drawText(places[i].label, Qt::AlignLeft | Qt::AlignVCenter, labels[i]);
-  }
+  DrawNames(painter, places, labels);
 }
 
 // A map of the country beside its enlarged west: on the country's map the
