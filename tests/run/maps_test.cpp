@@ -165,9 +165,10 @@ TEST(ChanceMaps, give_the_chance_of_seven_or_more_of_the_graded_members) {
 // its degrees nor another of the grid; stations and places keep theirs.
 TEST(MapPlaces, a_grid_place_is_named_after_what_lies_nearest) {
   const std::vector<std::string> line{"--verwachting", "--station", "260", "--plaats", "51.44,3.60",
-                                      "--raster", "5"};
-  const plan::RunPlan plan = plan::MakePlan(cli::ParseCommandLine(cli::ReeksOptions(), line),
-                                            std::chrono::sys_days{std::chrono::year{2026} / 12 / 15});
+                                      "--plaats", "Zandvoort", "--raster", "5"};
+  const plan::RunPlan plan = plan::MakePlan(
+      cli::ParseCommandLine(cli::ReeksOptions(), line), std::chrono::sys_days{std::chrono::year{2026} / 12 / 15},
+      [](const std::string& typed) { return plan::NamedPlace{typed, 52.3713, 4.5336}; });
   const run::PlaceOf place = run::MapPlaces(plan, {});
   EXPECT_EQ(place(260)->name, "De Bilt");
   EXPECT_EQ(place(260)->cellKm, 0);
@@ -188,6 +189,8 @@ TEST(MapPlaces, a_grid_place_is_named_after_what_lies_nearest) {
   EXPECT_EQ(cellAt(52.10, 5.18)->name, "De Bilt");
   EXPECT_EQ(cellAt(52.10, 5.18)->cellKm, 5);
   EXPECT_EQ(cellAt(51.44, 3.60)->name, "Vlissingen");
+  // A place asked by its name names its area, rather than IJmuiden nearby.
+  EXPECT_EQ(cellAt(52.3713, 4.5336)->name, "Zandvoort");
   for (const plan::PlaceAsked& asked : plan.places) {
     if (asked.grid) {
       EXPECT_EQ(place(asked.number)->name.find("plaats"), std::string::npos) << asked.name;
