@@ -1,6 +1,6 @@
 // The maps: the projection against distances on the earth, the best five
 // and their ties, discs of crowded stations apart and near their places,
-// names beside them, and the files.
+// names beside them, a field that stops at the coast, and the files.
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -52,6 +52,16 @@ constexpr Station kStations[] = {
     {313, "Vlakte van De Raan", 51.505, 3.242}, {316, "Schaar", 51.657, 3.694},
     {324, "Stavenisse", 51.596, 4.006},    {321, "Europlatform", 51.998, 3.275},
 };
+
+// The SVG that `data` draws; empty when it cannot be drawn.
+QString MapSvg(const calendar::MapData& data) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("kaart.svg"));
+  if (!calendar::SaveMaps(data, path).isEmpty()) return QString();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  return QString::fromUtf8(file.readAll());
+}
 
 double Kilometres(double lat1, double lon1, double lat2, double lon2) {
   constexpr double kDegree = 3.14159265358979323846 / 180;
@@ -326,14 +336,6 @@ class MapTest : public QObject {
   // neighbours; a ring solid round a complete mean and dashed round an
   // incomplete one; the odds' legend in five steps of 20 %.
   void drawn_country_rings_and_odds_legend() {
-    const auto svg = [](const calendar::MapData& data) {
-      QTemporaryDir folder;
-      const QString path = folder.filePath(QStringLiteral("kaart.svg"));
-      if (!calendar::SaveMaps(data, path).isEmpty()) return QString();
-      QFile file(path);
-      if (!file.open(QIODevice::ReadOnly)) return QString();
-      return QString::fromUtf8(file.readAll());
-    };
     const auto means = [](bool secondComplete) {
       calendar::MapData data;
       data.kind = MapKind::kMean;
@@ -348,15 +350,15 @@ class MapTest : public QObject {
       data.variants.push_back({scoring::TScoreVariant::svNMB, {panel}});
       return data;
     };
-    const QString complete = svg(means(true));
-    const QString incomplete = svg(means(false));
+    const QString complete = MapSvg(means(true));
+    const QString incomplete = MapSvg(means(false));
     QVERIFY(complete.contains(QStringLiteral("fill=\"#fbfaf5\"")));  // the Netherlands
     QVERIFY(complete.contains(QStringLiteral("fill=\"#ececea\"")));  // Belgium and Germany
     const QString dashed = QStringLiteral("stroke-dasharray");
     QCOMPARE(incomplete.count(dashed) - complete.count(dashed), 1);
     calendar::MapData odds = means(true);
     odds.kind = MapKind::kChances;
-    const QString legend = svg(odds);
+    const QString legend = MapSvg(odds);
     for (const char* step : {">0 t/m 19 %<", ">20 t/m 39 %<", ">40 t/m 59 %<", ">60 t/m 79 %<",
                              ">80 t/m 100 %<"}) {
       QVERIFY2(legend.contains(QString::fromUtf8(step)), step);
@@ -367,6 +369,34 @@ class MapTest : public QObject {
         QStringLiteral("fill=\"#202020\" fill-opacity=\"1\" stroke=\"none\"[^<]*>\\s*<path[^>]* d=\"M[^\"L]*L[^\"L]*L[^\"L]*L"));
     QCOMPARE(legend.count(kMark), 2);
     QCOMPARE(complete.count(kMark), 0);
+  }
+
+  // A field stops at the coast: over its cells the sea and the IJsselmeer
+  // are painted again, and the coast is drawn on top.
+  void a_field_stops_at_the_coast() {
+    calendar::MapData data;
+    data.kind = MapKind::kDays;
+    calendar::MapPanel panel{QStringLiteral("2026-06-12"), {}};
+    for (const Station& station : {kStations[7], kStations[9], kStations[13], kStations[16]}) {
+      MapSpot spot = Spot(station.name, 7);
+      spot.latitude = station.latitude;
+      spot.longitude = station.longitude;
+      spot.cellKm = 10;
+      panel.spots.push_back(spot);
+    }
+    data.variants.push_back({scoring::TScoreVariant::svNMB, {panel}});
+    const QString drawn = MapSvg(data);
+    QVERIFY(!drawn.isEmpty());
+    // Each cell a square in the colour of its 7.
+    static const QRegularExpression kCell(QStringLiteral("<g fill=\"#35b779\"[^<]*>\\s*<rect"));
+    QCOMPARE(drawn.count(kCell), 4);
+    const qsizetype lastCell = drawn.lastIndexOf(kCell);
+    const qsizetype sea = drawn.indexOf(QStringLiteral("<g fill=\"#d6e6f2\""), lastCell);
+    const qsizetype water = drawn.indexOf(QStringLiteral("fill-rule=\"evenodd\""), sea);
+    const qsizetype coast = drawn.indexOf(QStringLiteral("<g fill=\"none\" stroke=\"#808080\""), lastCell);
+    QVERIFY2(sea > lastCell && water > sea && drawn.indexOf(QStringLiteral("</g>"), sea) > water,
+             "the sea over the cells");
+    QVERIFY2(coast > water, "the coast over the sea");
   }
 
   // The maps as PNG and SVG, each map's caption and the map's source in
