@@ -1,6 +1,7 @@
 // The maps: the projection against distances on the earth, the best five
 // and their ties, discs of crowded stations apart and near their places,
-// names beside them, a field that stops at the coast, and the files.
+// names beside them, a field that stops at the coast, the maps below
+// their legend, and the files.
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -61,6 +62,19 @@ QString MapSvg(const calendar::MapData& data) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return QString();
   return QString::fromUtf8(file.readAll());
+}
+
+// The texts of an SVG, each with its baseline.
+std::vector<std::pair<QString, double>> SvgTexts(const QString& svg) {
+  std::vector<std::pair<QString, double>> texts;
+  QXmlStreamReader xml(svg);
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"text") {
+      const double y = xml.attributes().value(QStringLiteral("y")).toDouble();
+      texts.emplace_back(xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed(), y);
+    }
+  }
+  return texts;
 }
 
 double Kilometres(double lat1, double lon1, double lat2, double lon2) {
@@ -397,6 +411,43 @@ class MapTest : public QObject {
     QVERIFY2(sea > lastCell && water > sea && drawn.indexOf(QStringLiteral("</g>"), sea) > water,
              "the sea over the cells");
     QVERIFY2(coast > water, "the coast over the sea");
+  }
+
+  // Below the legend, whose lines differ per kind of map, the first map's
+  // heading stands as far as on any other kind: no legend line under it,
+  // no gap of a missing one.
+  void the_maps_begin_just_below_their_legend() {
+    const auto gap = [](MapKind kind, double cellKm) {
+      calendar::MapData data;
+      data.kind = kind;
+      MapSpot spot = Spot("De Bilt", kind == MapKind::kChances ? 44.4 : 7);
+      spot.latitude = 52.1;
+      spot.longitude = 5.18;
+      spot.cellKm = cellKm;
+      spot.graded = kind == MapKind::kMean ? 92 : -1;
+      const char* key = kind == MapKind::kMean      ? "2024-06-01/2024-08-31"
+                        : kind == MapKind::kPeriods ? "2024"
+                                                    : "2024-06-01";
+      data.variants.push_back(
+          {scoring::TScoreVariant::svNMB, {calendar::MapPanel{QString::fromLatin1(key), {spot}}}});
+      const auto texts = SvgTexts(MapSvg(data));
+      const auto heading = std::find_if(texts.begin(), texts.end(), [](const auto& text) {
+        return text.first == u"NMB-versie";
+      });
+      if (heading == texts.end()) return -1.0;
+      double legend = 0;
+      for (auto text = texts.begin(); text != heading; ++text) legend = std::max(legend, text->second);
+      return heading->second - legend;
+    };
+    const double days = gap(MapKind::kDays, 0);
+    QVERIFY(days > 20);
+    const struct {
+      const char* what;
+      MapKind kind;
+      double cellKm;
+    } cases[] = {{"mean", MapKind::kMean, 0}, {"periods", MapKind::kPeriods, 0}, {"odds", MapKind::kChances, 0},
+                 {"field", MapKind::kDays, 10}, {"odds' field", MapKind::kChances, 10}};
+    for (const auto& c : cases) QVERIFY2(std::abs(gap(c.kind, c.cellKm) - days) < 0.5, c.what);
   }
 
   // The maps as PNG and SVG, each map's caption and the map's source in
