@@ -234,18 +234,8 @@ class MapTest : public QObject {
       data.kind = kind;
       data.variants.push_back({scoring::TScoreVariant::svNMB,
                                {calendar::MapPanel{QStringLiteral("2026-12-18"), spots}}});
-      QTemporaryDir folder;
-      const QString path = folder.filePath(QStringLiteral("kaart.svg"));
-      if (!calendar::SaveMaps(data, path).isEmpty()) return QStringList();
-      QFile file(path);
-      if (!file.open(QIODevice::ReadOnly)) return QStringList();
-      QXmlStreamReader xml(&file);
       QStringList found;
-      while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"text") {
-          found.append(xml.readElementText(QXmlStreamReader::IncludeChildElements));
-        }
-      }
+      for (const auto& [text, y] : SvgTexts(MapSvg(data))) found.append(text);
       return found;
     };
     std::vector<MapSpot> spots;
