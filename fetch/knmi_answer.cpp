@@ -94,14 +94,14 @@ std::map<int, KnmiAnswer> ReadAnswers(const std::string& body, std::span<const i
   std::map<int, KnmiAnswer> answers;
   for (const int station : asked) answers[station];
   std::string columnLine;
-  std::string_view rest(body);
+  // The lines again, split by the same reader, so that both passes see the
+  // same lines whatever the line ends (a lone CR ends lines too).
+  records::ByteSource source(path);
+  records::LineReader lines(source);
   std::size_t index = 0;
   bool inHeader = true;
-  while (!rest.empty()) {
-    const std::size_t newline = rest.find('\n');
-    std::string_view line = rest.substr(0, newline);
-    rest.remove_prefix(newline + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  while (const std::optional<std::string_view> next = lines.Next()) {
+    const std::string_view line = *next;
     if (inHeader) {
       if (records::HourlyReader::IsColumnLine(line)) {
         columnLine = std::string(line);

@@ -469,5 +469,18 @@ TEST(KnmiAnswer, keeps_the_station_line_column_line_and_lines_by_day) {
             std::vector<std::string>{"  260,20240601,    1,   88,   40,    0,    0"});
 }
 
+TEST(KnmiAnswer, lines_ended_by_a_lone_carriage_return_are_read_as_the_reader_reads_them) {
+  const std::string body =
+      "# 260:  5.180  52.100  1.90  De Bilt\r# STN,YYYYMMDD,   HH,    N,   FH,   DR,    M\r"
+      "  260,20240601,    1,    6,   40,    0,    0\r  260,20240601,    2,    6,   40,    0,    0\n";
+  const KnmiAnswer answer =
+      ReadAnswer(body, 260, {kDay(2024y / 6 / 1), kDay(2024y / 6 / 2)}, kColumns);
+  EXPECT_EQ(answer.columnLine, "# STN,YYYYMMDD,   HH,    N,   FH,   DR,    M");
+  ASSERT_EQ(answer.days.size(), 1U);
+  EXPECT_EQ(answer.days.begin()->second,
+            (std::vector<std::string>{"  260,20240601,    1,    6,   40,    0,    0",
+                                      "  260,20240601,    2,    6,   40,    0,    0"}));
+}
+
 }  // namespace
 }  // namespace fetch
