@@ -23,7 +23,7 @@ RUN_PACKAGES=(
 # What the tests, benchmarks and fuzzing need besides.
 TEST_PACKAGES=(
   clang libclang-rt-14-dev libgtest-dev libbenchmark-dev qt6-gtk-platformtheme
-  xvfb xauth xdotool python3 python3-xlib
+  xvfb xauth xdotool python3 python3-xlib librsvg2-bin python3-pil
   dbus at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev file lintian man-db bash-completion systemd tzdata
 )

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "calendar_picture.h"
+#include "clipping.h"
 #include "country.h"
 #include "land_grid.h"
 #include "period_bars.h"
@@ -298,24 +299,36 @@ QPolygonF OnMap(const MapView& view, const QPolygonF& polygon) {
   return points;
 }
 
+// `polygon` in km as `view` draws it, filled and outlined within the
+// view's frame: cut there, since an SVG keeps no clip.
+void DrawInFrame(QPainter& painter, const MapView& view, const QPolygonF& polygon, const QBrush& fill,
+                 const QPen& line) {
+  const QRectF box(view.corner, view.Box());
+  const QPolygonF onMap = OnMap(view, polygon);
+  if (fill.style() != Qt::NoBrush) {
+    const QPolygonF inside = ClipToBox(onMap, box);
+    if (!inside.isEmpty()) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(fill);
+      painter.drawPolygon(inside);
+    }
+  }
+  painter.setPen(line);
+  painter.setBrush(Qt::NoBrush);
+  for (const QPolygonF& part : OutlineInBox(onMap, box)) painter.drawPolyline(part);
+}
+
 void DrawCountry(QPainter& painter, const MapView& view) {
   const MapOutline& outline = CountryOutline();
-  const QRectF box(view.corner, view.Box());
   painter.setPen(Qt::NoPen);
   painter.setBrush(kSea);
-  painter.drawRect(box);
-  const auto draw = [&](const std::vector<QPolygonF>& polygons, const QColor& fill, const QColor& line) {
-    painter.setPen(QPen(line, 0.8));
-    painter.setBrush(fill);
-    for (const QPolygonF& polygon : polygons) {
-      painter.drawPolygon(OnMap(view, polygon));
-    }
-  };
-  painter.save();
-  painter.setClipRect(box);
-  draw(outline.neighbours, kNeighbour, kBorder);
-  draw(outline.netherlands, kLand, kCoast);
-  painter.restore();
+  painter.drawRect(QRectF(view.corner, view.Box()));
+  for (const QPolygonF& polygon : outline.neighbours) {
+    DrawInFrame(painter, view, polygon, kNeighbour, QPen(kBorder, 0.8));
+  }
+  for (const QPolygonF& polygon : outline.netherlands) {
+    DrawInFrame(painter, view, polygon, kLand, QPen(kCoast, 0.8));
+  }
 }
 
 QString BestHeading(MapKind kind) {
@@ -446,8 +459,6 @@ void DrawSpots(QPainter& painter, MapKind kind, const MapView& view, const std::
 // the IJsselmeer, the neighbours), so that the field stops at the coast.
 void DrawField(QPainter& painter, MapKind kind, const MapView& view, const std::vector<MapSpot>& spots) {
   const QRectF box(view.corner, view.Box());
-  painter.save();
-  painter.setClipRect(box);
   painter.setPen(Qt::NoPen);
   for (const MapSpot& spot : spots) {
     if (spot.cellKm <= 0) continue;
@@ -455,24 +466,30 @@ void DrawField(QPainter& painter, MapKind kind, const MapView& view, const std::
     const QPointF middle(cell.column * spot.cellKm, cell.row * spot.cellKm);
     const QPointF half(spot.cellKm / 2, spot.cellKm / 2);
     // A hair larger, so that no seam shows between cells.
-    const QRectF onMap = QRectF(view.ToMap(middle - half), view.ToMap(middle + half)).normalized();
+    const QRectF onMap = QRectF(view.ToMap(middle - half), view.ToMap(middle + half))
+                             .normalized()
+                             .adjusted(-0.25, -0.25, 0.25, 0.25)
+                             .intersected(box);
+    if (onMap.isEmpty()) continue;
     painter.setBrush(DiscColour(kind, spot));
-    painter.drawRect(onMap.adjusted(-0.25, -0.25, 0.25, 0.25));
+    painter.drawRect(onMap);
   }
   const MapOutline& outline = CountryOutline();
   QPainterPath water;
   water.setFillRule(Qt::OddEvenFill);
   water.addRect(box);
-  for (const QPolygonF& polygon : outline.netherlands) water.addPolygon(OnMap(view, polygon));
+  for (const QPolygonF& polygon : outline.netherlands) {
+    const QPolygonF inside = ClipToBox(OnMap(view, polygon), box);
+    if (!inside.isEmpty()) water.addPolygon(inside);
+  }
   painter.setBrush(kSea);
   painter.drawPath(water);
-  painter.setPen(QPen(kBorder, 0.8));
-  painter.setBrush(kNeighbour);
-  for (const QPolygonF& polygon : outline.neighbours) painter.drawPolygon(OnMap(view, polygon));
-  painter.setPen(QPen(kCoast, 0.8));
-  painter.setBrush(Qt::NoBrush);
-  for (const QPolygonF& polygon : outline.netherlands) painter.drawPolygon(OnMap(view, polygon));
-  painter.restore();
+  for (const QPolygonF& polygon : outline.neighbours) {
+    DrawInFrame(painter, view, polygon, kNeighbour, QPen(kBorder, 0.8));
+  }
+  for (const QPolygonF& polygon : outline.netherlands) {
+    DrawInFrame(painter, view, polygon, Qt::NoBrush, QPen(kCoast, 0.8));
+  }
 }
 
 // On a field, the stations and places of their own: a small mark each,

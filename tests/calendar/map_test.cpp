@@ -11,6 +11,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "clipping.h"
 #include "map_picture.h"
 
 using calendar::BestLine;
@@ -373,6 +374,45 @@ class MapTest : public QObject {
         QStringLiteral("fill=\"#202020\" fill-opacity=\"1\" stroke=\"none\"[^<]*>\\s*<path[^>]* d=\"M[^\"L]*L[^\"L]*L[^\"L]*L"));
     QCOMPARE(legend.count(kMark), 2);
     QCOMPARE(complete.count(kMark), 0);
+  }
+
+  // What lies outside a map's frame is cut off before it is drawn (an SVG
+  // keeps no clip): the fill keeps the part inside, the outline only the
+  // polygon's own edges inside, never the frame's.
+  void shapes_are_cut_at_their_frame_data() {
+    QTest::addColumn<QPolygonF>("shape");
+    QTest::addColumn<QPolygonF>("inside");
+    QTest::addColumn<QList<QPolygonF>>("outline");
+    QTest::newRow("wholly inside: itself, one closed line")
+        << QPolygonF{{2, 2}, {4, 2}, {4, 4}, {2, 2}} << QPolygonF{{2, 2}, {4, 2}, {4, 4}}
+        << QList<QPolygonF>{QPolygonF{{2, 2}, {4, 2}, {4, 4}, {2, 2}}};
+    QTest::newRow("across the right edge: the frame's edge filled, not outlined")
+        << QPolygonF{{8, 2}, {12, 2}, {12, 4}, {8, 4}} << QPolygonF{{8, 2}, {10, 2}, {10, 4}, {8, 4}}
+        << QList<QPolygonF>{QPolygonF{{10, 4}, {8, 4}, {8, 2}, {10, 2}}};
+    QTest::newRow("over a corner")
+        << QPolygonF{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}} << QPolygonF{{0, 0}, {2, 0}, {2, 2}, {0, 2}}
+        << QList<QPolygonF>{QPolygonF{{2, 0}, {2, 2}, {0, 2}}};
+    QTest::newRow("through the frame: two lines")
+        << QPolygonF{{-5, 4}, {15, 4}, {15, 6}, {-5, 6}} << QPolygonF{{0, 4}, {10, 4}, {10, 6}, {0, 6}}
+        << QList<QPolygonF>{QPolygonF{{0, 4}, {10, 4}}, QPolygonF{{10, 6}, {0, 6}}};
+    QTest::newRow("wholly outside: nothing") << QPolygonF{{20, 20}, {30, 20}, {30, 30}} << QPolygonF{}
+                                             << QList<QPolygonF>{};
+    QTest::newRow("round the frame: the frame filled, no outline")
+        << QPolygonF{{-1, -1}, {11, -1}, {11, 11}, {-1, 11}} << QPolygonF{{0, 0}, {10, 0}, {10, 10}, {0, 10}}
+        << QList<QPolygonF>{};
+  }
+  void shapes_are_cut_at_their_frame() {
+    QFETCH(QPolygonF, shape);
+    QFETCH(QPolygonF, inside);
+    QFETCH(QList<QPolygonF>, outline);
+    const QRectF frame(0, 0, 10, 10);
+    const QPolygonF cut = calendar::ClipToBox(shape, frame);
+    // The same ring, whichever point it begins at.
+    QCOMPARE(cut.size(), inside.size());
+    QVERIFY2(inside.isEmpty() || cut.contains(inside.front()), "begins where expected");
+    for (const QPointF& point : inside) QVERIFY(cut.contains(point));
+    const std::vector<QPolygonF> lines = calendar::OutlineInBox(shape, frame);
+    QCOMPARE(QList<QPolygonF>(lines.begin(), lines.end()), outline);
   }
 
   // A field stops at the coast: over its cells the sea and the IJsselmeer
