@@ -173,10 +173,13 @@ OddsData ReadOdds(const QByteArray& input, qsizetype expected) {
             ok = ok && normal[g] >= 0;
           }
           day.normal = normal;
+          day.normalYears = field(kOddsRow["normaal_jaren"]).toInt(&ok);
+          ok = ok && day.normalYears >= 1 && day.normalYears <= 30;
         }
         for (std::size_t g = 0; g < 10 && ok && !day.normal; ++g) {
           ok = field(kOddsRow["normaal_1"] + g).isEmpty();
         }
+        ok = ok && (day.normal || field(kOddsRow["normaal_jaren"]).isEmpty());
         if (!ok || day.members < 0 || scored > day.members) Unreadable(line);
         // The days come by date, the variants of a day in the order asked.
         auto odds =

@@ -5,6 +5,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -81,25 +82,34 @@ QString Period(const OddsData& data) {
   return first == last ? DayText(first) : DayText(first) + QStringLiteral(" t/m ") + DayText(last);
 }
 
-// "juni", or "juni en juli": the months whose normal the picture shows.
-QString MonthsOf(const OddsData& data) {
+// "juni (1991 t/m 2020)", or "juni en juli (1991 t/m 2020; in juli maar 26
+// van de 30 jaren)": the months whose normal the picture shows, and the
+// years a normal holds where it lacks some; empty when no day has a normal.
+QString NormalMonths(const OddsData& data) {
   constexpr std::array<const char*, 12> kMonths{"januari", "februari", "maart",     "april",
                                                 "mei",     "juni",     "juli",      "augustus",
                                                 "september", "oktober", "november", "december"};
-  std::vector<int> months;
+  std::map<int, int> years;  // by month: the fewest years of its normals
   for (const VariantOdds& variant : data.variants) {
     for (const OddsDay& day : variant.days) {
-      if (std::find(months.begin(), months.end(), day.date.month()) == months.end()) {
-        months.push_back(day.date.month());
-      }
+      if (!day.normal) continue;
+      const auto [at, added] = years.try_emplace(day.date.month(), day.normalYears);
+      if (!added) at->second = std::min(at->second, day.normalYears);
     }
   }
-  QString text;
-  for (std::size_t i = 0; i < months.size(); ++i) {
-    text += (i == 0 ? QString() : i + 1 == months.size() ? QStringLiteral(" en ") : QStringLiteral(", ")) +
-            QString::fromLatin1(kMonths[static_cast<std::size_t>(months[i] - 1)]);
+  if (years.empty()) return {};
+  QString months;
+  QString fewer;
+  std::size_t i = 0;
+  for (const auto& [month, held] : years) {
+    const QString name = QString::fromLatin1(kMonths[static_cast<std::size_t>(month - 1)]);
+    months += (i == 0 ? QString() : i + 1 == years.size() ? QStringLiteral(" en ") : QStringLiteral(", ")) + name;
+    if (held < 30) {
+      fewer += QStringLiteral("; in %1 maar %2 van de 30 jaren").arg(name).arg(held);
+    }
+    ++i;
   }
-  return text.isEmpty() ? QStringLiteral("de maand") : text;
+  return months + QStringLiteral(" (1991 t/m 2020") + fewer + QStringLiteral(")");
 }
 
 void DrawOddsPanel(QPainter& painter, int left, int top, const VariantOdds& variant) {
@@ -243,15 +253,21 @@ void DrawOdds(QPainter& painter, const OddsData& data) {
   painter.drawText(kMargin, legendTop + 38,
                    QStringLiteral("Elke kolom: de leden van het ensemble naar hun dagwaarde, 1 "
                                   "onderaan; het getal in een vak is het aantal leden."));
-  painter.fillRect(QRect(kMargin, legendTop + 51, 28, 2), kNormalMark);
-  painter.fillRect(QRect(kMargin, legendTop + 50, 6, 4), kNormalMark);
-  painter.fillRect(QRect(kMargin + 22, legendTop + 50, 6, 4), kNormalMark);
-  painter.drawText(QRect(kMargin + 34, legendTop + 43, OddsSize(data).width() - 2 * kMargin - 34, 36),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                   QStringLiteral("de normaal voor %1 (1991 t/m 2020): tot de streep komen 1 t/m 6 op "
-                                  "een gewone dag; begint 7 of hoger in een kolom lager, dan is de "
-                                  "kans erop groter dan normaal.")
-                       .arg(MonthsOf(data)));
+  if (const QString months = NormalMonths(data); months.isEmpty()) {
+    painter.drawText(QRect(kMargin, legendTop + 43, OddsSize(data).width() - 2 * kMargin, 36),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     QStringLiteral("Er is geen normaal van de maand om de kansen naast te zetten."));
+  } else {
+    painter.fillRect(QRect(kMargin, legendTop + 51, 28, 2), kNormalMark);
+    painter.fillRect(QRect(kMargin, legendTop + 50, 6, 4), kNormalMark);
+    painter.fillRect(QRect(kMargin + 22, legendTop + 50, 6, 4), kNormalMark);
+    painter.drawText(QRect(kMargin + 34, legendTop + 43, OddsSize(data).width() - 2 * kMargin - 34, 36),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     QStringLiteral("de normaal voor %1: tot de streep komen 1 t/m 6 op een gewone dag; "
+                                    "begint 7 of hoger in een kolom lager, dan is de kans erop groter "
+                                    "dan normaal.")
+                         .arg(months));
+  }
   painter.drawText(kMargin, legendTop + 92,
                    QStringLiteral("Mooi is 8 of hoger; de mediaan is de middelste dagwaarde van "
                                   "de leden."));

@@ -25,6 +25,7 @@ struct OddsDay {
   // The month's normal: the days of 1991 t/m 2020 with grade g at
   // normal[g - 1]; none when it could not be had.
   std::optional<std::array<int, 10>> normal;
+  int normalYears = 0;  // the years of 1991 t/m 2020 the normal holds
 };
 
 struct VariantOdds {

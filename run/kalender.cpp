@@ -185,7 +185,7 @@ void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& od
   if (odds.empty()) throw std::runtime_error("geen dagen om te tekenen");
   using summaries::kOddsRow;
   std::vector<std::string> lines;
-  for (const auto& [day, normal] : odds) {
+  for (const auto& [day, normal, years] : odds) {
     std::array<std::string, kOddsRow.names.size()> fields;
     fields[kOddsRow["versie"]] = records::VariantCode(day.variant);
     fields[kOddsRow["datum"]] = records::ShownDate(day.date);
@@ -195,6 +195,7 @@ void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& od
       fields[kOddsRow["aantal_1"] + g] = std::to_string(day.grades.of[g]);
       if (normal != nullptr) fields[kOddsRow["normaal_1"] + g] = std::to_string(normal->of[g]);
     }
+    if (normal != nullptr) fields[kOddsRow["normaal_jaren"]] = std::to_string(years);
     lines.push_back(kOddsRow.Line(fields));
   }
   HandToDrawer(picture, {"--kansen", "--station", std::to_string(odds.front().odds.station), "--naam", stationName},

@@ -62,6 +62,7 @@ void DrawBars(const care::OutputFile& picture, const std::vector<summaries::Peri
 struct OddsToDraw {
   summaries::DayOdds odds;
   const summaries::GradeCounts* normal;
+  int normalYears = 0;  // the years of 1991 t/m 2020 that the normal holds
 };
 
 // Hands the odds of one station's days to the drawing program: per variant

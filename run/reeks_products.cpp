@@ -1,9 +1,11 @@
 #include "reeks_products.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 #include "csv_writer.h"
@@ -194,6 +196,18 @@ std::size_t VariantIndex(const plan::RunPlan& plan, scoring::TScoreVariant varia
                                   variants.begin());
 }
 
+constexpr std::array<std::string_view, 12> kMonthNames{"januari", "februari", "maart",     "april",
+                                                      "mei",     "juni",     "juli",      "augustus",
+                                                      "september", "oktober", "november", "december"};
+
+// Why a month has no normal, of the years of 1991 t/m 2020 that count.
+std::string TooFewYears(int years) {
+  if (years == 0) return "in 1991 t/m 2020 kreeg geen dag van die maand een dagwaarde";
+  return "in 1991 t/m 2020 heeft die maand maar in " + std::to_string(years) +
+         " van de 30 jaren genoeg dagen met een dagwaarde; een normaal vraagt er minstens " +
+         std::to_string(summaries::kNormalYearsNeeded) + " (richtlijnen van de WMO)";
+}
+
 // Per station, day and variant how the members graded it, beside the
 // month's normal; the run's rows are kept in the log.
 class Odds : public Product {
@@ -224,7 +238,8 @@ class Odds : public Product {
     const std::map<int, std::string> places = PlaceFields(plan_);
     std::fprintf(out_, "%s%s\n", std::string(summaries::kOddsHeader).c_str(), places.empty() ? "" : kPlaceColumns);
     for (const auto& [key, day] : days_) {
-      std::fputs(WithPlace(summaries::OddsCsv(day, Normal(day)), places, day.station).c_str(), out_);
+      std::fputs(WithPlace(summaries::OddsCsv(day, Normal(day), NormalYears(day)), places, day.station).c_str(),
+                 out_);
     }
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
@@ -238,7 +253,7 @@ class Odds : public Product {
       return;
     }
     std::vector<OddsToDraw> odds;
-    for (const auto& [key, day] : days_) odds.push_back({day, Normal(day)});
+    for (const auto& [key, day] : days_) odds.push_back({day, Normal(day), NormalYears(day).value_or(0)});
     DrawOdds(picture, odds, plan_.places.front().name, source.pictureSource);
   }
   // The log's folder is there before anything is fetched.
@@ -319,12 +334,20 @@ class Odds : public Product {
   // they lack; the days without a normal where the normal's years came.
   [[nodiscard]] std::vector<std::string> Afterwords() const override {
     std::map<std::pair<int, std::size_t>, std::map<std::pair<int, int>, records::DayRuns>> ungraded;
-    std::map<std::pair<int, std::size_t>, records::DayRuns> withoutNormal;
+    // By the years that count, fewer than a normal needs.
+    std::map<std::pair<int, std::size_t>, std::map<int, records::DayRuns>> withoutNormal;
+    // By month, the years of a normal that lacks some.
+    std::map<std::pair<int, std::size_t>, std::map<unsigned, int>> fewerYears;
     for (const auto& [key, day] : days_) {
       const std::pair where{day.station, std::get<2>(key)};
       const int lacking = day.grades.members - day.grades.Scored();
       if (lacking > 0) ungraded[where][{lacking, day.grades.members}].Add(day.date);
-      if (withNormal_.count(day.station) > 0 && Normal(day) == nullptr) withoutNormal[where].Add(day.date);
+      if (withNormal_.count(day.station) > 0 && Normal(day) == nullptr) {
+        withoutNormal[where][*NormalYears(day)].Add(day.date);
+      } else if (Normal(day) != nullptr && *NormalYears(day) < 30) {
+        const auto month = static_cast<unsigned>(std::chrono::year_month_day{day.date}.month());
+        fewerYears[where][month] = *NormalYears(day);
+      }
     }
     std::vector<std::string> lines;
     for (const auto& [where, counts] : ungraded) {
@@ -348,9 +371,16 @@ class Odds : public Product {
       if (allOfThem) line += "; waar alle leden missen, blijven de kansen leeg";
       lines.push_back(line);
     }
-    for (const auto& [where, runs] : withoutNormal) {
-      lines.push_back(Named(where) + ": geen normaal op " + runs.Text() +
-                      "; in 1991 t/m 2020 kreeg geen dag van die maand een dagwaarde");
+    for (const auto& [where, months] : fewerYears) {
+      for (const auto& [month, years] : months) {
+        lines.push_back(Named(where) + ": de normaal van " + std::string(kMonthNames[month - 1]) + " rust op " +
+                        std::to_string(years) + " van de 30 jaren van 1991 t/m 2020");
+      }
+    }
+    for (const auto& [where, byYears] : withoutNormal) {
+      for (const auto& [years, runs] : byYears) {
+        lines.push_back(Named(where) + ": geen normaal op " + runs.Text() + "; " + TooFewYears(years));
+      }
     }
     if (!unplaced_.empty()) lines.push_back(unplaced_);
     return lines;
@@ -370,6 +400,12 @@ class Odds : public Product {
 
   const summaries::GradeCounts* Normal(const summaries::DayOdds& day) const {
     return normals_.Of(day.station, day.variant, day.date);
+  }
+  // The years of the normal's period that count for the day's month; none
+  // when the normal's days did not come.
+  std::optional<int> NormalYears(const summaries::DayOdds& day) const {
+    if (withNormal_.count(day.station) == 0) return std::nullopt;
+    return normals_.Years(day.station, day.variant, day.date);
   }
   // "De Bilt (260), NMB-versie".
   std::string Named(const std::pair<int, std::size_t>& where) const {

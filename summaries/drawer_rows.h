@@ -57,12 +57,14 @@ inline constexpr DrawerRow<6> kBarRow{{"versie", "periode", "gemiddelde", "preci
 // A figure of --toets: "nmb,0,verwachting,30,43.3,86.7".
 inline constexpr DrawerRow<6> kCheckRow{{"versie", "vooruit", "bron", "dagen", "gelijk", "binnen_1"}};
 
-// A day's odds: the members, how many gave each grade, and the month's
-// normal's counts (all ten, or all empty).
-inline constexpr DrawerRow<23> kOddsRow{
+// A day's odds: the members, how many gave each grade, the month's
+// normal's counts (all ten, or all empty) and the years of 1991 t/m 2020 it
+// holds (empty without a normal).
+inline constexpr DrawerRow<24> kOddsRow{
     {"versie",    "datum",     "leden",     "aantal_1",  "aantal_2",  "aantal_3",  "aantal_4",  "aantal_5",
      "aantal_6",  "aantal_7",  "aantal_8",  "aantal_9",  "aantal_10", "normaal_1", "normaal_2", "normaal_3",
-     "normaal_4", "normaal_5", "normaal_6", "normaal_7", "normaal_8", "normaal_9", "normaal_10"}};
+     "normaal_4", "normaal_5", "normaal_6", "normaal_7", "normaal_8", "normaal_9", "normaal_10",
+     "normaal_jaren"}};
 
 // A figure of --toets --kansen: "nmb,0,kansen,30,0.083,0.120,41".
 inline constexpr DrawerRow<7> kOddsCheckRow{

@@ -82,22 +82,50 @@ unsigned MonthOf(std::chrono::sys_days date) {
 }  // namespace
 
 void MonthNormals::Add(const records::DayScore& row) {
-  const std::chrono::year year = std::chrono::year_month_day{row.date}.year();
-  if (year < kClimateFirst || year > kClimateLast) return;
-  months_[{row.station, row.variant, MonthOf(row.date)}].Add(row.score);
+  const std::chrono::year_month_day day{row.date};
+  if (day.year() < kClimateFirst || day.year() > kClimateLast) return;
+  Month& month = months_[{row.station, row.variant, static_cast<unsigned>(day.month())}];
+  month.years[static_cast<int>(day.year())].Add(row.score);
+  month.summed = false;
+}
+
+const MonthNormals::Month* MonthNormals::Summed(const Key& key) const {
+  const auto found = months_.find(key);
+  if (found == months_.end()) return nullptr;
+  Month& month = found->second;
+  if (!month.summed) {
+    month.counted = 0;
+    month.normal = {};
+    for (const auto& [year, days] : month.years) {
+      const std::chrono::year_month_day_last last{std::chrono::year{year} / std::chrono::month{std::get<2>(key)} /
+                                                  std::chrono::last};
+      const auto length = static_cast<int>(static_cast<unsigned>(last.day()));
+      if (days.Scored() < length - kMostDaysLacking) continue;
+      ++month.counted;
+      month.normal.members += days.members;
+      for (std::size_t g = 0; g < days.of.size(); ++g) month.normal.of[g] += days.of[g];
+    }
+    month.summed = true;
+  }
+  return &month;
 }
 
 const GradeCounts* MonthNormals::Of(int station, scoring::TScoreVariant variant,
                                     std::chrono::sys_days date) const {
-  const auto found = months_.find({station, variant, MonthOf(date)});
-  return found == months_.end() || found->second.Scored() == 0 ? nullptr : &found->second;
+  const Month* month = Summed({station, variant, MonthOf(date)});
+  return month == nullptr || month->counted < kNormalYearsNeeded ? nullptr : &month->normal;
+}
+
+int MonthNormals::Years(int station, scoring::TScoreVariant variant, std::chrono::sys_days date) const {
+  const Month* month = Summed({station, variant, MonthOf(date)});
+  return month == nullptr ? 0 : month->counted;
 }
 
 int InBand(const GradeCounts& grades, const GradeBand& band) {
   return grades.AtMost(band.to) - grades.AtMost(band.from - 1);
 }
 
-std::string OddsCsv(const DayOdds& odds, const GradeCounts* normal) {
+std::string OddsCsv(const DayOdds& odds, const GradeCounts* normal, std::optional<int> normalYears) {
   const GradeCounts& grades = odds.grades;
   const int scored = grades.Scored();
   std::string line = std::to_string(odds.station) + ',' + records::ShownDate(odds.date) + ',' +
@@ -112,6 +140,7 @@ std::string OddsCsv(const DayOdds& odds, const GradeCounts* normal) {
     line += ',' + (scored > 0 ? Percentage(InBand(grades, band), scored) : std::string());
   for (const GradeBand& band : kGradeBands)
     line += ',' + (normal != nullptr ? Percentage(InBand(*normal, band), normal->Scored()) : std::string());
+  line += ',' + (normalYears ? std::to_string(*normalYears) : std::string());
   return line + '\n';
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "series.h"
 #include "variant.h"
@@ -62,18 +63,37 @@ struct DayOdds {
 inline constexpr std::chrono::year kClimateFirst{1991};
 inline constexpr std::chrono::year kClimateLast{2020};
 
+// WMO's guidelines on the calculation of climate normals (WMO-No. 1203): a
+// normal of thirty years is computed only from at least 80 % of them, 24;
+// a year counts for a month when at most 5 of the month's days lack their
+// value (the daily part of WMO's "3/5" rule).
+inline constexpr int kNormalYearsNeeded = 24;
+inline constexpr int kMostDaysLacking = 5;
+
 // The month's normal: per station, variant and calendar month, how the days
-// of 1991 t/m 2020 graded.
+// of 1991 t/m 2020 graded, of the years that count.
 class MonthNormals {
  public:
   // A day of the normal's years; others are passed over.
   void Add(const records::DayScore& row);
-  // The normal of `date`'s month; none when not one of its days was graded.
+  // The normal of `date`'s month; none with fewer than kNormalYearsNeeded
+  // years that count.
   [[nodiscard]] const GradeCounts* Of(int station, scoring::TScoreVariant variant,
                                       std::chrono::sys_days date) const;
+  // How many of the thirty years count for `date`'s month, 0 to 30.
+  [[nodiscard]] int Years(int station, scoring::TScoreVariant variant, std::chrono::sys_days date) const;
 
  private:
-  std::map<std::tuple<int, scoring::TScoreVariant, unsigned>, GradeCounts> months_;
+  using Key = std::tuple<int, scoring::TScoreVariant, unsigned>;
+  struct Month {
+    std::map<int, GradeCounts> years;  // by year: its days, graded or not
+    int counted = 0;                   // the years that count
+    GradeCounts normal;                // their days together
+    bool summed = false;
+  };
+  const Month* Summed(const Key& key) const;
+
+  mutable std::map<Key, Month> months_;
 };
 
 // The grades whose odds are written apart, as --overzicht names them: 7 or
@@ -89,15 +109,17 @@ inline constexpr std::array<GradeBand, 3> kGradeBands{
 inline constexpr std::string_view kOddsHeader =
     "station,datum,versie,leden,gescoord,laagste,mediaan,hoogste,kans_1,kans_2,kans_3,kans_4,"
     "kans_5,kans_6,kans_7,kans_8,kans_9,kans_10,kans_7_of_hoger,kans_8_of_hoger,kans_3_of_lager,"
-    "normaal_7_of_hoger,normaal_8_of_hoger,normaal_3_of_lager";
+    "normaal_7_of_hoger,normaal_8_of_hoger,normaal_3_of_lager,normaal_jaren";
 
 // The members (or days) of `grades` within the band.
 [[nodiscard]] int InBand(const GradeCounts& grades, const GradeBand& band);
 
 // The CSV line of a day's odds, with its newline: the grades and shares
 // empty when no member was graded, the normal's shares empty without
-// `normal`.
-[[nodiscard]] std::string OddsCsv(const DayOdds& odds, const GradeCounts* normal);
+// `normal`, and the years of the normal's period that count (empty: the
+// normal's days could not be had).
+[[nodiscard]] std::string OddsCsv(const DayOdds& odds, const GradeCounts* normal,
+                                  std::optional<int> normalYears);
 
 // The cumulative shares a forecast gives: at[k - 1] is the chance of grade
 // k or less.

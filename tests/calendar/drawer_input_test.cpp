@@ -144,16 +144,23 @@ class DrawerInputTest : public QObject {
   }
 
   // A day's odds: the normal's ten counts, or none of them.
+  // A normal has all ten counts and the years it holds (1 to 30), or none
+  // of them.
   void odds_have_all_of_a_normal_or_none() {
     const QByteArray counts = "nmb,2026-12-18,18,0,0,1,2,5,6,3,1,0,0";
     const QByteArray normal = ",10,20,30,40,50,60,70,80,90,100";
-    const calendar::OddsData with = calendar::ReadOdds(Input(summaries::kOddsRow, {counts + normal}), 1);
+    const calendar::OddsData with =
+        calendar::ReadOdds(Input(summaries::kOddsRow, {counts + normal + ",26"}), 1);
     QCOMPARE((*with.variants.front().days.front().normal)[9], 100);
+    QCOMPARE(with.variants.front().days.front().normalYears, 26);
     const calendar::OddsData without =
-        calendar::ReadOdds(Input(summaries::kOddsRow, {counts + ",,,,,,,,,,"}), 1);
+        calendar::ReadOdds(Input(summaries::kOddsRow, {counts + ",,,,,,,,,,,"}), 1);
     QVERIFY(!without.variants.front().days.front().normal);
-    const QByteArray partNormal = Input(summaries::kOddsRow, {counts + ",10,,,,,,,,,"});
-    QCOMPARE(Said([&] { (void)calendar::ReadOdds(partNormal, 1); }), QStringLiteral("onleesbare regel 2"));
+    for (const QByteArray& wrong : {counts + ",10,,,,,,,,,,", counts + normal + ",", counts + normal + ",0",
+                                    counts + normal + ",31", counts + ",,,,,,,,,,,30"}) {
+      const QByteArray input = Input(summaries::kOddsRow, {wrong});
+      QCOMPARE(Said([&] { (void)calendar::ReadOdds(input, 1); }), QStringLiteral("onleesbare regel 2"));
+    }
   }
 };
 

@@ -89,6 +89,7 @@ class StandIn:
         self.delay = 0       # seconds before each answer in mode "slow"
         self.stall_from = 0  # in mode "slow", the first request that waits (counting from 0)
         self.packing = None  # bytes -> bytes: answers sent packed (Content-Encoding: gzip)
+        self.first_year = 0  # no hours of years before it, as for a station that began later
         stand_in = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -149,6 +150,9 @@ class StandIn:
             body = "\n".join(head + rows) + "\n"
         else:
             body = answer(start, end)
+        if self.first_year:
+            body = "".join(line for line in body.splitlines(keepends=True)
+                           if line.startswith("#") or int(line.split(",")[1][:4]) >= self.first_year)
         if self.mode == "slow" and len(self.requests) > self.stall_from:
             time.sleep(self.delay)
         if self.mode == "status500":

@@ -17,6 +17,7 @@ import fractions
 import io
 import math
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -79,6 +80,13 @@ def at_most(counts):
     total = sum(counts.values())
     return {k: fractions.Fraction(sum(c for g, c in counts.items() if g <= k), total)
             for k in range(1, 11)}
+
+
+def drawn_text(svg):
+    """The texts of an SVG in the order drawn, a wrapped line's parts joined
+    by a space."""
+    with open(svg, encoding="utf-8") as drawn:
+        return " ".join(part.strip() for part in re.findall(r">([^<]*)</text>", drawn.read()))
 
 
 class Kansen(unittest.TestCase):
@@ -190,7 +198,7 @@ class Kansen(unittest.TestCase):
         expected = ["station,datum,versie,leden,gescoord,laagste,mediaan,hoogste," +
                     ",".join("kans_%d" % g for g in range(1, 11)) +
                     ",kans_7_of_hoger,kans_8_of_hoger,kans_3_of_lager,normaal_7_of_hoger,"
-                    "normaal_8_of_hoger,normaal_3_of_lager"]
+                    "normaal_8_of_hoger,normaal_3_of_lager,normaal_jaren"]
         bands = (range(7, 11), range(8, 11), range(1, 4))
         normal = self.climate(6)
         for (date, variant), scores in members.items():
@@ -205,7 +213,7 @@ class Kansen(unittest.TestCase):
             normals = [percentage(sum(normal[variant][g] for g in band), days) for band in bands]
             expected.append(",".join(str(x) for x in
                                      ["260", date, variant, len(scores), len(grades), *figures,
-                                      *shares, *chances, *normals]))
+                                      *shares, *chances, *normals, 30]))
         self.assertEqual(done.stdout.decode().splitlines(), expected)
         self.assertEqual(len(expected), 1 + 4 * 3)
         # The members agree today and spread later: more than one grade.
@@ -675,6 +683,41 @@ class Kansen(unittest.TestCase):
         self.assertIn("dagwaarde-reeks: De Bilt (260), NMB-versie: geen normaal op 2 dagen "
                       "(2026-06-10 t/m 2026-06-11); in 1991 t/m 2020 kreeg geen dag van die maand "
                       "een dagwaarde\n", done.stderr.decode())
+
+    def test_a_normal_says_its_years_and_is_none_with_fewer_than_wmo_asks(self):
+        # KNMI has the station's hours from 1995 on: 26 of the 30 years, a
+        # normal still, said in its column and on standard error.
+        self.addCleanup(setattr, self.knmi, "first_year", 0)
+        self.knmi.first_year = 1995
+        done = self.odds("--station", "260", "--dagen", "2")
+        rows = rows_of(done)
+        self.assertEqual({row["normaal_jaren"] for row in rows}, {"26"})
+        self.assertTrue(all(row["normaal_7_of_hoger"] for row in rows))
+        for variant in ("NMB-versie",):
+            self.assertIn("dagwaarde-reeks: De Bilt (260), %s: de normaal van juni rust op 26 van de 30 "
+                          "jaren van 1991 t/m 2020\n" % variant, done.stderr.decode())
+        picture = os.path.join(self.folder, "kansen.svg")
+        self.odds("--station", "260", "--dagen", "2", "-o", os.devnull, "--plaatje", picture)
+        self.assertIn("de normaal voor juni (1991 t/m 2020; in juni maar 26 van de 30 jaren)",
+                      drawn_text(picture))
+
+        # From 2011 on: 10 years, too few for a normal. The odds come; the
+        # normal's shares stay empty, its years are written, and why is said.
+        self.knmi.first_year = 2011
+        done = self.odds("--station", "260", "--dagen", "2", "--vernieuw",
+                         now=NOW + datetime.timedelta(hours=12))
+        rows = rows_of(done)
+        self.assertEqual([(row["kans_7_of_hoger"] != "", row["normaal_7_of_hoger"], row["normaal_jaren"])
+                          for row in rows], [(True, "", "10")] * 2)
+        self.assertIn("dagwaarde-reeks: De Bilt (260), NMB-versie: geen normaal op 2 dagen "
+                      "(2026-06-10 t/m 2026-06-11); in 1991 t/m 2020 heeft die maand maar in 10 van "
+                      "de 30 jaren genoeg dagen met een dagwaarde; een normaal vraagt er minstens 24 "
+                      "(richtlijnen van de WMO)\n", done.stderr.decode())
+        self.odds("--station", "260", "--dagen", "2", "-o", os.devnull, "--plaatje", picture,
+                  now=NOW + datetime.timedelta(hours=12))
+        text = drawn_text(picture)
+        self.assertIn("Er is geen normaal van de maand om de kansen naast te zetten.", text)
+        self.assertNotIn("tot de streep", text)
 
     def test_usage_errors(self):
         file = os.path.join(DATA, "uurgeg_340_20210210.txt")

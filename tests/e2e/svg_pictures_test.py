@@ -79,15 +79,17 @@ def check_rows():
 
 def odds_rows():
     rows = ["versie,datum,leden," + ",".join("aantal_%d" % g for g in range(1, 11)) + "," +
-            ",".join("normaal_%d" % g for g in range(1, 11))]
+            ",".join("normaal_%d" % g for g in range(1, 11)) + ",normaal_jaren"]
     for n in range(10):
         day = datetime.date(2026, 12, 16) + datetime.timedelta(days=n)
         counts = [0] * 10
         for member in range(18):
             counts[(member + n) % 7 + 2] += 1
-        normal = "" if n == 9 else ",".join(str(c) for c in (3, 9, 30, 60, 90, 120, 200, 150, 60, 8))
-        if not normal:
-            normal = "," * 9
+        # The last day without a normal, the one before it with a normal of
+        # 26 of the 30 years.
+        normal = ",".join(str(c) for c in (3, 9, 30, 60, 90, 120, 200, 150, 60, 8)) + (",26" if n == 8 else ",30")
+        if n == 9:
+            normal = "," * 10
         rows.append("nmb,%s,18,%s,%s" % (day.isoformat(), ",".join(map(str, counts)), normal))
     return rows, ["--kansen", "--station", "260", "--naam", "De Bilt"]
 

@@ -37,58 +37,105 @@ TEST(Odds, rows_count_members_and_grades_and_round_shares_halves_up) {
       {{"5", "6", "6", "6", "7", "7", "8", "8", "?", ""},
        {"2", "7", "8", "9", "?"},
        "260,2026-06-10,nmb,10,8,5,6,8,0.0,0.0,0.0,0.0,12.5,37.5,25.0,25.0,0.0,0.0,"
-       "50.0,25.0,0.0,75.0,50.0,25.0"},
+       "50.0,25.0,0.0,75.0,50.0,25.0,30"},
       // 1/16 = 6.25 % -> 6.3; 15/16 = 93.75 % -> 93.8 (halves up).
       {{"10", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9"},
        {},
        "260,2026-06-10,nmb,16,16,9,9,10,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,93.8,6.3,"
-       "100.0,100.0,0.0,,,"},
+       "100.0,100.0,0.0,,,,"},
       // An odd count: the median is the middle grade; 3 or lower is 2/3.
       {{"1", "3", "10"},
        {"1"},
        "260,2026-06-10,nmb,3,3,1,3,10,33.3,0.0,33.3,0.0,0.0,0.0,0.0,0.0,0.0,33.3,"
-       "33.3,33.3,66.7,0.0,0.0,100.0"},
+       "33.3,33.3,66.7,0.0,0.0,100.0,30"},
       // Thirds: 7 or higher is all of them, not the 99.9 of rounded shares.
       {{"7", "8", "9"},
        {},
        "260,2026-06-10,nmb,3,3,7,8,9,0.0,0.0,0.0,0.0,0.0,0.0,33.3,33.3,33.3,0.0,"
-       "100.0,66.7,0.0,,,"},
+       "100.0,66.7,0.0,,,,"},
       // No member graded: leden only, the rest empty; the normal stands.
-      {{"?", "?", ""}, {"8"}, "260,2026-06-10,nmb,3,0,,,,,,,,,,,,,,,,,100.0,100.0,0.0"},
+      {{"?", "?", ""}, {"8"}, "260,2026-06-10,nmb,3,0,,,,,,,,,,,,,,,,,100.0,100.0,0.0,30"},
   };
   for (const auto& c : cases) {
     const DayOdds odds{260, kDay, TScoreVariant::svNMB, Counts(c.scores)};
     const GradeCounts normal = Counts(c.normal);
-    EXPECT_EQ(OddsCsv(odds, c.normal.empty() ? nullptr : &normal), c.row + "\n");
+    const bool withNormal = !c.normal.empty();
+    EXPECT_EQ(OddsCsv(odds, withNormal ? &normal : nullptr, withNormal ? std::optional(30) : std::nullopt),
+              c.row + "\n");
   }
 }
 
 // The month's normal: the days of 1991 t/m 2020 in the date's month, per
-// station and variant; none for a month without a graded day.
-TEST(Odds, the_normal_holds_the_months_days_of_the_normals_years) {
+// station and variant, of the years that count (at most 5 of the month's
+// days without a grade); none with fewer than 24 such years.
+TEST(Odds, the_normal_holds_the_months_days_of_the_years_that_count) {
+  const auto days = [](MonthNormals& normals, year_month month, int graded, int station = 260) {
+    const auto length = static_cast<int>(static_cast<unsigned>(year_month_day_last{month / last}.day()));
+    for (int d = 1; d <= length; ++d) {
+      records::DayScore row;
+      row.station = station;
+      row.date = sys_days{month / day{static_cast<unsigned>(d)}};
+      row.score = d <= graded ? "8" : "";
+      normals.Add(row);
+    }
+  };
+  const struct {
+    const char* what;
+    int fullJunes;      // from 1991 on, every day graded
+    int lastGraded;     // the days graded of June 2020
+    int years;          // that count
+    int scored;         // the normal's graded days; 0: no normal
+  } cases[] = {
+      {"thirty years", 29, 30, 30, 900},
+      {"24 years: the least a normal holds", 23, 30, 24, 720},
+      {"23 years: no normal", 22, 30, 23, 0},
+      {"a June with 5 days lacking counts, its days too", 23, 25, 24, 715},
+      {"a June with 6 days lacking does not", 23, 24, 23, 0},
+  };
+  for (const auto& c : cases) {
+    MonthNormals normals;
+    for (int y = 1991; y < 1991 + c.fullJunes; ++y) days(normals, year{y} / June, 30);
+    days(normals, 2020y / June, c.lastGraded);
+    const sys_days asked{2026y / June / 18};
+    EXPECT_EQ(normals.Years(260, TScoreVariant::svNMB, asked), c.years) << c.what;
+    const GradeCounts* june = normals.Of(260, TScoreVariant::svNMB, asked);
+    if (c.scored == 0) {
+      EXPECT_EQ(june, nullptr) << c.what;
+    } else {
+      ASSERT_NE(june, nullptr) << c.what;
+      EXPECT_EQ(june->Scored(), c.scored) << c.what;
+      EXPECT_EQ(june->of[7], c.scored) << c.what;
+    }
+  }
+}
+
+// Only the normal's own years, station, variant and month count; February
+// of a leap year has 29 days.
+TEST(Odds, the_normal_keeps_to_its_years_station_variant_and_month) {
   MonthNormals normals;
-  const auto add = [&](year_month_day date, const char* score, int station = 260) {
+  const auto add = [&](year_month_day date, const std::string& score, int station = 260) {
     records::DayScore row;
     row.station = station;
     row.date = sys_days{date};
     row.score = score;
     normals.Add(row);
   };
-  add(1991y / June / 1, "8");
-  add(2020y / June / 30, "6");
-  add(1990y / June / 5, "1");  // before the normal's years
-  add(2021y / June / 5, "1");  // after them
-  add(2000y / July / 1, "1");  // another month
-  add(2000y / June / 2, "3", 280);  // another station
-  add(2000y / August / 2, "?");     // a month without a grade
-  const GradeCounts* june = normals.Of(260, TScoreVariant::svNMB, sys_days{2026y / June / 18});
-  ASSERT_NE(june, nullptr);
-  EXPECT_EQ(june->Scored(), 2);
-  EXPECT_EQ(june->of[7], 1);
-  EXPECT_EQ(june->of[5], 1);
-  EXPECT_EQ(normals.Of(260, TScoreVariant::svWOL, sys_days{2026y / June / 18}), nullptr);
-  EXPECT_EQ(normals.Of(260, TScoreVariant::svNMB, sys_days{2026y / August / 1}), nullptr);
-  EXPECT_EQ(normals.Of(260, TScoreVariant::svNMB, sys_days{2026y / May / 1}), nullptr);
+  for (int y = 1991; y <= 2020; ++y) {
+    const year_month february = year{y} / February;
+    const unsigned length = static_cast<unsigned>(year_month_day_last{february / last}.day());
+    // 23 of the month's days graded: enough in a year of 28 days, one short
+    // in a leap year.
+    for (unsigned d = 1; d <= length; ++d) add(february / day{d}, d <= 23 ? "6" : "");
+  }
+  add(1990y / February / 5, "1");  // before the normal's years
+  add(2021y / February / 5, "1");  // after them
+  add(2000y / February / 2, "3", 280);  // another station
+  const sys_days asked{2026y / February / 18};
+  EXPECT_EQ(normals.Years(260, TScoreVariant::svNMB, asked), 30 - 8);  // 1992 t/m 2020: eight leap years
+  EXPECT_EQ(normals.Of(260, TScoreVariant::svNMB, asked), nullptr);
+  EXPECT_EQ(normals.Years(280, TScoreVariant::svNMB, asked), 0);
+  EXPECT_EQ(normals.Years(260, TScoreVariant::svWOL, asked), 0);
+  EXPECT_EQ(normals.Years(260, TScoreVariant::svNMB, sys_days{2026y / March / 1}), 0);
 }
 
 // beter_dan_klimaat from the rps as written, whole percents, halves up
@@ -164,10 +211,9 @@ TEST(OddsCheck, pairs_the_last_odds_of_the_lead_day_with_the_day_and_the_day_bef
   OddsCheck check({260}, {TScoreVariant::svNMB}, kDay, kDay + days{1}, 2);
   // Climate of June: half 4, half 8.
   for (int year = 1991; year <= 2020; ++year) {
-    check.AddClimate(
-        Row(sys_days{year_month_day{year_month_day{kDay}.month() / day{1} / year}}, "4"));
-    check.AddClimate(
-        Row(sys_days{year_month_day{year_month_day{kDay}.month() / day{2} / year}}, "8"));
+    for (unsigned d = 1; d <= 30; ++d) {
+      check.AddClimate(Row(sys_days{std::chrono::year{year} / June / day{d}}, d <= 15 ? "4" : "8"));
+    }
   }
   check.AddClimate(Row(sys_days{2021y / June / 3}, "1"));  // not a climate year
   for (int back = -1; back <= 2; ++back) check.AddObserved(Row(kDay - days{back}, "7"));
