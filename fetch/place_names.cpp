@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "knmi_stations.h"
 #include "own_file.h"
 
 namespace fetch {
@@ -14,6 +15,15 @@ namespace {
 
 // The largest answer kept: ten places are a few kB.
 constexpr std::size_t kMaxPlaceAnswerBytes = std::size_t{1} << 20;
+// The longest name or province taken, in bytes: Dutch names are far shorter.
+constexpr std::size_t kLongestName = 100;
+
+// Degrees as a message writes them: "52.370".
+std::string Degrees(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  return text;
+}
 
 // The parts one after another. (Built by appending: GCC 12 warns falsely
 // of overlapping copies in long chains of +.)
@@ -150,6 +160,21 @@ std::vector<FoundPlace> ReadPlaceAnswer(std::string_view body) {
     }
     FoundPlace place{text("name"), latitude->get<double>(), longitude->get<double>(), text("admin1"),
                      text("country_code"), {}};
+    // Names are shown, written in CSV and handed on a line each: no control
+    // characters, and no name longer than a Dutch place's.
+    for (const std::string* name : {&place.name, &place.province}) {
+      if (name->size() > kLongestName ||
+          std::any_of(name->begin(), name->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+        throw FetchError("Open-Meteo gaf een plaats met een naam die geen naam kan zijn", false);
+      }
+    }
+    // A place in the Netherlands lies where the Netherlands is: an answer
+    // that says otherwise is wrong, and is not kept.
+    if (place.country == "NL" && !records::InNetherlandsArea(place.latitude, place.longitude)) {
+      throw FetchError(Concat({"Open-Meteo gaf ", place.name, " in Nederland op een plek ver buiten Nederland (",
+                               Degrees(place.latitude), ",", Degrees(place.longitude), ")"}),
+                       false);
+    }
     if (const auto codes = result.find("postcodes"); codes != result.end() && codes->is_array()) {
       for (const nlohmann::json& code : *codes) {
         if (code.is_string()) place.postcodes.push_back(code.get<std::string>());

@@ -46,10 +46,7 @@ bool InModelArea(double latitude, double longitude) {
   return latitude >= 35 && latitude <= 72 && longitude >= -30 && longitude <= 40;
 }
 
-// The Netherlands, as KNMI's station data bound it.
-bool InNetherlands(double latitude, double longitude) {
-  return latitude >= 50.6 && latitude <= 53.7 && longitude >= 3.2 && longitude <= 7.4;
-}
+bool InNetherlands(double latitude, double longitude) { return records::InNetherlandsArea(latitude, longitude); }
 
 // "52.10,5.18": latitude and longitude in decimal degrees.
 PlaceAsked ParsePlace(const std::string& text, int number) {

@@ -62,4 +62,10 @@ struct StationsNamed {
 // The station's place and name; nullopt for a number KNMI does not list.
 [[nodiscard]] std::optional<StationInfo> KnmiStation(int number);
 
+// Whether a point lies in the Netherlands' area, as KNMI's stations bound
+// it: 50.6 to 53.7 degrees north, 3.2 to 7.4 east.
+[[nodiscard]] constexpr bool InNetherlandsArea(double latitude, double longitude) {
+  return latitude >= 50.6 && latitude <= 53.7 && longitude >= 3.2 && longitude <= 7.4;
+}
+
 }  // namespace records

@@ -1,5 +1,6 @@
 #include "ophalen.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -55,6 +56,12 @@ std::vector<std::string> ForecastArguments(std::vector<std::string> arguments,
 // Starts the fetcher; its hourly record then comes in on standard input.
 void StartFetcher(const std::vector<std::string>& arguments, const char* job) {
   const int record = StartHelper(HelperPath("dagwaarde-ophalen", job), arguments, STDOUT_FILENO);
+  if (record == STDIN_FILENO) {
+    // Standard input was closed after a fetch that failed, and the new pipe
+    // took its number: it is standard input already.
+    ::fcntl(STDIN_FILENO, F_SETFD, 0);
+    return;
+  }
   if (::dup2(record, STDIN_FILENO) < 0) throw std::runtime_error("kan dagwaarde-ophalen niet lezen");
   ::close(record);
 }

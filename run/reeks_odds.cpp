@@ -183,9 +183,10 @@ std::vector<std::string> ScoreNormals(const plan::RunPlan& plan, const ScoredDay
     signed char grade;
   };
   std::vector<NormalDay> days;
-  const Observed observed = AtObservers(plan, [&days](const records::DayScore& row, const DayOrigin&) {
-    days.push_back({row.station, row.date, row.variant,
-                    static_cast<signed char>(summaries::WholeGrade(row.score).value_or(0))});
+  std::vector<NormalDay>* into = &days;  // where the days of the fetch under way go
+  const Observed observed = AtObservers(plan, [&into](const records::DayScore& row, const DayOrigin&) {
+    into->push_back({row.station, row.date, row.variant,
+                     static_cast<signed char>(summaries::WholeGrade(row.score).value_or(0))});
   });
   // The thirty years are asked only of stations that measure what a variant
   // asked needs (KNMI's list knows): the others could grade no day.
@@ -206,18 +207,41 @@ std::vector<std::string> ScoreNormals(const plan::RunPlan& plan, const ScoredDay
     lines.push_back(line);
   }
   if (graders.empty()) return lines;
-  try {
-    // Only the months of the days asked, each month of the thirty years in
-    // one request: a normal of a month is of that month alone.
+  // Only the months of the days asked, each month of the thirty years in
+  // one request: a normal of a month is of that month alone. Returns the
+  // days of `stations`, all of them or, when the fetch failed, none.
+  const auto fetch = [&](const std::vector<int>& stations) {
+    std::vector<NormalDay> fetched;
+    into = &fetched;
     const records::SeriesResult climate =
-        Observe(plan, graders, FirstClimateDay(), LastClimateDay(), DayOrigin::Climate(), observed.sink,
+        Observe(plan, stations, FirstClimateDay(), LastClimateDay(), DayOrigin::Climate(), observed.sink,
                 {plan.refresh, terminal.Shown(), plan.confirmed, true, true, ForecastMonths(plan)}, terminal);
     if (climate.flawCount > 0) lines.push_back(UnusableValues(climate));
-  } catch (const std::exception& error) {
+    return fetched;
+  };
+  const auto failed = [](const std::exception& error) {
     const std::string why = error.what();
-    lines.push_back("de kansen komen zonder normaal: de dagen van 1991 t/m 2020 zijn niet "
-                    "opgehaald" + (why.empty() ? std::string(" (zie hierboven)") : ": " + why));
-    return lines;
+    return why.empty() ? std::string(" (zie hierboven)") : ": " + why;
+  };
+  try {
+    days = fetch(graders);
+  } catch (const std::exception& error) {
+    if (graders.size() == 1) {
+      lines.push_back("de kansen komen zonder normaal: de dagen van 1991 t/m 2020 zijn niet "
+                      "opgehaald" + failed(error));
+      return lines;
+    }
+    // One station's failure takes no other's normal: each asked on its
+    // own, what the cache holds not asked again.
+    for (const int station : graders) {
+      try {
+        const std::vector<NormalDay> own = fetch({station});
+        days.insert(days.end(), own.begin(), own.end());
+      } catch (const std::exception& alone) {
+        lines.push_back(PlaceNamed(plan, station) + ": geen normaal; de dagen van 1991 t/m 2020 zijn niet "
+                        "opgehaald" + failed(alone));
+      }
+    }
   }
   for (const NormalDay& day : days) {
     records::DayScore row;

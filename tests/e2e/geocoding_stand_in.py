@@ -54,6 +54,7 @@ class StandIn(open_meteo_stand_in.JsonServer):
         super().__init__()
         self.url = self.url.replace("/v1/forecast", "/v1/search")
         self.refusal = None  # a reason: every request refused with it (status 400)
+        self.altered = None  # place -> place: what the answers say of each place instead
 
     def route(self, path, query):
         name = query.get("name", "")
@@ -66,6 +67,8 @@ class StandIn(open_meteo_stand_in.JsonServer):
                  ("countryCode" not in query or place["country_code"] == query["countryCode"])]
         found.sort(key=lambda place: -place["population"])
         answer = {"generationtime_ms": 0.5}
+        if self.altered is not None:
+            found = [self.altered(dict(place)) for place in found]
         if found:
             answer["results"] = found[:int(query.get("count", 10))]
         return 200, json.dumps(answer), "application/json"

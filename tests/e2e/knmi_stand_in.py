@@ -90,6 +90,8 @@ class StandIn:
         self.stall_from = 0  # in mode "slow", the first request that waits (counting from 0)
         self.packing = None  # bytes -> bytes: answers sent packed (Content-Encoding: gzip)
         self.first_year = 0  # no hours of years before it, as for a station that began later
+        self.failing_station = None  # a request that asks it is answered 500
+        self.missing_station = None  # left out of the answer's station table and lines
         stand_in = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -130,7 +132,8 @@ class StandIn:
             except (BrokenPipeError, ConnectionResetError):
                 pass  # the client gave up waiting
 
-        stations = [int(s) for s in fields.get("stns", "").split(":") if s]
+        asked = [int(s) for s in fields.get("stns", "").split(":") if s]
+        stations = [s for s in asked if s != self.missing_station]
         start, end = fields.get("start", ""), fields.get("end", "")
 
         def answer(first, last):
@@ -155,7 +158,7 @@ class StandIn:
                            if line.startswith("#") or int(line.split(",")[1][:4]) >= self.first_year)
         if self.mode == "slow" and len(self.requests) > self.stall_from:
             time.sleep(self.delay)
-        if self.mode == "status500":
+        if self.mode == "status500" or self.failing_station in asked:
             send(500, "Internal Server Error\n")
         elif self.mode == "status404":
             send(404, "Not Found\n")

@@ -719,6 +719,30 @@ class Kansen(unittest.TestCase):
         self.assertIn("Er is geen normaal van de maand om de kansen naast te zetten.", text)
         self.assertNotIn("tot de streep", text)
 
+    def test_a_station_that_fails_takes_no_others_normal(self):
+        # Asked together, one station's failure (an error of the service, or
+        # the station left out of its answer) takes only its own normal.
+        self.knmi.mode = "every_station"
+        self.addCleanup(setattr, self.knmi, "mode", "data")
+        self.addCleanup(setattr, self.knmi, "failing_station", None)
+        self.addCleanup(setattr, self.knmi, "missing_station", None)
+        for fault, hours in (("failing_station", 0), ("missing_station", 12)):
+            with self.subTest(fault):
+                setattr(self.knmi, fault, 240)
+                done = self.odds("--station", "260", "--station", "240", "--dagen", "1", "--vernieuw",
+                                 now=NOW + datetime.timedelta(hours=hours))
+                setattr(self.knmi, fault, None)
+                normals = {row["station"]: (row["normaal_7_of_hoger"], row["normaal_jaren"])
+                           for row in rows_of(done)}
+                self.assertNotEqual(normals["260"][0], "", done.stderr.decode())
+                self.assertEqual(normals["260"][1], "30")
+                self.assertEqual(normals["240"], ("", ""))
+                said = done.stderr.decode()
+                self.assertIn("dagwaarde-reeks: Schiphol (240): geen normaal; de dagen van 1991 t/m 2020 "
+                              "zijn niet opgehaald", said)
+                self.assertNotIn("De Bilt (260): geen normaal", said)
+                self.assertNotIn("de kansen komen zonder normaal", said)
+
     def test_usage_errors(self):
         file = os.path.join(DATA, "uurgeg_340_20210210.txt")
         for args, message in ((("--kansen", "--station", "260", file),

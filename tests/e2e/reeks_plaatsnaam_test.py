@@ -104,6 +104,32 @@ class PlaceNames(unittest.TestCase):
                 self.assertEqual((done.returncode, done.stdout), (2, b""), done.stderr.decode())
                 self.assertIn("dagwaarde-reeks: " + said, done.stderr.decode())
 
+    def test_an_answer_that_cannot_be_right_is_refused_and_not_kept(self):
+        self.addCleanup(setattr, self.places, "altered", None)
+        right = self.reeks("--plaats", "52.37125,4.53333").stdout.decode().splitlines()
+        for what, alter, said in (
+                ("abroad", lambda place: {**place, "latitude": -23.5, "longitude": -46.6},
+                 "Open-Meteo gaf Zandvoort in Nederland op een plek ver buiten Nederland (-23.500,-46.600)"),
+                ("a line feed", lambda place: {**place, "name": place["name"] + "\n2042,x"},
+                 "Open-Meteo gaf een plaats met een naam die geen naam kan zijn"),
+                ("a tab", lambda place: {**place, "admin1": "Noord\tHolland"},
+                 "Open-Meteo gaf een plaats met een naam die geen naam kan zijn"),
+                ("a long name", lambda place: {**place, "name": "Zandvoort" * 14},
+                 "Open-Meteo gaf een plaats met een naam die geen naam kan zijn")):
+            with self.subTest(what):
+                self.places.altered = alter
+                done = self.reeks("--plaats", "Zandvoort")
+                self.assertEqual((done.returncode, done.stdout), (1, b""), done.stderr.decode())
+                self.assertEqual(done.stderr.decode(), "dagwaarde-reeks: de plaatsnaam 'Zandvoort' opzoeken bij "
+                                 "Open-Meteo mislukt: %s\n" % said)
+                # Nothing of it kept: once the service is right, so is the run.
+                self.places.altered = None
+                done = self.reeks("--plaats", "Zandvoort")
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertEqual([row.rsplit(",", 1)[0] for row in done.stdout.decode().splitlines()],
+                                 [row.rsplit(",", 1)[0] for row in right])
+                shutil.rmtree(os.path.join(self.folder, "cache"))
+
     def test_a_refusal_is_said_in_the_services_own_words(self):
         self.places.refusal = "Daily API request limit exceeded"
         self.addCleanup(setattr, self.places, "refusal", None)

@@ -2,6 +2,7 @@
 // write names (accents, apostrophes, hyphens, capitals), postcodes, and the
 // service's answers that are no answer.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "place_names.h"
 
@@ -81,6 +82,40 @@ TEST(PlaceNames, an_answer_without_results_is_no_place_and_anything_else_an_erro
                            R"({"results":[{"name":"X","latitude":90.5,"longitude":4}]})",
                            R"({"results":[{"name":"X","latitude":52,"longitude":-180.5}]})"}) {
     EXPECT_THROW((void)ReadPlaceAnswer(body), FetchError) << body;
+  }
+}
+
+// What an answer says of a place must hold before anything is kept: a place
+// in the Netherlands lies there, and a name is a line of text of a name's
+// length. A place abroad that is no Dutch place is no contradiction.
+TEST(PlaceNames, a_place_that_cannot_be_as_answered_is_an_error) {
+  const auto answer = [](const std::string& name, double latitude, double longitude, const char* country) {
+    return R"({"results":[{"name":)" + nlohmann::json(name).dump() + R"(,"latitude":)" + std::to_string(latitude) +
+           R"(,"longitude":)" + std::to_string(longitude) + R"(,"country_code":")" + country +
+           R"(","admin1":"Noord-Holland"}]})";
+  };
+  const struct {
+    const char* what;
+    std::string body;
+    bool read;
+  } cases[] = {
+      {"in the Netherlands", answer("Zandvoort", 52.37, 4.53, "NL"), true},
+      {"a Dutch place in Brazil", answer("Zandvoort", -23.5, -46.6, "NL"), false},
+      {"just east of the area", answer("Zandvoort", 52.37, 7.45, "NL"), false},
+      {"abroad and not Dutch", answer("Zandvoort", -23.5, -46.6, "BR"), true},
+      {"a line feed", answer("Zand\nvoort", 52.37, 4.53, "NL"), false},
+      {"a carriage return", answer("Zandvoort\r", 52.37, 4.53, "NL"), false},
+      {"a tab", answer("Zand\tvoort", 52.37, 4.53, "NL"), false},
+      {"100 bytes", answer(std::string(100, 'a'), 52.37, 4.53, "NL"), true},
+      {"101 bytes", answer(std::string(101, 'a'), 52.37, 4.53, "NL"), false},
+      {"accents", answer("H\u00fbns", 53.07, 5.72, "NL"), true},
+  };
+  for (const auto& c : cases) {
+    if (c.read) {
+      EXPECT_EQ(ReadPlaceAnswer(c.body).size(), 1u) << c.what;
+    } else {
+      EXPECT_THROW((void)ReadPlaceAnswer(c.body), FetchError) << c.what;
+    }
   }
 }
 
