@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "drawer_rows.h"
+#include "odds.h"
 
 namespace calendar {
 namespace {
@@ -174,7 +175,7 @@ OddsData ReadOdds(const QByteArray& input, qsizetype expected) {
           }
           day.normal = normal;
           day.normalYears = field(kOddsRow["normaal_jaren"]).toInt(&ok);
-          ok = ok && day.normalYears >= 1 && day.normalYears <= 30;
+          ok = ok && day.normalYears >= summaries::kNormalYearsNeeded && day.normalYears <= 30;
         }
         for (std::size_t g = 0; g < 10 && ok && !day.normal; ++g) {
           ok = field(kOddsRow["normaal_1"] + g).isEmpty();

@@ -111,6 +111,27 @@ std::size_t ForecastSource::CallsNeeded(const std::vector<PlaceAsk>& asks, int d
   return static_cast<std::size_t>(std::ceil(calls - 1e-9));
 }
 
+std::string ForecastSource::AskAlone(const PlaceAsk& ask, int days) {
+  const auto weight = static_cast<std::size_t>(std::ceil(CallWeight(ask.query, days) - 1e-9));
+  const HttpAnswer answer = AskPatiently(
+      [&] {
+        pace_.Before(weight);
+        return get_(ask.query);
+      },
+      [](long status) { return status == 200 || status == 400; }, "Open-Meteo", options_.patience);
+  if (answer.status != 200) {
+    throw PlaceFailed(ask.described + ": Open-Meteo antwoordde met " + StatusText("Open-Meteo", answer));
+  }
+  try {
+    std::string body = SplitAnswers(answer.body, 1).front();
+    const std::string other = OtherPlace(ask.read(body), ask.latitude, ask.longitude, GridSpacingKm(ask.query));
+    if (!other.empty()) throw FetchError("Open-Meteo gaf " + other, false);
+    return body;
+  } catch (const FetchError& error) {
+    throw PlaceFailed(ask.described + ": " + error.what());
+  }
+}
+
 std::vector<std::string> ForecastSource::AskPlaces(const std::vector<PlaceAsk>& asks, int days,
                                                    bool refusalAllowed,
                                                    const std::function<void(std::size_t)>& answered) {
@@ -162,7 +183,7 @@ std::vector<std::string> ForecastSource::AskPlaces(const std::vector<PlaceAsk>& 
             [](long status) { return status == 200 || status == 400; }, "Open-Meteo",
             options_.patience);
         try {
-          const std::vector<std::string> bodies = SplitAnswers(answer.body, batch.size());
+          std::vector<std::string> bodies = SplitAnswers(answer.body, batch.size());
           if (answer.status != 200) {
             // The service's refusal reads as one; anything else is said by its status.
             (void)asks[batch.front()].read(bodies.front());
@@ -170,11 +191,13 @@ std::vector<std::string> ForecastSource::AskPlaces(const std::vector<PlaceAsk>& 
           }
           // Every answer read and checked before any is kept: a list with
           // one wrong answer leaves nothing behind.
+          std::vector<AnsweredPlace> points;
           for (std::size_t k = 0; k < batch.size(); ++k) {
             const PlaceAsk& ask = asks[batch[k]];
             try {
-              const std::string other = OtherPlace(ask.read(bodies[k]), ask.latitude, ask.longitude,
-                                                   GridSpacingKm(ask.query));
+              const GridPoint point = ask.read(bodies[k]);
+              points.push_back({ask.latitude, ask.longitude, point});
+              const std::string other = OtherPlace(point, ask.latitude, ask.longitude, GridSpacingKm(ask.query));
               if (!other.empty()) throw FetchError("Open-Meteo gaf " + other, false);
             } catch (const ServiceRefusal&) {
               throw;
@@ -182,6 +205,16 @@ std::vector<std::string> ForecastSource::AskPlaces(const std::vector<PlaceAsk>& 
               // One place's answer of several: named by its own place.
               if (batch.size() > 1) throw PlaceFailed(ask.described + ": " + error.what());
               throw;
+            }
+          }
+          // Nor two answers in each other's place: two that look swapped
+          // are asked again, each on its own, whose answer is its own.
+          while (const auto swapped = SwappedAnswers(points)) {
+            for (const std::size_t k : {swapped->first, swapped->second}) {
+              if (points[k].alone) continue;
+              bodies[k] = AskAlone(asks[batch[k]], days);
+              points[k].answer = asks[batch[k]].read(bodies[k]);
+              points[k].alone = true;
             }
           }
           for (std::size_t k = 0; k < batch.size(); ++k) {

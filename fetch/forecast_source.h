@@ -130,7 +130,8 @@ class ForecastSource {
   // longitude up to kPlacesPerRequest in one request, each request counted
   // as the service weighs it (CallWeight, for `days` days). Each place's
   // answer is read by its `read` and kept under its own entry, as if it
-  // had been asked alone. Returns per place the service's reason for
+  // had been asked alone; two answers of a list that look swapped are asked
+  // again, each alone. Returns per place the service's reason for
   // refusing (with `refusalAllowed`; else a refusal is a FetchError), or
   // empty. `answered`, when given, is told how many places have their
   // answer, after the cache and after each request.
@@ -159,6 +160,9 @@ class ForecastSource {
   [[nodiscard]] std::string EntryPath(const std::string& query, const std::string& name) const;
   [[nodiscard]] std::string Folder() const;
   void Notice(const std::string& text) const;
+  // The body of `ask`'s answer asked on its own, read and checked for its
+  // place. Throws PlaceFailed.
+  std::string AskAlone(const PlaceAsk& ask, int days);
 
   SourceOptions options_;
   const Get& get_;

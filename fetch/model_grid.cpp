@@ -77,4 +77,35 @@ std::string OtherPlace(const GridPoint& grid, double latitude, double longitude,
          Km(reach) + " toe)";
 }
 
+namespace {
+
+// The distance from a place to a grid point in km, flat over these few km.
+double KmBetween(double latitude, double longitude, const GridPoint& point) {
+  const double north = (*point.latitude - latitude) * kKmPerDegree;
+  const double east = (*point.longitude - longitude) * kKmPerDegree * std::cos(latitude * std::numbers::pi / 180.0);
+  return std::hypot(north, east);
+}
+
+}  // namespace
+
+std::optional<std::pair<std::size_t, std::size_t>> SwappedAnswers(const std::vector<AnsweredPlace>& places) {
+  const auto known = [](const GridPoint& point) {
+    return point.latitude && point.longitude && std::isfinite(*point.latitude) && std::isfinite(*point.longitude);
+  };
+  const auto to = [](const AnsweredPlace& place, const GridPoint& point) {
+    return KmBetween(place.latitude, place.longitude, point);
+  };
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (!known(places[i].answer)) continue;
+    for (std::size_t j = i + 1; j < places.size(); ++j) {
+      if (!known(places[j].answer) || (places[i].alone && places[j].alone)) continue;
+      const double own = to(places[i], places[i].answer) + to(places[j], places[j].answer);
+      const double crossed = to(places[i], places[j].answer) + to(places[j], places[i].answer);
+      // Single-precision degrees in the answer: a hair is no swap.
+      if (crossed + 2 * kRoundingKm < own) return std::pair{i, j};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace fetch

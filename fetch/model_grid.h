@@ -9,9 +9,12 @@
 // grid tells the two places apart.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace fetch {
 
@@ -35,5 +38,25 @@ struct GridPoint {
 // `longitude` in a grid of `spacingKm`; empty when it can.
 [[nodiscard]] std::string OtherPlace(const GridPoint& grid, double latitude, double longitude,
                                      double spacingKm);
+
+// A place of a list asked together, and the grid point its answer says.
+struct AnsweredPlace {
+  double latitude = 0;
+  double longitude = 0;
+  GridPoint answer;
+  bool alone = false;  // asked on its own: the answer is the place's
+};
+
+// The first two places of a list whose answers fit each other's place
+// better than their own: together the two answers lie nearer the other
+// place than their own. Where each answer is the grid point nearest its
+// place, answers of their own places never do and swapped answers of two
+// grid points always do. A neighbouring cell taken for land can make two
+// close places' own answers look swapped: such places are asked again, each
+// alone.
+// None when no two do (answers of one grid point may be swapped: they are
+// the same), and never two places that were both asked alone.
+[[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>> SwappedAnswers(
+    const std::vector<AnsweredPlace>& places);
 
 }  // namespace fetch

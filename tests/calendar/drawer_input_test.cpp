@@ -144,7 +144,7 @@ class DrawerInputTest : public QObject {
   }
 
   // A day's odds: the normal's ten counts, or none of them.
-  // A normal has all ten counts and the years it holds (1 to 30), or none
+  // A normal has all ten counts and the years it holds (24 to 30), or none
   // of them.
   void odds_have_all_of_a_normal_or_none() {
     const QByteArray counts = "nmb,2026-12-18,18,0,0,1,2,5,6,3,1,0,0";
@@ -156,7 +156,10 @@ class DrawerInputTest : public QObject {
     const calendar::OddsData without =
         calendar::ReadOdds(Input(summaries::kOddsRow, {counts + ",,,,,,,,,,,"}), 1);
     QVERIFY(!without.variants.front().days.front().normal);
-    for (const QByteArray& wrong : {counts + ",10,,,,,,,,,,", counts + normal + ",", counts + normal + ",0",
+    QCOMPARE(calendar::ReadOdds(Input(summaries::kOddsRow, {counts + normal + ",24"}), 1)
+                 .variants.front().days.front().normalYears,
+             24);
+    for (const QByteArray& wrong : {counts + ",10,,,,,,,,,,", counts + normal + ",", counts + normal + ",23",
                                     counts + normal + ",31", counts + ",,,,,,,,,,,30"}) {
       const QByteArray input = Input(summaries::kOddsRow, {wrong});
       QCOMPARE(Said([&] { (void)calendar::ReadOdds(input, 1); }), QStringLiteral("onleesbare regel 2"));

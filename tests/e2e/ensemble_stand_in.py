@@ -48,6 +48,7 @@ class StandIn(JsonServer):
         self.members = MEMBERS
         self.busy_answers = 0
         self.model_run = None
+        self.vary_by_place = False  # each place its own days, a few days apart
         super().__init__()
         self.url = self.url.replace("/v1/forecast", "/v1/ensemble")
 
@@ -90,6 +91,8 @@ class StandIn(JsonServer):
         end = datetime.datetime.fromisoformat(query["end_hour"])
         count = int((end - start).total_seconds() // 3600) + 1
         first_day = start.date()
+        # Each place its own real days: shifted by a few days by its place.
+        moved = datetime.timedelta(days=round(float(query["latitude"]) * 100) % 9 if self.vary_by_place else 0)
         stamps = [start + datetime.timedelta(hours=i) for i in range(count)]
         hourly = {"time": [stamp.strftime("%Y-%m-%dT%H:%M") for stamp in stamps]}
         units = {"time": "iso8601"}
@@ -103,7 +106,7 @@ class StandIn(JsonServer):
                     # The hour that ends at the stamp: KNMI's block HH of its day.
                     block_end = stamp - datetime.timedelta(hours=1)
                     asked = block_end.date()
-                    values.append(self.value(asked, block_end.hour, (asked - first_day).days,
+                    values.append(self.value(asked - moved, block_end.hour, (asked - first_day).days,
                                              member, variable))
                 hourly[key] = values
                 units[key] = UNITS[variable]

@@ -743,6 +743,36 @@ class Kansen(unittest.TestCase):
                 self.assertNotIn("De Bilt (260): geen normaal", said)
                 self.assertNotIn("de kansen komen zonder normaal", said)
 
+    def test_odds_that_look_swapped_are_asked_again_each_alone(self):
+        # De Kooy and Texelhors, 8.6 km apart on the ensemble's 20 km grid:
+        # their answers swapped in a list. Each is asked again alone; no row
+        # of the other place is written, logged or kept.
+        self.ensemble.vary_by_place = True
+        self.addCleanup(setattr, self.ensemble, "vary_by_place", False)
+        self.addCleanup(setattr, self.ensemble, "spoil", None)
+        self.knmi.mode = "every_station"
+        self.addCleanup(setattr, self.knmi, "mode", "data")
+        args = ("--station", "235", "--station", "229", "--dagen", "3")
+        right = self.odds(*args).stdout
+        logs = os.path.dirname(self.log)
+        logged = {name: open(os.path.join(logs, name)).read() for name in sorted(os.listdir(logs))}
+        shutil.rmtree(os.path.join(self.folder, "cache", "dagwaarde", "kansen"))
+        shutil.rmtree(logs)
+
+        def swapped(bodies):
+            bodies[0], bodies[1] = bodies[1], bodies[0]
+            return bodies
+        self.ensemble.spoil = swapped
+        self.ensemble.requests.clear()
+        self.assertEqual(self.odds(*args).stdout, right)
+        self.assertEqual([r["query"]["latitude"].count(",") + 1 for r in self.answers_asked()], [2, 1, 1])
+        self.assertEqual({name: open(os.path.join(logs, name)).read() for name in sorted(os.listdir(logs))},
+                         logged)
+        # Kept: the same model run asks the ensemble nothing more.
+        self.ensemble.requests.clear()
+        self.assertEqual(self.odds(*args, "-o", os.devnull).returncode, 0)
+        self.assertEqual(self.answers_asked(), [])
+
     def test_usage_errors(self):
         file = os.path.join(DATA, "uurgeg_340_20210210.txt")
         for args, message in ((("--kansen", "--station", "260", file),

@@ -257,6 +257,30 @@ class Forecast(unittest.TestCase):
                     self.assertEqual(len(self.stand_in.requests), count + 1, station)
                 shutil.rmtree(self.cache)
 
+    def test_answers_that_look_swapped_are_asked_again_each_alone(self):
+        # Two places 1.3 km apart, as neighbouring cells of a 5 km grid come
+        # close by the coast: within the grid's reach of each other, their
+        # answers swapped in a list. Each is asked again alone; only their
+        # own rows are written, and only their own answers kept.
+        self.stand_in.vary_by_place = True
+        self.addCleanup(setattr, self.stand_in, "vary_by_place", False)
+        self.addCleanup(setattr, self.stand_in, "spoil", None)
+        args = ("--plaats", "52.465,4.518", "--plaats", "52.472,4.533", "--station", "260")
+        right = self.forecast(*args).stdout
+        shutil.rmtree(self.cache)
+
+        def swapped(bodies):
+            bodies[0], bodies[1] = bodies[1], bodies[0]
+            return bodies
+        self.stand_in.spoil = swapped
+        count = len(self.stand_in.requests)
+        self.assertEqual(self.forecast(*args).stdout, right)
+        asked = [request["query"]["latitude"].count(",") + 1 for request in self.stand_in.requests[count:]]
+        self.assertEqual(asked, [3, 1, 1])
+        count = len(self.stand_in.requests)
+        self.assertEqual(self.forecast(*args).stdout, right)
+        self.assertEqual(len(self.stand_in.requests), count)
+
     def test_the_hours_limit_is_said_at_once(self):
         # 5,000 requests in the ledger from ten minutes ago: the next may be
         # made in 50 minutes, longer than the program waits; said at once.

@@ -481,6 +481,59 @@ TEST(ForecastFetching, a_spoiled_list_fails_whole_and_keeps_nothing) {
   }
 }
 
+// Two close places whose answers come swapped in a list, within the reach
+// of the grid (IJmond and IJmuiden, 2.5 km apart): each asked again alone,
+// and only their own answers written and kept.
+TEST(ForecastFetching, answers_that_look_swapped_are_asked_again_alone) {
+  const ForecastPlace ijmuiden{225, "IJmuiden", 52.463, 4.555};
+  const std::string cache = testing::TempDir() + "/swapped";
+  ForecastOptions options = Options({kIJmond, ijmuiden, kValkenburg});
+  options.cache = {cache + "/dagwaarde", cache};
+  options.now = sys_days{kToday} + 7h;
+  // Each place its own wind in its first hour, so that a swap shows; a
+  // list answered with its first two swapped.
+  std::vector<std::size_t> asked;
+  const auto service = [&asked](bool swapping) -> Get {
+    return [&asked, swapping](const std::string& query) {
+      const std::vector<std::string> latitudes = Listed(query, "latitude");
+      const std::vector<std::string> longitudes = Listed(query, "longitude");
+      asked.push_back(latitudes.size());
+      json list = json::array();
+      for (std::size_t i = 0; i < latitudes.size(); ++i) {
+        json one = Answer(Request());
+        one["latitude"] = std::stod(latitudes[i]) - 0.008;
+        one["longitude"] = std::stod(longitudes[i]) + 0.011;
+        one["hourly"]["wind_speed_10m_knmi_seamless"][0] = std::round((std::stod(longitudes[i]) - 4) * 40);
+        list.push_back(one);
+      }
+      if (swapping && list.size() > 1) std::swap(list[0], list[1]);
+      return HttpAnswer{200, latitudes.size() == 1 ? list[0].dump() : list.dump()};
+    };
+  };
+  const auto run = [&](bool swapping) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    FetchForecast(options, service(swapping), out);
+    std::fclose(out);
+    std::string written(text, size);
+    std::free(text);
+    return written;
+  };
+  std::filesystem::remove_all(cache);
+  std::filesystem::create_directories(cache);
+  const std::string right = run(false);
+  std::filesystem::remove_all(cache);
+  std::filesystem::create_directories(cache);
+  asked.clear();
+  EXPECT_EQ(run(true), right);
+  EXPECT_EQ(asked, (std::vector<std::size_t>{3, 1, 1}));
+  // What was kept is each place's own: the next run asks nothing.
+  asked.clear();
+  EXPECT_EQ(run(true), right);
+  EXPECT_TRUE(asked.empty());
+}
+
 // The grid point an answer may have: the nearest of the model's grid or one
 // of its neighbours, 1.5 spacings along either axis; east-west counted in
 // km at the place's latitude.
@@ -511,6 +564,49 @@ TEST(ModelGrid, an_answer_is_the_places_within_one_and_a_half_grid_spacings) {
   EXPECT_EQ(GridSpacingKm(ForecastQuery(Request())), 2.5);
   EXPECT_EQ(GridSpacingKm("latitude=1&longitude=2&hourly=x&models=ukmo_global_ensemble_20km&x=1"), 20.0);
   EXPECT_EQ(GridSpacingKm("latitude=1&longitude=2&hourly=x"), 28.0);
+}
+
+// Two answers of a list in each other's place are found wherever their
+// grid points differ, whatever the grid's spacing: De Kooy and Texelhors on
+// the ensemble's 20 km grid, IJmond and IJmuiden 2.5 km apart. Two answers
+// each a cell towards the other place look the same, unless both places
+// were asked alone.
+TEST(ModelGrid, two_answers_in_each_others_place_are_found) {
+  const double km = 1 / 111.19;
+  const AnsweredPlace deKooy{52.928, 4.781, {52.928, 4.781}};
+  const AnsweredPlace texelhors{52.996, 4.720, {52.996, 4.720}};
+  const AnsweredPlace ijmond{52.465, 4.518, {52.465 - 1.1 * km, 4.518 + 0.02}};
+  const AnsweredPlace ijmuiden{52.463, 4.555, {52.463 - 1.1 * km, 4.555 + 0.02}};
+  const auto swapped = [](AnsweredPlace one, AnsweredPlace other) {
+    std::swap(one.answer, other.answer);
+    return std::vector<AnsweredPlace>{one, other};
+  };
+  const auto moved = [&](AnsweredPlace place, double northKm) {
+    *place.answer.latitude += northKm * km;
+    return place;
+  };
+  const struct {
+    const char* what;
+    std::vector<AnsweredPlace> list;
+    std::optional<std::pair<std::size_t, std::size_t>> found;
+  } cases[] = {
+      {"each its own", {deKooy, texelhors, ijmond, ijmuiden}, std::nullopt},
+      {"De Kooy and Texelhors swapped", swapped(deKooy, texelhors), std::pair<std::size_t, std::size_t>{0, 1}},
+      {"IJmond and IJmuiden swapped", swapped(ijmond, ijmuiden), std::pair<std::size_t, std::size_t>{0, 1}},
+      {"the last two of three", {deKooy, ijmuiden, ijmond}, std::nullopt},
+      {"one grid point for both, swapped or not",
+       {ijmond, {52.463, 4.555, ijmond.answer}}, std::nullopt},
+      {"a cell off towards the other place: cannot be told from a swap",
+       {moved(deKooy, 18), moved(texelhors, -18)}, std::pair<std::size_t, std::size_t>{0, 1}},
+      {"the same, both asked alone: their own",
+       {{52.928, 4.781, moved(deKooy, 18).answer, true}, {52.996, 4.720, moved(texelhors, -18).answer, true}},
+       std::nullopt},
+      {"an answer without its point", {deKooy, {52.996, 4.720, {std::nullopt, 4.720}}}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SwappedAnswers(c.list), c.found) << c.what;
+  std::vector<AnsweredPlace> three{deKooy, ijmond, ijmuiden};
+  std::swap(three[1].answer, three[2].answer);
+  EXPECT_EQ(SwappedAnswers(three), (std::pair<std::size_t, std::size_t>{1, 2}));
 }
 
 // How Open-Meteo weighs a request for one place: more than 10 variables
