@@ -286,5 +286,8 @@ int main(int argc, char* argv[]) {
   } catch (const run::HelperFailed& error) {  // looking a place's name up
     if (error.what()[0] != '\0') std::fprintf(stderr, "dagwaarde-reeks: %s\n", care::Printable(error.what()).c_str());
     return error.NeedsConfirmation() ? kExitUsage : kExitBadInput;
+  } catch (const std::exception& error) {  // what the plan needs and cannot have (the map's data)
+    std::fprintf(stderr, "dagwaarde-reeks: %s\n", care::Printable(error.what()).c_str());
+    return kExitBadInput;
   }
 }

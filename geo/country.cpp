@@ -1,12 +1,14 @@
 #include "country.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -64,12 +66,55 @@ std::string CountryPath() {
   const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
   self.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
   const std::filesystem::path folder = std::filesystem::path(self).parent_path();
-  for (const char* relative : {"../share/dagwaarde/nederland.txt", "../../share/dagwaarde/nederland.txt"}) {
-    const std::string path = (folder / relative).lexically_normal().string();
-    if (::access(path.c_str(), F_OK) == 0) return path;
-  }
-  return (folder / "../../share/dagwaarde/nederland.txt").lexically_normal().string();
+  const bool helper = folder.filename() == "dagwaarde" && folder.parent_path().filename() == "libexec";
+  return (folder / (helper ? "../../share/dagwaarde/nederland.txt" : "../share/dagwaarde/nederland.txt"))
+      .lexically_normal()
+      .string();
 }
+
+namespace {
+
+// The file's bytes, when it is a regular file of a sane size: never waits
+// on a pipe or a device. Empty with `why` set otherwise.
+std::string ReadWhole(const std::string& path, std::string& why) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    why = "ontbreekt of is niet te lezen";
+    return {};
+  }
+  std::string bytes;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    why = "is geen gewoon bestand";
+  } else if (status.st_size > kLargestFile) {
+    why = "is te groot";
+  } else {
+    char block[1 << 16];
+    while (why.empty()) {
+      const ssize_t got = ::read(descriptor, block, sizeof block);
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        why = "ontbreekt of is niet te lezen";
+      } else if (bytes.size() + static_cast<std::size_t>(got) > static_cast<std::size_t>(kLargestFile)) {
+        why = "is te groot";
+      } else {
+        bytes.append(block, static_cast<std::size_t>(got));
+      }
+    }
+  }
+  ::close(descriptor);
+  if (!why.empty()) bytes.clear();
+  return bytes;
+}
+
+// The maps' area, which every point of the file lies in: the Netherlands
+// and a margin of its neighbours.
+bool OnTheMaps(double latitude, double longitude) {
+  return latitude >= 49.5 && latitude <= 54.5 && longitude >= 2.0 && longitude <= 9.0;
+}
+
+}  // namespace
 
 Country ReadCountry(const std::string& path) {
   const auto damaged = [&](const std::string& why) {
@@ -77,16 +122,16 @@ Country ReadCountry(const std::string& path) {
     none.problem = "de kaart van Nederland (" + path + ") " + why + "; installeer het programma opnieuw";
     return none;
   };
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return damaged("ontbreekt of is niet te lezen");
-  file.seekg(0, std::ios::end);
-  if (file.tellg() > kLargestFile) return damaged("is te groot");
-  file.seekg(0);
+  std::string why;
+  const std::string bytes = ReadWhole(path, why);
+  if (!why.empty()) return damaged(why);
   Country read;
   std::vector<Ring>* into = nullptr;
-  std::string line;
   int number = 0;
-  while (std::getline(file, line)) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+    const std::string_view line(bytes.data() + at, end - at);
+    at = end + 1;
     ++number;
     if (line.starts_with('#')) {
       if (read.dataset.empty()) read.dataset = DatasetIn(line);
@@ -103,12 +148,11 @@ Country ReadCountry(const std::string& path) {
     double longitude = 0;
     double latitude = 0;
     if (into == nullptr || words.size() != 2 || !ReadNumber(words[0], longitude) ||
-        !ReadNumber(words[1], latitude) || std::fabs(latitude) > 90 || std::fabs(longitude) > 180) {
+        !ReadNumber(words[1], latitude) || !OnTheMaps(latitude, longitude)) {
       return damaged("is beschadigd (regel " + std::to_string(number) + ")");
     }
     into->back().push_back(Project(latitude, longitude));
   }
-  if (file.bad()) return damaged("ontbreekt of is niet te lezen");
   if (read.netherlands.empty() || read.dataset.empty()) {
     return damaged("is beschadigd (geen Nederland of geen bron)");
   }

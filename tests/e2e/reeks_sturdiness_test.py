@@ -440,6 +440,68 @@ class Windows(Base):
         self.assertEqual(seasons.stdout.decode().splitlines()[1].split(",")[2:4], ["2021-winter", "59"])
 
 
+class MapData(Base):
+    """The map's data file, which the program reads for itself: missing,
+    empty, damaged, a FIFO, huge or spanning the world, it is said in Dutch,
+    exit status 1, no picture, within seconds and a gigabyte."""
+
+    def installed_with(self, make):
+        """The programs in a tree of their own, beside `make`'s map data."""
+        app = os.path.join(self.folder, "app")
+        share = os.path.join(self.folder, "share", "dagwaarde")
+        os.makedirs(app)
+        os.makedirs(share)
+        for name in ("dagwaarde-reeks", "dagwaarde-kalender", "dagwaarde-ophalen"):
+            shutil.copy(os.path.join(os.path.dirname(PROGRAM), name), app)
+        path = os.path.join(share, "nederland.txt")
+        make(path)
+        return os.path.join(app, "dagwaarde-reeks"), path
+
+    def test_map_data_that_cannot_serve_is_said_and_ends_the_run(self):
+        shipped = os.path.join(os.path.dirname(PROGRAM), "..", "share", "dagwaarde", "nederland.txt")
+
+        def write(text):
+            def make(path):
+                with open(path, "w") as file:
+                    file.write(text)
+            return make
+
+        def huge(path):
+            with open(path, "w") as file:
+                file.truncate(17 << 20)
+
+        def world(path):
+            with open(shipped) as source:
+                text = source.read()
+            with open(path, "w") as file:
+                file.write(text + "> NL\n-179.0 -80.0\n179.0 -80.0\n179.0 80.0\n-179.0 80.0\n")
+        cases = {
+            "missing": (lambda path: None, "ontbreekt of is niet te lezen"),
+            "empty": (write(""), "is beschadigd (geen Nederland of geen bron)"),
+            "damaged": (write("# DCW-GMT 2.1.1\n> NL\n4.5 52.3\nnot a point\n"), "is beschadigd (regel 4)"),
+            "a FIFO": (os.mkfifo, "is geen gewoon bestand"),
+            "huge": (huge, "is te groot"),
+            "around the world": (world, "is beschadigd (regel"),
+        }
+        for name, (make, said) in cases.items():
+            for args in ((self.de_bilt, "--van", "2024-06-01", "--tot", "2024-06-02", "--kaart"),
+                         ("--verwachting", "--raster", "10", "--dagen", "1", "--kaart")):
+                with self.subTest(case=name, mode=args[0]):
+                    shutil.rmtree(self.folder)
+                    os.makedirs(self.folder)
+                    program, path = self.installed_with(make)
+                    picture = self.path("kaart.png")
+                    done = subprocess.run([program, *args, "--plaatje", picture, "-o", self.path("uit.csv")],
+                                          capture_output=True, timeout=60, env=self.environment,
+                                          preexec_fn=limited)
+                    self.assertEqual(done.returncode, 1, done.stderr.decode())
+                    self.assertIn("de kaart van Nederland (%s) %s" % (path, said), done.stderr.decode())
+                    self.assertIn("installeer het programma opnieuw", done.stderr.decode())
+                    self.assertNotIn("terminate", done.stderr.decode())
+                    self.assertFalse(os.path.exists(picture))
+                    self.assertFalse(os.path.exists(self.path("uit.csv")))
+
+
 if __name__ == "__main__":
     PROGRAM, DATA = sys.argv[1], sys.argv[2]
     unittest.main(argv=sys.argv[:1], verbosity=2)
