@@ -124,24 +124,33 @@ class OpenMeteo(Base):
         return self.run_program(*args, env=dict(self.environment, **environment))
 
     def test_runs_side_by_side_keep_open_meteos_limit_together(self):
-        # Two runs of about 330 requests each, started together and sharing
-        # the ledger in the cache folder: never more than 600 in a minute
-        # (the stand-in's clock sees a request a little after it was
-        # counted, hence the half second).
-        windows = (("--van", "2022-01-01", "--tot", "2022-11-20"),
-                   ("--van", "2023-01-01", "--tot", "2023-11-20"))
+        # The ledger that every run shares in the cache folder holds 570
+        # requests of 50 seconds ago; two runs of about 40 requests each,
+        # started together, must wait for those to pass the minute: never
+        # more than 600 in a minute, the ledger's and theirs together (the
+        # stand-in's clock sees a request a little after it was counted,
+        # hence the half second).
+        folder = os.path.join(self.path("cache"), "dagwaarde")
+        os.makedirs(folder)
+        earlier, since = time.time() - 50, time.monotonic() - 50
+        with open(os.path.join(folder, "verzoeken-open-meteo"), "w") as ledger:
+            ledger.write(("%d\n" % int(earlier * 1000)) * 570)
+        windows = (("--van", "2022-01-01", "--tot", "2022-02-09"),
+                   ("--van", "2023-01-01", "--tot", "2023-02-09"))
         runs = [subprocess.Popen([PROGRAM, "--toets", "--station", "260", *window, "-o", os.devnull],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                  env=dict(os.environ, **self.environment))
                 for window in windows]
         for run in runs:
-            _, said = run.communicate(timeout=240)
+            _, said = run.communicate(timeout=120)
             self.assertEqual(run.returncode, 0, said.decode())
-        times = sorted(request["time"] for request in self.runs.requests)
-        self.assertGreater(len(times), 600)
+        asked = sorted(request["time"] for request in self.runs.requests)
+        self.assertGreater(len(asked), 60)
+        times = [since] * 570 + asked
         busiest = max(bisect.bisect_left(times, start + 59.5) - i for i, start in enumerate(times))
         self.assertLessEqual(busiest, 600)
-        self.assertGreaterEqual(times[600] - times[0], 59.5)
+        # They waited: the 31st request only once the ledger's had passed.
+        self.assertGreaterEqual(asked[30] - since, 59.5)
 
     def test_a_run_is_asked_once_whatever_the_window_days_and_variant(self):
         steps = [
