@@ -277,9 +277,15 @@ void DefaultModelUsed() {
   told = true;
 }
 
-// On a terminal: that the service asked us to wait, and how long.
+// That the service asked us to wait, and how long: on a terminal on the
+// progress line, else in a line of its own, so that a run without one (a
+// timer's) does not look hung.
 void Waiting(std::chrono::seconds wait) {
-  gLine.Show("Open-Meteo vraagt " + std::to_string(wait.count()) + " s te wachten; wacht…", true);
+  if (gProgress) {
+    gLine.Show("Open-Meteo vraagt " + std::to_string(wait.count()) + " s te wachten; wacht…", true);
+  } else {
+    Notice("Open-Meteo vraagt " + fetch::WaitText(wait) + " te wachten; er wordt gewacht");
+  }
 }
 
 // A long wait to keep within Open-Meteo's limits: on a terminal a line that

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "request_pace.h"
+
 namespace fetch {
 namespace {
 
@@ -15,19 +17,6 @@ struct Busy {
   std::string what;
   std::optional<seconds> retryAfter;
 };
-
-// "45 seconden", "5 minuten en 1 seconde": a wait as the service gave it,
-// whole minutes from two on.
-std::string WaitText(seconds wait) {
-  const auto unit = [](long long count, const char* one, const char* more) {
-    return std::to_string(count) + ' ' + (count == 1 ? one : more);
-  };
-  const long long count = wait.count();
-  if (count < 120) return unit(count, "seconde", "seconden");
-  std::string text = unit(count / 60, "minuut", "minuten");
-  if (count % 60 != 0) text += " en " + unit(count % 60, "seconde", "seconden");
-  return text;
-}
 
 }  // namespace
 

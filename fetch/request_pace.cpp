@@ -72,11 +72,16 @@ std::string WaitText(std::chrono::system_clock::duration wait) {
   const auto counted = [](long long count, const char* one, const char* more) {
     return std::to_string(count) + " " + (count == 1 ? one : more);
   };
+  // The largest unit and the next, the next left out when it is none.
+  const auto with = [](std::string text, long long rest, const std::string& restText) {
+    return rest == 0 ? text : text + " en " + restText;
+  };
   if (total >= 3600) {
-    return counted(total / 3600, "uur", "uur") + " en " + counted(total % 3600 / 60, "minuut", "minuten");
+    const long long minutes = total % 3600 / 60;
+    return with(counted(total / 3600, "uur", "uur"), minutes, counted(minutes, "minuut", "minuten"));
   }
   if (total >= 60) {
-    return counted(total / 60, "minuut", "minuten") + " en " + counted(total % 60, "seconde", "seconden");
+    return with(counted(total / 60, "minuut", "minuten"), total % 60, counted(total % 60, "seconde", "seconden"));
   }
   return counted(total, "seconde", "seconden");
 }

@@ -250,12 +250,27 @@ class OpenMeteo(Base):
                 self.assertEqual(len(self.forecast.requests), 2)
                 # Not our own pause of 0 s.
                 self.assertGreaterEqual(time.monotonic() - started, at_least)
+                # Said, also off a terminal.
+                self.assertRegex(done.stderr.decode(),
+                                 r"dagwaarde-reeks: Open-Meteo vraagt \d seconden? te wachten; er wordt gewacht\n")
+
+    def test_a_wait_for_the_limit_is_said_off_a_terminal(self):
+        # 600 requests of 54 seconds ago in the ledger: the next waits some
+        # 6 seconds, said in one line where no terminal shows a countdown.
+        folder = os.path.join(self.path("cache"), "dagwaarde")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "verzoeken-open-meteo"), "w") as ledger:
+            ledger.write(("%d\n" % int((time.time() - 54) * 1000)) * 600)
+        done = self.reeks("--verwachting", "--station", "260", "--dagen", "2")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertRegex(done.stderr.decode(),
+                         r"^dagwaarde-reeks: wacht \d seconden op de grens van Open-Meteo van 600 per minuut\n")
 
     def test_a_long_wait_ends_the_run_with_the_services_own_words(self):
         # Also a number of seconds too large for any clock: a long wait, not
         # none.
-        for retry_after, said_wait in (("3600", "60 minuten"),
-                                       ("99999999999999999999999", "16666666 minuten en 40 seconden")):
+        for retry_after, said_wait in (("3600", "1 uur"),
+                                       ("99999999999999999999999", "277777 uur en 46 minuten")):
             with self.subTest(retry_after=retry_after):
                 self.forecast.requests.clear()
                 self.forecast.mode = "busy"

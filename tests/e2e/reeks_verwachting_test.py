@@ -296,7 +296,7 @@ class Forecast(unittest.TestCase):
         said = done.stderr.decode()
         self.assertIn("de grens van Open-Meteo van 5000 per uur is bereikt (door alle runs samen); "
                       "het volgende verzoek mag pas om ", said)
-        self.assertRegex(said, r"over (50|49) minuten en \d+ seconden")
+        self.assertRegex(said, r"over (50|49) minuten( en \d+ seconden?)?, ")
         self.assertEqual(self.stand_in.requests, [])
         self.assertEqual(done.stdout, b"")
 

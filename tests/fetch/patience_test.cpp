@@ -165,7 +165,7 @@ TEST(RequestPace, a_long_wait_is_told_and_bounded) {
   } catch (const FetchError& error) {
     EXPECT_EQ(std::string(error.what()),
               "de grens van Open-Meteo van 5000 per uur is bereikt (door alle runs samen); het "
-              "volgende verzoek mag pas om 2026-12-18 08:50:00 UT, over 50 minuten en 0 seconden, "
+              "volgende verzoek mag pas om 2026-12-18 08:50:00 UT, over 50 minuten, "
               "langer dan dit programma wacht. Probeer het dan opnieuw");
   }
   EXPECT_EQ(now, start);
@@ -277,7 +277,7 @@ TEST(AskPatiently, waits_as_the_service_asks_and_no_longer) {
   } catch (const FetchError& error) {
     EXPECT_EQ(std::string(error.what()),
               "Open-Meteo antwoordde met HTTP-status 429; Open-Meteo zegt: \"Daily API request "
-              "limit exceeded\"; Open-Meteo vraagt 300 minuten te wachten: probeer het later "
+              "limit exceeded\"; Open-Meteo vraagt 5 uur te wachten: probeer het later "
               "opnieuw");
   }
   EXPECT_TRUE(slept.empty());
@@ -289,6 +289,29 @@ TEST(AskPatiently, waits_as_the_service_asks_and_no_longer) {
 
 // The longest wait made is 300 s, from a 429 and a 503 alike; a longer one
 // is said as the service gave it, in minutes and seconds.
+// A wait as messages say it: its largest unit and the next, each in the
+// singular for one, the next left out when it is none; part of a second is
+// a second.
+TEST(WaitText, says_a_wait_in_its_two_largest_units) {
+  using std::chrono::milliseconds;
+  const struct {
+    std::chrono::system_clock::duration wait;
+    const char* said;
+  } cases[] = {
+      {seconds{1}, "1 seconde"},
+      {milliseconds{1}, "1 seconde"},
+      {seconds{59}, "59 seconden"},
+      {seconds{60}, "1 minuut"},
+      {seconds{61}, "1 minuut en 1 seconde"},
+      {seconds{122}, "2 minuten en 2 seconden"},
+      {seconds{3599}, "59 minuten en 59 seconden"},
+      {hours{1}, "1 uur"},
+      {hours{1} + seconds{61}, "1 uur en 1 minuut"},
+      {hours{27} + std::chrono::minutes{46}, "27 uur en 46 minuten"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WaitText(c.wait), c.said);
+}
+
 TEST(AskPatiently, waits_up_to_five_minutes_and_says_a_longer_wait_exactly) {
   const struct {
     long status;
@@ -302,10 +325,11 @@ TEST(AskPatiently, waits_up_to_five_minutes_and_says_a_longer_wait_exactly) {
       {429, 301, "5 minuten en 1 seconde"},
       {503, 330, "5 minuten en 30 seconden"},
       {429, 420, "7 minuten"},
-      {429, 1'000'000'000, "16666666 minuten en 40 seconden"},
-      // Below two minutes a wait is said in seconds (with a shorter patience).
-      {429, 119, "119 seconden", std::chrono::seconds{60}},
-      {429, 120, "2 minuten", std::chrono::seconds{60}},
+      {429, 100'000, "27 uur en 46 minuten"},
+      {429, 1'000'000'000, "277777 uur en 46 minuten"},
+      // With a shorter patience, waits of a minute and more.
+      {429, 61, "1 minuut en 1 seconde", std::chrono::seconds{60}},
+      {429, 3600, "1 uur", std::chrono::seconds{60}},
   };
   for (const auto& c : cases) {
     std::deque<HttpAnswer> answers{{c.status, "", seconds{c.seconds}}, {200, "ja", std::nullopt}};
