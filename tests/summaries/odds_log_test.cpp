@@ -129,6 +129,24 @@ TEST_F(OddsLogTest, logs_each_day_and_variant_once_per_model_run) {
   EXPECT_EQ(Read(name).size(), lines);
 }
 
+// A run's lines found behind more than a block of later lines: each line
+// read whole where it crosses a block's edge, so that the run is not
+// logged twice.
+TEST_F(OddsLogTest, a_run_behind_more_than_a_block_of_lines_is_found) {
+  const std::string name = OddsLogName(260);
+  ASSERT_EQ(AddToOddsLog(folder_, name, kFirst, {kRun, kAsked}).added, 2U);
+  std::vector<DayOdds> later;
+  for (int day = 1; day <= 1500; ++day) {
+    later.push_back(Odds(kDay + days{day}, TScoreVariant::svNMB, {0, 0, 0, 0, 0, 0, 18, 0, 0, 0}));
+  }
+  ASSERT_EQ(AddToOddsLog(folder_, name, later, {kRun + hours{6}, kAsked + hours{6}}).added, later.size());
+  ASSERT_GT(Text("station-260.csv").size(), std::size_t{1} << 16);
+  const OddsLogAdded again = AddToOddsLog(folder_, name, kFirst, {kRun, kAsked + hours{7}});
+  EXPECT_EQ(again.added, 0U);
+  EXPECT_EQ(again.held, 2U);
+  EXPECT_EQ(Read(name).size(), 2 + later.size());
+}
+
 // A place's file is the place: the number it had on an earlier command
 // line does not make its days new, and its lines carry none of their own.
 TEST_F(OddsLogTest, a_place_is_logged_once_whatever_its_number) {
