@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
@@ -17,6 +18,17 @@ namespace {
 constexpr std::size_t kMaxPlaceAnswerBytes = std::size_t{1} << 20;
 // The longest name or province taken, in bytes: Dutch names are far shorter.
 constexpr std::size_t kLongestName = 100;
+
+// Entries of one name this close are one place.
+constexpr double kSamePlaceKm = 5;
+
+// How far two found places lie apart, in km (flat over such distances).
+double KmApart(const FoundPlace& one, const FoundPlace& other) {
+  constexpr double kKmPerDegree = 111.19;
+  const double north = (one.latitude - other.latitude) * kKmPerDegree;
+  const double east = (one.longitude - other.longitude) * kKmPerDegree * std::cos(one.latitude * 3.14159265358979 / 180);
+  return std::hypot(north, east);
+}
 
 // Degrees as a message writes them: "52.370".
 std::string Degrees(double value) {
@@ -88,10 +100,11 @@ std::string WithProvince(const FoundPlace& place) {
   return place.province.empty() ? place.name : Concat({place.name, " (", place.province, ")"});
 }
 
-std::string Listed(const std::vector<std::string>& names) {
+// "A, B en C"; alternatives "A, B of C".
+std::string Listed(const std::vector<std::string>& names, const char* last = " en ") {
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " en " : ", ";
+    if (i > 0) text += i + 1 == names.size() ? last : ", ";
     text += names[i];
   }
   return text;
@@ -127,7 +140,15 @@ bool IsPostcode(std::string_view name) {
 std::string PlaceQuery(const std::string& name) {
   // A postcode is asked by its four digits: the letters narrow it to a
   // street, which the gazetteer does not know.
-  const std::string asked = IsPostcode(name) ? Trimmed(name).substr(0, 4) : name;
+  // A name is asked as one spelling of it: the service ignores case and
+  // spaces round it, and so one entry of the cache serves every spelling.
+  std::string asked = IsPostcode(name) ? Trimmed(name).substr(0, 4) : std::string();
+  if (asked.empty()) {
+    for (const char c : Trimmed(name)) {
+      if ((c == ' ' || c == '\t') && (asked.empty() || asked.back() == ' ')) continue;
+      asked += c == '\t' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
   return Concat({"name=", PercentEncoded(asked), "&count=", std::to_string(kPlacesPerName),
                  "&language=nl&countryCode=NL&format=json"});
 }
@@ -219,8 +240,12 @@ PlaceChoice ChoosePlace(std::string_view typed, const std::vector<FoundPlace>& f
   if (IsPostcode(asked.name)) {
     const std::string digits = Trimmed(asked.name).substr(0, 4);
     for (const FoundPlace& place : dutch) {
-      if (std::any_of(place.postcodes.begin(), place.postcodes.end(),
-                      [&](const std::string& code) { return code.starts_with(digits); })) {
+      // "2042" and "2042 AB" are 2042; "20420" is not.
+      const auto same = [&](const std::string& code) {
+        return code.starts_with(digits) &&
+               (code.size() == digits.size() || std::isdigit(static_cast<unsigned char>(code[digits.size()])) == 0);
+      };
+      if (std::any_of(place.postcodes.begin(), place.postcodes.end(), same)) {
         return {place, {}};
       }
     }
@@ -233,8 +258,8 @@ PlaceChoice ChoosePlace(std::string_view typed, const std::vector<FoundPlace>& f
   if (named.empty()) {
     std::vector<std::string> like;
     for (std::size_t i = 0; i < dutch.size() && i < 3; ++i) like.push_back(WithProvince(dutch[i]));
-    return {std::nullopt, Concat({"geen plaats in Nederland heet ", quoted, "; bedoel je ", Listed(like), "? Of ",
-                                  kDegreesInstead})};
+    return {std::nullopt, Concat({"geen plaats in Nederland heet ", quoted, "; bedoel je ", Listed(like, " of "),
+                                  "? Of ", kDegreesInstead})};
   }
   std::vector<std::string> provinces;
   std::vector<std::string> choices;
@@ -247,6 +272,19 @@ PlaceChoice ChoosePlace(std::string_view typed, const std::vector<FoundPlace>& f
     return {std::nullopt, Concat({"--plaats ", quoted, " past bij meer dan één plaats: ", Listed(choices),
                                   "; kies er één met de provincie erbij, bv. --plaats \"", named.front().name, ", ",
                                   named.front().province, "\""})};
+  }
+  // Two of one name in one province: the province cannot choose. Entries
+  // close together are one place that the gazetteer holds twice.
+  for (const FoundPlace& place : named) {
+    if (KmApart(place, named.front()) > kSamePlaceKm) {
+      std::vector<std::string> where;
+      for (const FoundPlace& one : named) {
+        where.push_back(Concat({one.name, " bij ", Degrees(one.latitude), ",", Degrees(one.longitude)}));
+      }
+      return {std::nullopt, Concat({"in ", named.front().province, " heten meer plaatsen ", quoted, ": ",
+                                    Listed(where), "; geef de plek in graden, bv. --plaats ",
+                                    Degrees(named.front().latitude), ",", Degrees(named.front().longitude)})};
+    }
   }
   return {named.front(), {}};
 }
@@ -296,7 +334,8 @@ PlaceChoice LookUpPlace(std::string_view typed, const ServiceUse& use, const Get
     throw FetchError(Concat({"de plaatsnaam '", asked.name, "' opzoeken bij Open-Meteo mislukt: ", error.what()}),
                      error.Retry());
   }
-  if (!path.empty()) {
+  // An answer without places is not kept: the gazetteer may learn the name.
+  if (!path.empty() && !found.empty()) {
     try {
       care::MakeOwnFolders(use.cache.anchor, folder);
       care::ReplaceOwnFile(path, answer.body);

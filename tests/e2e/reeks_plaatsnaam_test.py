@@ -62,18 +62,23 @@ class PlaceNames(unittest.TestCase):
                 self.assertEqual([row.rsplit(",", 1)[0] for row in rows],
                                  [row.rsplit(",", 1)[0] for row in by_degrees.stdout.decode().splitlines()])
                 self.assertEqual({row.rsplit(",", 1)[1] for row in rows[1:]}, {name})
-        # The service asked as documented: the name alone, in Dutch, within
-        # the Netherlands; "Bergen" once for both provinces.
+        # The service asked as documented: the name alone (in one spelling),
+        # in Dutch, within the Netherlands; "Bergen" once for both provinces.
         asked = [request["query"] for request in self.places.requests]
         self.assertEqual([query["name"] for query in asked],
-                         ["Zandvoort", "'s-Hertogenbosch", "den haag", "2042", "Bergen"])
+                         ["zandvoort", "'s-hertogenbosch", "den haag", "2042", "bergen"])
         for query in asked:
             self.assertEqual({k: v for k, v in query.items() if k != "name"},
                              {"count": "10", "language": "nl", "countryCode": "NL", "format": "json"})
-        # Kept for good: the second run asks nothing.
+        # Kept for good: the second run asks nothing, whatever the spelling.
         self.places.requests.clear()
-        self.assertEqual(self.reeks("--plaats", "Zandvoort").returncode, 0)
+        for spelling in ("Zandvoort", " ZANDVOORT"):
+            self.assertEqual(self.reeks("--plaats", spelling).returncode, 0)
         self.assertEqual(self.places.requests, [])
+        # A name no place has is not kept: the gazetteer may learn it.
+        for _ in range(2):
+            self.assertEqual(self.reeks("--plaats", "Zandvoorderhout").returncode, 2)
+        self.assertEqual(len(self.places.requests), 2)
 
     def test_a_name_is_counted_within_open_meteos_limits(self):
         # A name asked is one request in the ledger all runs share, beside

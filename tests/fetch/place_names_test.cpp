@@ -16,6 +16,16 @@ const std::vector<FoundPlace> kFound{
     {"Bergen", 60.39299, 5.32415, "Vestland", "NO", {"5003"}},
     {"Zandvoort", 52.37125, 4.53333, "Noord-Holland", "NL", {"2040", "2041", "2042"}},
     {"Sint-Oedenrode", 51.5675, 5.45972, "Noord-Brabant", "NL", {"5491"}},
+    {"H\xC3\xBBns", 53.07, 5.72, "Friesland", "NL", {"9027"}},
+    {"Laren", 52.25667, 5.22778, "Noord-Holland", "NL", {"1251"}},
+    {"Laren", 52.19583, 6.36667, "Gelderland", "NL", {"7245"}},
+    {"Hengelo", 52.26583, 6.79306, "Overijssel", "NL", {"7551"}},
+    {"Hengelo", 52.05, 6.31, "Gelderland", "NL", {"7255"}},
+    {"Beek", 50.94083, 5.79722, "Limburg", "NL", {"6191"}},
+    {"Beek", 51.53, 5.63, "Limburg", "NL", {"5406"}},  // Beek en Donk's Beek, 70 km north
+    {"Hoorn", 52.6425, 5.05972, "Noord-Holland", "NL", {"1621"}},
+    {"Hoorn", 52.64, 5.06, "Noord-Holland", "NL", {"1622"}},  // the same town twice
+    {"Vaals", 50.77083, 6.01806, "Limburg", "NL", {"62910"}},  // a gazetteer's slip
 };
 
 struct ChoiceCase {
@@ -45,13 +55,34 @@ INSTANTIATE_TEST_SUITE_P(
                     ChoiceCase{"Bergen", ""},                // two provinces
                     ChoiceCase{"Bergen, Vestland", ""},      // abroad
                     ChoiceCase{"1234", ""},                  // no such postcode here
+                    ChoiceCase{"Huns", "H\xC3\xBBns (Friesland)"},  // accents folded
+                    ChoiceCase{"hoorn", "Hoorn (Noord-Holland)"},   // one town held twice
+                    ChoiceCase{"Beek, Limburg", ""},          // two of one name in one province
+                    ChoiceCase{"6291", ""},                   // not 62910
+                    ChoiceCase{"1622 AB", "Hoorn (Noord-Holland)"},
                     ChoiceCase{",", ""}));
 
+// What a refusal offers instead: at most three places, or the degrees of
+// each place of the name where the province cannot choose.
+TEST(PlaceNames, a_refusal_says_what_to_type_instead) {
+  const PlaceChoice unknown = ChoosePlace("Lare", kFound);
+  EXPECT_EQ(unknown.refusal,
+            "geen plaats in Nederland heet 'Lare'; bedoel je 's-Hertogenbosch (Noord-Brabant), Bergen "
+            "(Noord-Holland) of Bergen (Limburg)? Of geef de plek in graden, bv. --plaats 52.10,5.18");
+  EXPECT_EQ(ChoosePlace("Beek, Limburg", kFound).refusal,
+            "in Limburg heten meer plaatsen 'Beek, Limburg': Beek bij 50.941,5.797 en Beek bij 51.530,5.630; "
+            "geef de plek in graden, bv. --plaats 50.941,5.797");
+}
+
+// A name is asked in one spelling, whatever its capitals and spaces, so
+// that one entry of the cache serves them all.
 TEST(PlaceNames, a_postcode_is_asked_by_its_digits_and_a_name_encoded) {
   EXPECT_EQ(PlaceQuery("2042 AB"), "name=2042&count=10&language=nl&countryCode=NL&format=json");
   EXPECT_EQ(PlaceQuery("'s-Hertogenbosch"),
-            "name=%27s-Hertogenbosch&count=10&language=nl&countryCode=NL&format=json");
-  EXPECT_EQ(PlaceQuery("Den Haag"), "name=Den%20Haag&count=10&language=nl&countryCode=NL&format=json");
+            "name=%27s-hertogenbosch&count=10&language=nl&countryCode=NL&format=json");
+  EXPECT_EQ(PlaceQuery("Den Haag"), "name=den%20haag&count=10&language=nl&countryCode=NL&format=json");
+  EXPECT_EQ(PlaceQuery("  DEN   Haag "), PlaceQuery("den haag"));
+  EXPECT_EQ(PlaceQuery("H\xC3\xBBns"), "name=h%C3%BBns&count=10&language=nl&countryCode=NL&format=json");
   EXPECT_FALSE(IsPostcode("20421"));
   EXPECT_FALSE(IsPostcode("20A2"));
 }
