@@ -175,7 +175,8 @@ int main(int argc, char* argv[]) {
     const QDate last = QDate::fromString(parser.value(to), Qt::ISODate);
     if (!first.isValid() || !last.isValid())
       Fail(QStringLiteral("gebruik: --van en --tot als JJJJ-MM-DD"));
-    return calendar::DayText(first) + QStringLiteral(" t/m ") + calendar::DayText(last);
+    return first == last ? calendar::DayText(first)
+                         : calendar::DayText(first) + QStringLiteral(" t/m ") + calendar::DayText(last);
   };
   const qsizetype expected = parser.value(rowCount).toLongLong();
   try {

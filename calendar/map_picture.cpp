@@ -206,8 +206,9 @@ QString PanelCaption(MapKind kind, const QString& key) {
   }
   if (kind == MapKind::kMean) {
     const QStringList ends = key.split(u'/');
-    return DayText(QDate::fromString(ends.value(0), Qt::ISODate)) + QStringLiteral(" t/m ") +
-           DayText(QDate::fromString(ends.value(1), Qt::ISODate));
+    const QDate first = QDate::fromString(ends.value(0), Qt::ISODate);
+    const QDate last = QDate::fromString(ends.value(1), Qt::ISODate);
+    return first == last ? DayText(first) : DayText(first) + QStringLiteral(" t/m ") + DayText(last);
   }
   const QDate date = QDate::fromString(key, Qt::ISODate);
   return Weekday(date) + u' ' + DayText(date);

@@ -64,8 +64,8 @@ std::string RequestDescribed(const std::string& what, const std::string& place,
                              const ForecastRequest& request) {
   char where[64];
   std::snprintf(where, sizeof where, "%.3f, %.3f", request.latitude, request.longitude);
-  return what + " voor " + place + " (" + where + "), " + records::ShownDate(request.first) +
-         " t/m " + records::ShownDate(request.first + std::chrono::days{request.days - 1});
+  return what + " voor " + place + " (" + where + "), " +
+         records::ShownSpan(request.first, request.first + std::chrono::days{request.days - 1});
 }
 
 SourceOptions SourceOptionsFor(const ServiceUse& use, std::string subfolder,

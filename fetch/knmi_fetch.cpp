@@ -17,7 +17,6 @@ using std::chrono::sys_days;
 constexpr int kHoursInDay = 24;
 
 // "2024-06-01", as the command line takes dates.
-std::string ShownDay(sys_days day) { return records::ShownDate(day); }
 
 // `held` without the days of `range`.
 std::vector<DayRange> Without(const std::vector<DayRange>& held, DayRange range) {
@@ -290,8 +289,7 @@ class Fetch {
     } catch (const FetchError& error) {
       throw FetchError("ophalen bij het KNMI mislukt (" +
                            std::string(stations.size() == 1 ? "station " : "stations ") +
-                           StationsText(stations) + ", " + ShownDay(run.first) + " t/m " +
-                           ShownDay(run.last) + (inSeason ? ", alleen die maand van elk jaar" : "") +
+                           StationsText(stations) + ", " + records::ShownSpan(run.first, run.last) + (inSeason ? ", alleen die maand van elk jaar" : "") +
                            "): " + error.what(),
                        false);
     }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -114,10 +115,65 @@ constexpr const char* kDegreesInstead = "geef de plek in graden, bv. --plaats 52
 
 }  // namespace
 
+namespace {
+
+// The twelve provinces by the names the gazetteer gives them, and the
+// abbreviations Dutch people write them with, folded ("N-H" is "n h").
+struct Province {
+  std::string_view name;
+  std::array<std::string_view, 4> also;
+};
+constexpr Province kProvinces[] = {
+    {"Groningen", {"gr", "gn", "grn", ""}},        {"Friesland", {"fr", "frl", "fryslan", ""}},
+    {"Drenthe", {"dr", "dre", "", ""}},            {"Overijssel", {"ov", "ovl", "", ""}},
+    {"Flevoland", {"fl", "flevo", "", ""}},        {"Gelderland", {"gld", "gl", "gelre", ""}},
+    {"Utrecht", {"ut", "utr", "", ""}},            {"Noord-Holland", {"nh", "n h", "", ""}},
+    {"Zuid-Holland", {"zh", "z h", "", ""}},       {"Zeeland", {"zl", "zld", "z", ""}},
+    {"Noord-Brabant", {"nb", "n b", "nbr", "brabant"}}, {"Limburg", {"l", "lb", "lim", "lbg"}},
+};
+
+// The province `text` names, by its name or an abbreviation; none.
+const Province* ProvinceNamed(std::string_view text) {
+  const std::string folded = Folded(text);
+  for (const Province& province : kProvinces) {
+    if (Folded(province.name) == folded) return &province;
+    for (const std::string_view also : province.also) {
+      if (!also.empty() && also == folded) return &province;
+    }
+  }
+  return nullptr;
+}
+
+// Whether the gazetteer's province `found` is the one typed.
+bool SameProvince(std::string_view found, std::string_view typed) {
+  const Province* one = ProvinceNamed(found);
+  const Province* other = ProvinceNamed(typed);
+  return one != nullptr && other != nullptr ? one == other : Folded(found) == Folded(typed);
+}
+
+}  // namespace
+
 TypedPlace SplitTypedPlace(std::string_view typed) {
-  const std::size_t comma = typed.rfind(',');
-  if (comma == std::string_view::npos) return {Trimmed(typed), {}};
-  return {Trimmed(typed.substr(0, comma)), Trimmed(typed.substr(comma + 1))};
+  // "Bergen, Limburg", "Bergen, L"; "Bergen (NH)", "Bergen NH" when what
+  // stands in the brackets or last is a province.
+  const auto split = [](std::string_view name, std::string_view province) {
+    const Province* known = ProvinceNamed(province);
+    return TypedPlace{Trimmed(name), known != nullptr ? std::string(known->name) : Trimmed(province)};
+  };
+  if (const std::size_t comma = typed.rfind(','); comma != std::string_view::npos) {
+    return split(typed.substr(0, comma), typed.substr(comma + 1));
+  }
+  const std::string whole = Trimmed(typed);
+  const std::string_view text(whole);
+  if (const std::size_t open = text.rfind('('); open != std::string_view::npos && text.ends_with(')')) {
+    const std::string_view inside = text.substr(open + 1, text.size() - open - 2);
+    if (ProvinceNamed(inside) != nullptr) return split(text.substr(0, open), inside);
+  }
+  if (const std::size_t space = text.rfind(' '); space != std::string_view::npos) {
+    const std::string_view last = text.substr(space + 1);
+    if (last.size() >= 2 && ProvinceNamed(last) != nullptr) return split(text.substr(0, space), last);
+  }
+  return {whole, {}};
 }
 
 bool IsPostcode(std::string_view name) {
@@ -224,7 +280,7 @@ PlaceChoice ChoosePlace(std::string_view typed, const std::vector<FoundPlace>& f
     std::vector<FoundPlace> within;
     std::vector<std::string> elsewhere;
     for (const FoundPlace& place : dutch) {
-      if (Folded(place.province) == Folded(asked.province)) {
+      if (SameProvince(place.province, asked.province)) {
         within.push_back(place);
       } else if (Folded(place.name) == Folded(asked.name)) {
         elsewhere.push_back(WithProvince(place));

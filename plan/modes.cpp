@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <string_view>
 
+#include "knmi_stations.h"
 #include "option_values.h"
 
 namespace plan {
@@ -43,7 +46,9 @@ constexpr std::array kRefusals{
     Refusal{Mode::kCheck, "ophalen", "--toets gaat niet samen met --ophalen"},
     Refusal{Mode::kCheck, "verwachting", "--toets gaat niet samen met --verwachting"},
     Refusal{Mode::kCheck, "plaats",
-            "--toets gaat alleen samen met --plaats als het de kansen toetst (--kansen)", "kansen"},
+            "--toets gaat alleen samen met --plaats als het de kansen toetst (--kansen); de verwachting "
+            "toetst het aan een KNMI-station%s",
+            "kansen"},
     Refusal{Mode::kCheck, "overzicht", "--toets gaat niet samen met --overzicht"},
     Refusal{Mode::kCheck, "streng", "--toets gaat niet samen met --streng"},
     Refusal{Mode::kCheck, "kaart",
@@ -90,6 +95,25 @@ std::string Filled(std::string_view message, const std::string& file) {
   return text;
 }
 
+// The station --toets could check for the --plaats given: the nearest that
+// grades every variant, where the place is given in degrees.
+std::string StationToCheck(const cli::ParsedCommandLine& arguments) {
+  const std::optional<std::string> place = arguments.Value("plaats");
+  double latitude = 0;
+  double longitude = 0;
+  char rest = 0;
+  constexpr std::array kAll{scoring::TScoreVariant::svNMB, scoring::TScoreVariant::svWOL,
+                            scoring::TScoreVariant::svZon};
+  if (place && std::sscanf(place->c_str(), "%lf,%lf%c", &latitude, &longitude, &rest) == 2) {
+    if (const auto near = records::NearestGradingStation(latitude, longitude, kAll)) {
+      const std::string number = std::to_string(near->station->number);
+      return ": bij " + *place + " is dat " + std::string(near->station->name) + " (" + number + "), " +
+             std::to_string(std::lround(near->kilometres)) + " km weg: --toets --station " + number;
+    }
+  }
+  return " met --station (dagwaarde-reeks --stations toont ze alle)";
+}
+
 }  // namespace
 
 Mode ModeOf(const cli::ParsedCommandLine& arguments) {
@@ -108,7 +132,7 @@ Mode ModeOf(const cli::ParsedCommandLine& arguments) {
   for (const Refusal& refusal : kRefusals) {
     if (refusal.mode == mode && given(refusal.option) &&
         (refusal.unless.empty() || !arguments.Has(refusal.unless))) {
-      UsageError(Filled(refusal.message, first));
+      UsageError(Filled(refusal.message, refusal.option == "plaats" ? StationToCheck(arguments) : first));
     }
   }
   for (const OptionRow& row : kOptions) {

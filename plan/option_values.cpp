@@ -176,7 +176,8 @@ int StationNumber(const std::string& text, std::vector<std::string>& notes) {
   for (std::size_t i = 0; i < listed.size() && i < 8; ++i) names += (i == 0 ? "" : ", ") + named(listed[i]);
   if (!found.exact.empty()) UsageError("station '" + text + "' kan meer zijn: " + names);
   UsageError("onbekend station '" + text + "'" + (names.empty() ? "" : "; bedoel je " + names + "?") +
-             "; dagwaarde-reeks --stations toont de hele lijst");
+             "; dagwaarde-reeks --stations toont de hele lijst; een plaats die geen KNMI-station is, geef je "
+             "bij --verwachting en --kansen met --plaats, bv. --plaats \"" + text + "\"");
 }
 
 
@@ -257,6 +258,18 @@ int ForecastDays(const cli::ParsedCommandLine& arguments, int standard, int most
     UsageError("--dagen is 1 t/m " + std::to_string(most) + ", niet '" + *text + "'");
   }
   return days;
+}
+
+// What leads to a day outside the forecast's `days` from `today`: --dagen
+// when it reaches that far, --ophalen for a day past.
+std::string MoreDays(sys_days given, sys_days today, int days, int most) {
+  if (given < today) return "; een dag die voorbij is, haalt --ophalen bij het KNMI";
+  const auto needed = static_cast<int>((given - today).count()) + 1;
+  if (needed <= most) {
+    return "; met --dagen " + std::to_string(needed) + " komt die dag erbij (nu " + std::to_string(days) +
+           ", hoogstens " + std::to_string(most) + ")";
+  }
+  return "; --dagen reikt hoogstens " + std::to_string(most) + " dagen vooruit";
 }
 
 // The places of --verwachting, and its days: today (UT) and the next, of
@@ -345,8 +358,10 @@ int GridSpacing(const cli::ParsedCommandLine& arguments, const std::string& opti
   int km = 0;
   const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), km);
   if (error != std::errc() || end != text->data() + text->size() || km < limits.least || km > limits.most) {
+    // "10.5" or "10,5": a whole number of km is asked.
+    const bool fraction = error == std::errc() && end != text->data() + text->size() && (*end == '.' || *end == ',');
     UsageError("--raster is bij " + option + " " + std::to_string(limits.least) + " t/m " +
-               std::to_string(limits.most) + " km, niet '" + *text + "'" +
+               std::to_string(limits.most) + " km, niet '" + *text + "'" + (fraction ? " (een heel getal)" : "") +
                (option == "--kansen" ? " (elk lid van het ensemble telt bij Open-Meteo als een vraag)" : ""));
   }
   return km;
@@ -383,8 +398,8 @@ std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
   for (const auto& [given, name] : {std::pair{options.filter.from, "--van"}, std::pair{options.filter.to, "--tot"}}) {
     if (given && (*given < today || *given > last)) {
       UsageError(std::string(name) + " ligt buiten de dagen van " +
-                 (option == "--kansen" ? "de kansen" : "de verwachting") + " (" + ShownDate(today) +
-                 " t/m " + ShownDate(last) + ")");
+                 (option == "--kansen" ? "de kansen" : "de verwachting") + " (" +
+                 records::ShownSpan(today, last) + ")" + MoreDays(*given, today, days, most));
     }
   }
   options.filter.from = options.filter.from.value_or(today);

@@ -137,8 +137,12 @@ void PlanOutputs(const cli::ParsedCommandLine& arguments, RunPlan& plan) {
   }
   if (picturePath && !plan.map &&
       (plan.allStations || plan.options.filter.stations.size() > 1 || plan.places.size() > 1)) {
-    UsageError("een plaatje toont één station; kies er één met --station, of teken een kaart "
-               "met --kaart");
+    const bool placeAsked = std::any_of(plan.places.begin(), plan.places.end(),
+                                        [](const PlaceAsked& place) { return !place.listed; });
+    UsageError(placeAsked
+                   ? "een plaatje toont één plaats of station; kies er één (--plaats of --station), of teken een "
+                     "kaart met --kaart"
+                   : "een plaatje toont één station; kies er één met --station, of teken een kaart met --kaart");
   }
   try {
     if (const auto path = arguments.Value("uitvoer")) {

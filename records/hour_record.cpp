@@ -21,6 +21,10 @@ std::string ShownDate(std::chrono::sys_days date) {
   return digits.substr(0, 4) + '-' + digits.substr(4, 2) + '-' + digits.substr(6, 2);
 }
 
+std::string ShownSpan(std::chrono::sys_days first, std::chrono::sys_days last) {
+  return last == first ? ShownDate(first) : ShownDate(first) + " t/m " + ShownDate(last);
+}
+
 std::string DateText(std::chrono::sys_days date) {
   const std::chrono::year_month_day ymd{date};
   char text[16];

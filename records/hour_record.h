@@ -57,6 +57,9 @@ struct StationInfo {
 [[nodiscard]] std::string DateText(std::chrono::sys_days date);
 // A date as messages, options and the CSV write it: "2024-06-21".
 [[nodiscard]] std::string ShownDate(std::chrono::sys_days date);
+// Days from `first` to `last` as messages write them: "2026-06-12 t/m
+// 2026-06-14", one day as that day alone.
+[[nodiscard]] std::string ShownSpan(std::chrono::sys_days first, std::chrono::sys_days last);
 
 // Bad input: says what is wrong and where (file, line and column, as far as
 // they apply).

@@ -291,8 +291,7 @@ CheckedDays CheckOdds(const plan::RunPlan& plan, const ScoredDaySink& sink, cons
     checked.nothingToCheck = true;
     checked.missing.push_back(
         "het logboek van de kansen (" + (folder.path.empty() ? std::string("geen map") : folder.path) +
-        ") heeft geen kansen voor " + records::ShownDate(window.from) + " t/m " +
-        records::ShownDate(window.to) + "; het logboek vult zich als " + daily);
+        ") heeft geen kansen voor " + records::ShownSpan(window.from, window.to) + "; het logboek vult zich als " + daily);
     return checked;
   }
   FetchFlags flags{plan.refresh, terminal.Shown(), plan.confirmed, false};

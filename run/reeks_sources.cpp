@@ -124,8 +124,7 @@ class KnmiSource : public SeriesSource {
     options_.inputName = "uurgegevens van het KNMI (" +
                          (plan_.allStations ? std::string("alle stations")
                                             : StationsText(options_.filter.stations)) +
-                         ", " + plan::ShownDate(*options_.filter.from) + " t/m " +
-                         plan::ShownDate(*options_.filter.to) + ")";
+                         ", " + records::ShownSpan(*options_.filter.from, *options_.filter.to) + ")";
   }
 };
 

@@ -4,6 +4,7 @@ English word; --station alle; a KNMI daily file is recognised.
 
 Usage: reeks_messages_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
 """
+import datetime
 import os
 import re
 import shutil
@@ -19,6 +20,11 @@ DATA = None
 ENGLISH = re.compile(r"\b(the|error|file|cannot|can't|failed|invalid|missing|no such|not found|"
                      r"unknown|denied|warning|usage|expected|directory|write|read)\b",
                      re.IGNORECASE)
+
+
+def in_days(count):
+    """The day `count` days after today (UT), as the command line writes it."""
+    return (datetime.datetime.now(datetime.timezone.utc).date() + datetime.timedelta(days=count)).isoformat()
 
 
 class Messages(unittest.TestCase):
@@ -62,6 +68,20 @@ class Messages(unittest.TestCase):
             ((self.de_bilt, "-o", os.path.join(self.folder, "geen", "map.csv")), 2,
              "kan niet schrijven"),
             (("--verwachting", "--station", "260", "--dagen", "17"), 2, "--dagen is 1 t/m 16"),
+            # What leads on: the option that would do, the station to use.
+            (("--verwachting", "--station", "260", "--van", in_days(8)), 2,
+             "--van ligt buiten de dagen van de verwachting (%s t/m %s); met --dagen 9 komt die dag erbij "
+             "(nu 7, hoogstens 16)" % (in_days(0), in_days(6))),
+            (("--kansen", "--station", "260", "--tot", in_days(12)), 2, "--dagen reikt hoogstens 10 dagen vooruit"),
+            (("--verwachting", "--station", "Zandvoort"), 2,
+             "een plaats die geen KNMI-station is, geef je bij --verwachting en --kansen met --plaats, bv. "
+             "--plaats \"Zandvoort\""),
+            (("--toets", "--plaats", "52.37,4.90"), 2,
+             "de verwachting toetst het aan een KNMI-station: bij 52.37,4.90 is dat Schiphol (240), 9 km weg: "
+             "--toets --station 240"),
+            (("--verwachting", "--plaats", "52.37,4.90", "--plaats", "52.10,5.18", "--plaatje",
+              os.path.join(self.folder, "p.png")), 2, "een plaatje toont één plaats of station"),
+            (("--verwachting", "--raster", "10.5"), 2, "niet '10.5' (een heel getal)"),
             ((self.woensdrecht, "--versie", "wol", "--streng"), 1,
              ":41: kolom N: waarde 10 ligt buiten 0 t/m 9"),
         ]

@@ -56,11 +56,41 @@ INSTANTIATE_TEST_SUITE_P(
                     ChoiceCase{"Bergen, Vestland", ""},      // abroad
                     ChoiceCase{"1234", ""},                  // no such postcode here
                     ChoiceCase{"Huns", "H\xC3\xBBns (Friesland)"},  // accents folded
+                    // Provinces as Dutch people abbreviate them.
+                    ChoiceCase{"Bergen, NH", "Bergen (Noord-Holland)"},
+                    ChoiceCase{"Bergen (NH)", "Bergen (Noord-Holland)"},
+                    ChoiceCase{"Bergen NH", "Bergen (Noord-Holland)"},
+                    ChoiceCase{"bergen, n-h", "Bergen (Noord-Holland)"},
+                    ChoiceCase{"Bergen (L)", "Bergen (Limburg)"},
+                    ChoiceCase{"Bergen, Lb", "Bergen (Limburg)"},
+                    ChoiceCase{"Huns, Fryslân", "H\xC3\xBBns (Friesland)"},
+                    ChoiceCase{"Bergen, ZH", ""},             // no Bergen there
                     ChoiceCase{"hoorn", "Hoorn (Noord-Holland)"},   // one town held twice
                     ChoiceCase{"Beek, Limburg", ""},          // two of one name in one province
                     ChoiceCase{"6291", ""},                   // not 62910
                     ChoiceCase{"1622 AB", "Hoorn (Noord-Holland)"},
                     ChoiceCase{",", ""}));
+
+// What was typed, split into a name and a province: the province by its
+// name when it is one of the twelve, brackets and a last word only when
+// they hold one.
+TEST(PlaceNames, a_province_is_split_off_as_people_write_it) {
+  const struct {
+    const char* typed;
+    const char* name;
+    const char* province;
+  } cases[] = {
+      {"Bergen, NH", "Bergen", "Noord-Holland"},   {"Bergen (L)", "Bergen", "Limburg"},
+      {"Bergen NB", "Bergen", "Noord-Brabant"},    {"Den Haag", "Den Haag", ""},
+      {"Zandvoort (aan Zee)", "Zandvoort (aan Zee)", ""}, {"Bergen L", "Bergen L", ""},
+      {"Laren, Gooi", "Laren", "Gooi"},            {"Hengelo (Gld)", "Hengelo", "Gelderland"},
+  };
+  for (const auto& c : cases) {
+    const TypedPlace split = SplitTypedPlace(c.typed);
+    EXPECT_EQ(split.name, c.name) << c.typed;
+    EXPECT_EQ(split.province, c.province) << c.typed;
+  }
+}
 
 // What a refusal offers instead: at most three places, or the degrees of
 // each place of the name where the province cannot choose.
