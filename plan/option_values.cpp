@@ -175,9 +175,10 @@ int StationNumber(const std::string& text, std::vector<std::string>& notes) {
   std::string names;
   for (std::size_t i = 0; i < listed.size() && i < 8; ++i) names += (i == 0 ? "" : ", ") + named(listed[i]);
   if (!found.exact.empty()) UsageError("station '" + text + "' kan meer zijn: " + names);
-  UsageError("onbekend station '" + text + "'" + (names.empty() ? "" : "; bedoel je " + names + "?") +
-             "; dagwaarde-reeks --stations toont de hele lijst; een plaats die geen KNMI-station is, geef je "
-             "bij --verwachting en --kansen met --plaats, bv. --plaats \"" + text + "\"");
+  UsageError("onbekend station '" + text + "'" +
+             (names.empty() ? "; dagwaarde-reeks --stations toont de hele lijst; een plaats die geen KNMI-station "
+                              "is, geef je bij --verwachting en --kansen met --plaats, bv. --plaats \"" + text + "\""
+                            : "; bedoel je " + names + "?; dagwaarde-reeks --stations toont de hele lijst"));
 }
 
 

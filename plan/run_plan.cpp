@@ -138,7 +138,7 @@ void PlanOutputs(const cli::ParsedCommandLine& arguments, RunPlan& plan) {
   if (picturePath && !plan.map &&
       (plan.allStations || plan.options.filter.stations.size() > 1 || plan.places.size() > 1)) {
     const bool placeAsked = std::any_of(plan.places.begin(), plan.places.end(),
-                                        [](const PlaceAsked& place) { return !place.listed; });
+                                        [](const PlaceAsked& place) { return !place.listed && !place.grid; });
     UsageError(placeAsked
                    ? "een plaatje toont één plaats of station; kies er één (--plaats of --station), of teken een "
                      "kaart met --kaart"

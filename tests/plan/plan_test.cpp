@@ -32,7 +32,8 @@ TEST(Plan, refuses_what_does_not_go_together) {
       {{"--toets", "--station", "260", "--verwachting"},
        "--toets gaat niet samen met --verwachting"},
       {{"--toets", "--station", "260", "--plaats", "52.1,5.2"},
-       "--toets gaat alleen samen met --plaats als het de kansen toetst (--kansen)"},
+       "--toets gaat alleen samen met --plaats als het de kansen toetst (--kansen); de verwachting toetst het aan "
+       "een KNMI-station: bij 52.1,5.2 is dat De Bilt (260), 1 km weg: --toets --station 260"},
       {{"--toets", "--station", "260", "--overzicht", "jaar"},
        "--toets gaat niet samen met --overzicht"},
       {{"--toets", "--station", "260", "--streng"}, "--toets gaat niet samen met --streng"},
@@ -72,7 +73,8 @@ TEST(Plan, refuses_what_does_not_go_together) {
        "; --toets --kansen toetst een plaats alleen aan een station binnen 25 km"},
       {{"--kansen"}, "--kansen heeft --station, --plaats of --raster nodig"},
       {{"--kansen", "--station", "260", "--tot", "2026-12-22"},
-       "--tot ligt buiten de dagen van de kansen (2026-12-15 t/m 2026-12-21)"},
+       "--tot ligt buiten de dagen van de kansen (2026-12-15 t/m 2026-12-21); met --dagen 8 komt die dag erbij (nu 7, "
+       "hoogstens 10)"},
       {{"--verwachting", "--station", "260", "--dagen", "17"}, "--dagen is 1 t/m 16, niet '17'"},
       {{kFile, "--plaats", "52.1,5.2"},
        "--plaats en --dagen horen bij --verwachting, --kansen of --toets"},
@@ -111,7 +113,8 @@ TEST(Plan, refuses_what_does_not_go_together) {
       {{"--toets", "--station", "260", "--raster", "10"}, "--raster hoort bij --verwachting of --kansen"},
       {{kFile, "--raster", "10"}, "--raster hoort bij --verwachting of --kansen"},
       {{"--verwachting", "--station", "260", "--tot", "2026-12-22"},
-       "--tot ligt buiten de dagen van de verwachting (2026-12-15 t/m 2026-12-21)"},
+       "--tot ligt buiten de dagen van de verwachting (2026-12-15 t/m 2026-12-21); met --dagen 8 komt die dag "
+       "erbij (nu 7, hoogstens 16)"},
       {{kFile, "--overzicht", "week"},
        "onbekende periode 'week' bij --overzicht (jaar, seizoen of maand)"},
       {{kFile, "--station", "260", "--station", "280", "--plaatje", "k.png"},
