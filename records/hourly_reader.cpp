@@ -71,7 +71,14 @@ HourlyReader::HourlyReader(LineReader& lines, std::span<const Column> read,
                            std::span<const Column> required, bool strict)
     : lines_(lines) {
   std::size_t stationLines = 0;
+  bool webPage = false;  // the first line that is not blank begins a tag
+  bool seen = false;
   while (const std::optional<std::string_view> line = lines_.Next()) {
+    if (!seen) {
+      const std::string_view first = TrimBlanks(*line);
+      seen = !first.empty();
+      webPage = first.starts_with('<');
+    }
     const std::string_view text = HeaderText(*line);
     if (IsColumnText(text)) {
       parser_.emplace(lines_.Source().Name(), lines_.LineNumber(), text, read, required, strict);
@@ -85,6 +92,11 @@ HourlyReader::HourlyReader(LineReader& lines, std::span<const Column> read,
       }
       stations_.insert_or_assign(station->first, std::move(station->second));
     }
+  }
+  if (webPage) {
+    throw NoColumnLine(lines_.Source().Name(), 0, "",
+                       "dit is een webpagina (HTML), geen uurgegevens van het KNMI; bewaar het bestand achter de "
+                       "link (bv. uurgeg_260_2021-2030.zip), niet de pagina");
   }
   throw NoColumnLine(lines_.Source().Name(), 0, "", "geen kolomregel (STN,YYYYMMDD,HH,...) gevonden");
 }

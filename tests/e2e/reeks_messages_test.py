@@ -41,10 +41,16 @@ class Messages(unittest.TestCase):
 
     def test_failing_and_thin_runs_say_what_they_are_about_in_dutch(self):
         missing = os.path.join(self.folder, "weg.txt")
+        # KNMI's download page saved instead of the file behind its link.
+        self.page = os.path.join(self.folder, "uurgeg_260_2021-2030.zip")
+        with open(self.page, "w") as page:
+            page.write("<!DOCTYPE html>\n<html lang=\"nl\"><head><title>KNMI Data Platform</title></head>\n"
+                       "<body><a href=\"uurgeg_260_2021-2030.zip\">uurgeg_260_2021-2030.zip</a></body></html>\n")
         cases = [
             # (arguments, exit status, what the message must name)
             ((missing,), 1, missing + ": kan niet openen: bestand of map bestaat niet"),
             ((self.daily,), 1, "daggegevens"),
+            ((self.page,), 1, self.page + ": dit is een webpagina (HTML), geen uurgegevens van het KNMI"),
             ((self.folder,), 1, self.folder),
             ((self.de_bilt, "--station", "999"), 1,
              "station 999 komt in de invoer niet voor; niets geschreven"),
