@@ -119,7 +119,12 @@ QString SavePicture(const QString& path, QSize size, const QString& title,
     painter.setRenderHint(QPainter::TextAntialiasing);
     draw(painter);
     painter.end();
-    if (!image.save(&file, "PNG")) return QStringLiteral("het PNG-bestand kon niet worden gemaakt");
+    // Encoded in memory first: a write that fails is then said as the
+    // file's own error (a full disk, a size limit), not libpng's.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    if (!image.save(&encoded, "PNG")) return QStringLiteral("het PNG-bestand kon niet worden gemaakt");
+    if (file.write(encoded.data()) != encoded.data().size()) return WriteError("schrijven mislukt");
   } else {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

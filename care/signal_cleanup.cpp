@@ -37,9 +37,13 @@ sigset_t CleanedSignals() {
 }
 
 // Only async-signal-safe calls: kill, waitpid, unlink, rmdir, sigaction,
-// pthread_sigmask, raise, _exit. The helper is waited for before the files
-// are removed, so that it cannot make one again.
-extern "C" void CleanUpAndEnd(int signal) {
+// pthread_sigmask, raise, _exit, getpid. The helper is waited for before the
+// files are removed, so that it cannot make one again. A SIGXFSZ that the
+// kernel sends us for our own write past the file-size limit (ulimit -f)
+// comes from our own process id: that write then fails with EFBIG, which
+// the writer says with the file's name; one sent from outside ends us.
+extern "C" void CleanUpAndEnd(int signal, siginfo_t* info, void*) {
+  if (signal == SIGXFSZ && info != nullptr && info->si_code == SI_USER && info->si_pid == ::getpid()) return;
   if (const pid_t helper = gHelper.exchange(0); helper > 0) {
     ::kill(helper, SIGTERM);
     ::kill(helper, SIGCONT);
@@ -66,7 +70,8 @@ extern "C" void CleanUpAndEnd(int signal) {
 
 void CleanUpOnSignals() {
   struct sigaction action {};
-  action.sa_handler = CleanUpAndEnd;
+  action.sa_sigaction = CleanUpAndEnd;
+  action.sa_flags = SA_SIGINFO;
   // While one signal cleans up, the others wait.
   action.sa_mask = CleanedSignals();
   const sigset_t all = CleanedSignals();

@@ -18,7 +18,9 @@ namespace care {
 // can catch: SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1,
 // SIGUSR2, SIGIO, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGSTKFLT, SIGPWR
 // and the real-time signals. The program's own faults (SIGSEGV, SIGABRT,
-// ...) are left to their default action and the sanitizers.
+// ...) are left to their default action and the sanitizers. A SIGXFSZ for
+// the program's own write past the file-size limit is no ending: that
+// write fails with EFBIG instead.
 void CleanUpOnSignals();
 
 // A temporary file (or empty folder) a signal must remove until it is

@@ -338,6 +338,28 @@ class Outputs(Base):
         self.assertEqual(done.stdout, b"")
         self.assertNotIn("libpng", done.stderr.decode())
 
+    def test_a_file_size_limit_is_a_failure_naming_the_file(self):
+        # ulimit -f: the output that meets it is named, nothing is left, and
+        # no program of the run dies by SIGXFSZ.
+        def small_files():
+            limited()
+            resource.setrlimit(resource.RLIMIT_FSIZE, (16 << 10, 16 << 10))
+        record = make_record(self.path("jaar.txt"), 2)
+        output, picture = self.path("uit.csv"), self.path("kalender.png")
+        for args, named in (([record, "-o", output], output),
+                            ([record, "--van", "1991-01-01", "--tot", "1991-01-31", "-o", output,
+                              "--plaatje", picture], picture)):
+            with self.subTest(args=args):
+                done = subprocess.run([PROGRAM, *args], capture_output=True, timeout=60, env=self.environment,
+                                      preexec_fn=small_files)
+                said = done.stderr.decode()
+                self.assertEqual(done.returncode, 1, said)
+                self.assertIn("%s: schrijven mislukt: bestand te groot" % named, said)
+                self.assertNotIn("SIGXFSZ", said)
+                self.assertNotIn("libpng", said)
+                self.assertFalse(os.path.exists(output) or os.path.exists(picture))
+                self.assertEqual(self.litter(), [])
+
     def test_stations_honours_o_and_refuses_other_options(self):
         out = self.path("stations.csv")
         done = self.run_program("--stations", "-o", out)
