@@ -161,6 +161,12 @@ std::vector<std::string> ForecastSource::AskPlaces(const std::vector<PlaceAsk>& 
   }
   std::size_t done = asks.size() - twins.size();
   for (const auto& group : groups) done -= group.second.size();
+  // A run that the hour's or day's limit cannot take stops before it asks.
+  double calls = 0;
+  for (const auto& group : groups) {
+    for (const std::size_t i : group.second) calls += CallWeight(asks[i].query, days);
+  }
+  pace_.CheckRoomFor(static_cast<std::size_t>(std::ceil(calls - 1e-9)));
   if (answered && done > 0) answered(done);
   for (const auto& [shared, places] : groups) {
     for (std::size_t from = 0; from < places.size(); from += kPlacesPerRequest) {

@@ -161,6 +161,40 @@ std::chrono::system_clock::duration RequestPace::Before(std::size_t weight) {
   }
 }
 
+void RequestPace::CheckRoomFor(std::size_t calls) {
+  if (calls == 0) return;
+  const Time now = clock_();
+  std::deque<Time> made;
+  if (ledger_ >= 0) {
+    const LedgerLock lock(ledger_);
+    bool dropped = false;
+    if (!lock.Held() || !ReadLedger(made, now, dropped)) made.clear();
+  } else {
+    made = made_;
+  }
+  for (const RequestLimit& limit : limits_) {
+    if (limit.per <= watch_.longest) continue;  // waited out as the run goes
+    const std::string named = LimitsText(std::span(&limit, 1));
+    const std::string asked = "deze run vraagt " + std::to_string(calls) + " keer iets aan Open-Meteo";
+    if (calls > limit.calls) {
+      throw FetchError(asked + ", meer dan de grens van " + named +
+                           " toelaat; vraag minder tegelijk (minder plaatsen of dagen, of een grover --raster)",
+                       false);
+    }
+    const auto first = std::lower_bound(made.begin(), made.end(), now - limit.per,
+                                        [](Time at, Time from) { return at <= from; });
+    const auto inWindow = static_cast<std::size_t>(made.end() - first);
+    if (inWindow + calls <= limit.calls) continue;
+    const std::size_t room = limit.calls - std::min(inWindow, limit.calls);
+    // The request that must leave the window to make room for them all.
+    const Time allowed = *(first + static_cast<std::ptrdiff_t>(calls - room - 1)) + limit.per;
+    throw FetchError(asked + "; de grens van " + named + " laat er nu nog " + std::to_string(room) +
+                         " toe (door alle runs samen), genoeg pas om " + MomentText(allowed) + ", over " +
+                         WaitText(allowed - now) + ". Probeer het dan opnieuw; er is nog niets gevraagd",
+                     false);
+  }
+}
+
 RequestPace::Room RequestPace::Allowed(const std::deque<Time>& made, Time now, std::size_t weight) const {
   Room room{now};
   for (const RequestLimit& limit : limits_) {

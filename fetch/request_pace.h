@@ -69,6 +69,11 @@ class RequestPace {
   // be longer than the watch's longest wait.
   std::chrono::system_clock::duration Before(std::size_t weight = 1);
 
+  // Before a run asks `calls` calls: a FetchError when a limit longer than
+  // the longest wait (an hour's, a day's) leaves too little room for them,
+  // so that a run that cannot finish stops before it asks anything.
+  void CheckRoomFor(std::size_t calls);
+
  private:
   using Time = std::chrono::system_clock::time_point;
   // When a request may be made, and the limit that holds it back.

@@ -188,6 +188,45 @@ TEST(RequestPace, a_long_wait_is_told_and_bounded) {
   std::filesystem::remove_all(folder);
 }
 
+// A run that the hour's or the day's limit cannot take is stopped before
+// it asks: with 4,700 calls of the last hour in the ledger (100 of them 50
+// minutes ago), 300 fit, 400 only once those 100 have passed; more than an
+// hour's limit never. The minute's limit is waited out as the run goes.
+TEST(RequestPace, a_run_that_cannot_fit_is_stopped_before_it_asks) {
+  char pattern[] = "/tmp/dagwaarde-tempo-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  const std::string ledger = folder + "/verzoeken-open-meteo";
+  const system_clock::time_point now = sys_days{2026y / December / 18} + hours{8};
+  {
+    std::ofstream file(ledger);
+    const auto at = [&](minutes ago) { return duration_cast<milliseconds>((now - ago).time_since_epoch()).count(); };
+    for (int i = 0; i < 100; ++i) file << at(minutes{50}) << "\n";
+    for (int i = 0; i < 4600; ++i) file << at(minutes{10}) << "\n";
+  }
+  RequestPace pace(kOpenMeteoLimits, ledger, [&] { return now; }, [](system_clock::duration) {});
+  EXPECT_NO_THROW(pace.CheckRoomFor(300));
+  EXPECT_NO_THROW(pace.CheckRoomFor(0));
+  const struct {
+    std::size_t calls;
+    const char* said;
+  } cases[] = {
+      {301, "deze run vraagt 301 keer iets aan Open-Meteo; de grens van 5000 per uur laat er nu nog 300 toe "
+            "(door alle runs samen), genoeg pas om 2026-12-18 08:10:00 UT, over 10 minuten. Probeer het dan "
+            "opnieuw; er is nog niets gevraagd"},
+      {5001, "deze run vraagt 5001 keer iets aan Open-Meteo, meer dan de grens van 5000 per uur toelaat; vraag "
+             "minder tegelijk (minder plaatsen of dagen, of een grover --raster)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      pace.CheckRoomFor(c.calls);
+      ADD_FAILURE() << c.calls;
+    } catch (const FetchError& error) {
+      EXPECT_EQ(std::string(error.what()), c.said);
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
 // A ledger that is no regular file is said once, and the run paces alone.
 TEST(RequestPace, a_ledger_it_cannot_use_is_said) {
   char pattern[] = "/tmp/dagwaarde-tempo-XXXXXX";
