@@ -283,7 +283,8 @@ class Forecast(unittest.TestCase):
 
     def test_the_hours_limit_is_said_at_once(self):
         # 5,000 requests in the ledger from ten minutes ago: the next may be
-        # made in 50 minutes, longer than the program waits; said at once.
+        # made in 50 minutes, longer than the program waits; said at once,
+        # before anything is asked.
         folder = os.path.join(self.cache, "dagwaarde")
         os.makedirs(folder)
         before = int((datetime.datetime.now().timestamp() - 600) * 1000)
@@ -294,9 +295,10 @@ class Forecast(unittest.TestCase):
         self.assertLess(datetime.datetime.now() - started, datetime.timedelta(seconds=30))
         self.assertEqual(done.returncode, 1, done.stderr.decode())
         said = done.stderr.decode()
-        self.assertIn("de grens van Open-Meteo van 5000 per uur is bereikt (door alle runs samen); "
-                      "het volgende verzoek mag pas om ", said)
-        self.assertRegex(said, r"over (50|49) minuten( en \d+ seconden?)?, ")
+        self.assertIn("dagwaarde-reeks: deze run vraagt 1 keer iets aan Open-Meteo; de grens van 5000 per uur "
+                      "laat er nu nog 0 toe (door alle runs samen), genoeg pas om ", said)
+        self.assertRegex(said, r"over (50|49) minuten( en \d+ seconden?)?\. Probeer het dan opnieuw; er is nog "
+                               r"niets gevraagd\n")
         self.assertEqual(self.stand_in.requests, [])
         self.assertEqual(done.stdout, b"")
 
