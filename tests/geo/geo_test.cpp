@@ -3,8 +3,14 @@
 // and the neighbours left out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "country.h"
@@ -91,6 +97,57 @@ TEST(LandGrid, a_coast_cell_whose_middle_is_water_is_asked_on_its_land) {
 TEST(LandGrid, no_country_no_grid) {
   EXPECT_TRUE(geo::LandGrid(geo::ReadCountry("/nonexistent/nederland.txt"), 10).empty());
   EXPECT_TRUE(geo::LandGrid(Netherlands(), 0).empty());
+}
+
+// The map's data is read only as what it must be: a regular file of at
+// most 16 MiB, naming its source with a version, every point within the
+// maps' area. Anything else is said, and no country is read.
+TEST(Country, is_read_only_from_a_whole_file_of_its_kind) {
+  const std::string folder = ::testing::TempDir() + "/kaart";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string ring = "> NL\n5.0 52.0\n5.1 52.0\n5.1 52.1\n";
+  const auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(folder + "/" + name, std::ios::binary) << text;
+    return folder + "/" + name;
+  };
+  // A comment that fills the file to exactly the largest size, or a byte past it.
+  const auto sized = [&](const std::string& name, std::size_t bytes) {
+    const std::string head = "# DCW-GMT 2.1.1\n" + ring + "#";
+    return write(name, head + std::string(bytes - head.size() - 1, 'x') + "\n");
+  };
+  const std::string fifo = folder + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::string path;
+    const char* said;  // empty: read
+  } cases[] = {
+      {"whole", write("heel", "# DCW-GMT 2.1.1\n" + ring), ""},
+      {"CRLF", write("crlf", "# DCW-GMT 2.1.1\r\n> NL\r\n5.0 52.0\r\n5.1 52.0\r\n5.1 52.1\r\n"), ""},
+      {"the largest size", sized("grootst", std::size_t{16} << 20), ""},
+      {"a byte more", sized("te-groot", (std::size_t{16} << 20) + 1), "is te groot"},
+      {"a source without its version", write("bron", "# DCW-GMT\n" + ring),
+       "is beschadigd (geen Nederland of geen bron)"},
+      {"a point off the maps", write("wereld", "# DCW-GMT 2.1.1\n" + ring + "> NL\n-179 -80\n179 80\n"),
+       "is beschadigd (regel 7)"},
+      {"a FIFO", fifo, "is geen gewoon bestand"},
+      {"a folder", folder, "is geen gewoon bestand"},
+      {"missing", folder + "/weg", "ontbreekt of is niet te lezen"},
+  };
+  for (const auto& c : cases) {
+    const geo::Country read = geo::ReadCountry(c.path);
+    if (*c.said == '\0') {
+      EXPECT_EQ(read.problem, "") << c.what;
+      EXPECT_EQ(read.dataset, "DCW-GMT 2.1.1") << c.what;
+      EXPECT_EQ(read.netherlands.size(), 1U) << c.what;
+    } else {
+      EXPECT_EQ(read.problem, "de kaart van Nederland (" + c.path + ") " + c.said + "; installeer het programma opnieuw")
+          << c.what;
+      EXPECT_TRUE(read.netherlands.empty()) << c.what;
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
