@@ -243,6 +243,10 @@ TEST(ModelRun, is_read_from_the_metadata_or_said_missing) {
        std::nullopt, "een onmogelijke modelrun (2026-12-16 00:00 UT, later dan nu)"},
       {{200, R"({"last_run_initialisation_time":0})"}, std::nullopt,
        "een onmogelijke modelrun (1970-01-01 00:00 UT, vóór 2000)"},
+      // The first second of 2000 is a run; the one before it is not.
+      {{200, R"({"last_run_initialisation_time":946684800})"}, ModelRun{sys_days{2000y / January / 1}}, nullptr},
+      {{200, R"({"last_run_initialisation_time":946684799})"}, std::nullopt,
+       "een onmogelijke modelrun (1999-12-31 23:59 UT, vóór 2000)"},
       // Too large for any arithmetic on times: refused, not wrapped round.
       {{200, R"({"last_run_initialisation_time":36028798800164768})"}, std::nullopt,
        "een onmogelijke modelrun (na het jaar 9999)"},
