@@ -91,12 +91,14 @@ TEST_F(OutputFileTest, an_abandoned_file_leaves_the_earlier_one_and_no_litter) {
 // living run holds, a fresh one, nor another output's.
 TEST_F(OutputFileTest, temporary_files_of_killed_runs_are_removed_by_the_next) {
   const std::string path = Write("uit.csv", "eerder\n");
-  const auto old = [&](const std::string& name) {
+  const auto old = [&](const std::string& name, time_t seconds = 120) {
     const std::string left = Write(name, "resten");
-    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 120, 0}};
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - seconds, 0}};
     ::utimensat(AT_FDCWD, left.c_str(), times, 0);
   };
   old(".uit.csv.Ab12Cd");      // a killed run's
+  old(".uit.csv.Ef56Gh", 60);  // exactly a minute old
+  old(".uit.csv.Ij78Kl", 58);  // not yet
   Write(".uit.csv.Xy34Zw", "");  // a run that just began
   old(".ander.csv.Qr56St");     // another output's
   old(".uit.csv.lang.txt");      // no temporary file's name
@@ -105,7 +107,7 @@ TEST_F(OutputFileTest, temporary_files_of_killed_runs_are_removed_by_the_next) {
               std::array<timespec, 2>{{{0, UTIME_OMIT}, {::time(nullptr) - 120, 0}}}.data(), 0);
   Commit(path, "nieuw\n");
   EXPECT_EQ(Contents(path), "nieuw\n");
-  std::vector<std::string> expected{".ander.csv.Qr56St", ".uit.csv.Xy34Zw", ".uit.csv.lang.txt",
+  std::vector<std::string> expected{".ander.csv.Qr56St", ".uit.csv.Ij78Kl", ".uit.csv.Xy34Zw", ".uit.csv.lang.txt",
                                     std::filesystem::path(living.TemporaryPath()).filename().string(),
                                     "uit.csv"};
   std::sort(expected.begin(), expected.end());
