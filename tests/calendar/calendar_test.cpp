@@ -532,6 +532,33 @@ class CalendarTest : public QObject {
     QVERIFY(!texts.contains(QStringLiteral("-100 %")));  // gisteren's skill is the CSV's
   }
 
+  // In the check of the odds only the title, the variant's heading and the
+  // odds' skill of each lead are bold: the days, the leads, the scores and
+  // the axis are not.
+  void the_odds_check_bolds_only_its_headings_and_the_skill() {
+    calendar::OddsCheckData data;
+    data.station = 260;
+    data.stationName = QStringLiteral("De Bilt");
+    data.period = QStringLiteral("1 jun 2026 t/m 30 jun 2026");
+    calendar::VariantScoreBars variant;
+    for (int lead = 0; lead < 2; ++lead) {
+      variant.bars.push_back({lead, calendar::ScoredSource::kOdds, 30, 0.05, 0.1, 40 - 5 * lead});
+      variant.bars.push_back({lead, calendar::ScoredSource::kClimate, 30, 0.11, 0.2, std::nullopt});
+      variant.bars.push_back({lead, calendar::ScoredSource::kYesterday, 30, 0.15, 0.25, -20});
+    }
+    data.variants.push_back(variant);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("toets.svg"));
+    QCOMPARE(SaveOddsCheck(data, path), QString());
+    QStringList bold;
+    for (const auto& [text, weight] : SvgTextWeights(path)) {
+      if (weight > 400) bold.push_back(text);
+    }
+    QCOMPARE(bold.size(), 4);
+    QVERIFY2(bold[0].startsWith(QStringLiteral("Hoe goed waren de kansen, station 260 De Bilt")), qPrintable(bold[0]));
+    QCOMPARE(bold.mid(1), (QStringList{QStringLiteral("NMB-versie"), QStringLiteral("+40 %"), QStringLiteral("+35 %")}));
+  }
+
   // Under each column only the chances themselves are bold; the check's
   // grid lines are the light grid colour, not the axis text's.
   void odds_picture_bolds_the_chances_and_keeps_the_grid_light() {

@@ -540,7 +540,7 @@ class MapTest : public QObject {
     QVERIFY(eastFile.open(QIODevice::ReadOnly));
     QVERIFY(!QString::fromUtf8(eastFile.readAll()).contains(QStringLiteral("vergroot")));
     for (const char* caption : {">?<", ">een waarde in de gegevens die niet kan<",
-                                ">geen dagwaarde (waarden ontbreken)<", ">50 km<",
+                                ">geen dagwaarde (waarden ontbreken)<", ">50 km<", ">20 km<",
                                 ">vr 18 dec 2026<", ">za 19 dec 2026<", ">zo 20 dec 2026<",
                                 ">Zonneschijnversie<", ">Het mooist<",
                                 "DCW-GMT 2.1.1 (Digital Chart of the World, LGPL-3.0-or-later)"}) {
