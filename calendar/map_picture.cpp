@@ -608,8 +608,14 @@ double DrawLegend(QPainter* painter, const MapData& data) {
   y += kLegendLine;
   double x = kMargin + kDiscRadius;
   if (data.kind == MapKind::kChances) {
+    // A disc in each band's colour without a figure: a figure beside its
+    // band ("10 0 t/m 19 %") would read as one more number.
     for (const int percent : {10, 30, 50, 70, 90}) {
-      disc(x, Sample(percent));
+      if (painter != nullptr) {
+        painter->setPen(QPen(QColor(0x30, 0x30, 0x30), 0.8));
+        painter->setBrush(ChanceColour(percent));
+        painter->drawEllipse(QPointF(x, y + 9), kDiscRadius, kDiscRadius);
+      }
       x = say(x + kDiscRadius + 4, percent == 90 ? QStringLiteral("80 t/m 100 %")
                                                  : QStringLiteral("%1 t/m %2 %").arg(percent - 10).arg(percent + 9)) +
           18 + kDiscRadius;

@@ -368,6 +368,14 @@ class MapTest : public QObject {
                              ">80 t/m 100 %<"}) {
       QVERIFY2(legend.contains(QString::fromUtf8(step)), step);
     }
+    // The bands' discs carry no figure beside their band: no "10 0 t/m 19 %".
+    const auto texts = SvgTexts(legend);
+    const auto band = std::find_if(texts.begin(), texts.end(),
+                                   [](const auto& text) { return text.first == u"0 t/m 19 %"; });
+    QVERIFY(band != texts.end());
+    for (const auto& [text, y] : texts) {
+      if (std::abs(y - band->second) < 1) QVERIFY2(text.contains(u'%') || !text.front().isDigit(), qPrintable(text));
+    }
     // The legend's marks for above and below the normal, dark as on the
     // discs (the spots here have no normal, so only the legend draws them).
     static const QRegularExpression kMark(
