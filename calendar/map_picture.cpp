@@ -493,6 +493,14 @@ void DrawField(QPainter& painter, MapKind kind, const MapView& view, const std::
   }
 }
 
+// A mark's name on a field with its figure: "De Bilt: 7", "De Bilt: 44 %",
+// the name alone without a figure.
+QString MarkText(MapKind kind, const MapSpot& spot) {
+  const QString figure = FigureText(kind, spot);
+  if (figure.isEmpty()) return spot.name;
+  return spot.name + QStringLiteral(": ") + figure + (kind == MapKind::kChances ? QStringLiteral(" %") : QString());
+}
+
 // On a field, the stations and places of their own: a small mark each,
 // with its name beside it.
 void DrawMarks(QPainter& painter, const MapView& view, const std::vector<MapSpot>& spots,
@@ -543,10 +551,13 @@ void DrawPanel(QPainter& painter, QPointF corner, MapKind kind, const MapPanel& 
     if (spot.cellKm > 0) continue;
     ownSpots.push_back(spot);
     const bool inWest = enlarged && west.Shows(spot.latitude, spot.longitude);
-    countryLabels.push_back(inWest ? QString() : field ? spot.name : LabelText(kind, spot));
+    // On a field a station's or place's mark says its own figure by its
+    // name ("De Bilt: 7"), as a disc says it within.
+    const QString label = field ? MarkText(kind, spot) : LabelText(kind, spot);
+    countryLabels.push_back(inWest ? QString() : label);
     if (inWest) {
       westSpots.push_back(spot);
-      westLabels.push_back(field ? spot.name : LabelText(kind, spot));
+      westLabels.push_back(label);
     }
   }
   const auto draw = field ? [](QPainter& on, MapKind, const MapView& view, const std::vector<MapSpot>& these,

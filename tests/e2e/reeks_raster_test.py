@@ -213,7 +213,13 @@ class Grid(unittest.TestCase):
             under = sorted((t for t in svg.texts if t["size"] == "12" and abs(t["x"] - left) < 1 and
                             heading["y"] < t["y"] < heading["y"] + 25), key=lambda t: t["y"])
             self.assertEqual(under[0]["text"], expected)
-        self.assertIn("Hoek van Holland", [t["text"] for t in svg.texts if t["size"] == "10"])
+        # The asked station's mark on each day's field says its own grade
+        # (named on the enlarged west, where it lies).
+        own = [row["dagwaarde"] for row in csv.DictReader(io.StringIO(done.stdout.decode()))
+               if row["station"] == "330"]
+        self.assertEqual(len(own), 2)
+        self.assertEqual([t["text"] for t in svg.texts if t["text"].startswith("Hoek van Holland")],
+                         ["Hoek van Holland: " + grade for grade in own])
 
     def test_a_grid_outside_its_limits_or_without_a_forecast_is_refused(self):
         for args, said in (
