@@ -91,6 +91,26 @@ std::array<std::optional<double>, 12> MonthMeans(const CalendarData& data,
   return means;
 }
 
+std::vector<std::optional<std::pair<QDate, QDate>>> PartYears(const CalendarData& data,
+                                                              const VariantScores& scores) {
+  const auto years = static_cast<std::size_t>(std::max(1, YearsShown(data)));
+  std::vector<int> rows(years);
+  std::vector<std::pair<QDate, QDate>> spans(years);
+  for (std::size_t i = 0; i < scores.byDay.size(); ++i) {
+    if (scores.byDay[i] == kNoRow) continue;
+    const QDate date = data.first.addDays(static_cast<qint64>(i));
+    const auto year = static_cast<std::size_t>(date.year() - data.first.year());
+    if (rows[year]++ == 0) spans[year].first = date;
+    spans[year].second = date;
+  }
+  std::vector<std::optional<std::pair<QDate, QDate>>> parts(years);
+  for (std::size_t year = 0; year < years; ++year) {
+    const int length = QDate(data.first.year() + static_cast<int>(year), 1, 1).daysInYear();
+    if (rows[year] > 0 && rows[year] < length) parts[year] = spans[year];
+  }
+  return parts;
+}
+
 std::vector<std::optional<double>> YearMeans(const CalendarData& data,
                                              const VariantScores& scores) {
   const auto years = static_cast<std::size_t>(std::max(1, YearsShown(data)));
@@ -255,18 +275,36 @@ void Draw(QPainter& painter, const CalendarData& data) {
     flush(previous);
 
     // Each year's mean at the end of its row: its value on its colour, as
-    // large as the row allows.
+    // large as the row allows. A year the rows do not cover whole is pale
+    // and starred, and the caption says which days it holds: it is no
+    // year's mean to set beside the others.
     const std::vector<std::optional<double>> yearMeans = YearMeans(data, scores);
+    const std::vector<std::optional<std::pair<QDate, QDate>>> parts = PartYears(data, scores);
     painter.setFont(Font(std::clamp(layout.cellHeight_ - 1, 7, kLabelPixels)));
+    QStringList partly;
     for (int row = 0; row < years; ++row) {
       const std::optional<double> mean = yearMeans[static_cast<std::size_t>(row)];
       if (!mean) continue;
+      const auto& part = parts[static_cast<std::size_t>(row)];
       const QRect box = layout.YearMeanBar(v, row);
-      const QColor colour =
-          CellColour(static_cast<signed char>(std::clamp<long>(std::lround(*mean), 1, 10)));
+      QColor colour = CellColour(static_cast<signed char>(std::clamp<long>(std::lround(*mean), 1, 10)));
+      if (part) {
+        colour = QColor::fromRgbF(0.35f * colour.redF() + 0.65f, 0.35f * colour.greenF() + 0.65f,
+                                  0.35f * colour.blueF() + 0.65f);
+        const auto dayMonth = [](QDate date) { return QString::number(date.day()) + u' ' + MonthName(date.month()); };
+        partly.push_back(QStringLiteral("%1 alleen %2 t/m %3")
+                             .arg(data.first.year() + row)
+                             .arg(dayMonth(part->first), dayMonth(part->second)));
+      }
       painter.fillRect(box, colour);
       painter.setPen(TextOn(colour));
-      painter.drawText(box, Qt::AlignCenter, MeanText(*mean));
+      painter.drawText(box, Qt::AlignCenter, MeanText(*mean) + (part ? QStringLiteral("*") : QString()));
+    }
+    if (!partly.isEmpty()) {
+      painter.setPen(Qt::black);
+      painter.setFont(Font(kLabelPixels));
+      painter.drawText(layout.calendarLeft_, calendarTop + years * layout.cellHeight_ + 10,
+                       QStringLiteral("* gemiddelde van een deel van het jaar: ") + partly.join(QStringLiteral(", ")));
     }
     painter.setPen(Qt::black);
     painter.setFont(Font(kLabelPixels));

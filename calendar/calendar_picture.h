@@ -45,6 +45,13 @@ struct CalendarData {
 [[nodiscard]] std::array<std::optional<double>, 12> MonthMeans(const CalendarData& data,
                                                                 const VariantScores& scores);
 
+// Per year of the picture, the first and last day it has rows of when it
+// lacks some of the year's days (a record that begins or ends within it,
+// --van or --tot within it, a gap); none for a whole year or one without
+// rows.
+[[nodiscard]] std::vector<std::optional<std::pair<QDate, QDate>>> PartYears(const CalendarData& data,
+                                                                          const VariantScores& scores);
+
 // The mean score of each year shown, oldest first, of the days that have a
 // score; nullopt for a year without any.
 [[nodiscard]] std::vector<std::optional<double>> YearMeans(const CalendarData& data,

@@ -49,9 +49,11 @@ CalendarData YearOfScores(int year, std::vector<TScoreVariant> variants) {
 }
 
 // The days from `first` to `last` without a row, but for those given.
-CalendarData ScoresOn(QDate first, QDate last,
-                      std::initializer_list<std::pair<QDate, signed char>> scored) {
-  std::vector<signed char> scores(static_cast<std::size_t>(first.daysTo(last) + 1), kNoRow);
+// The days not given are `rest`: no row by default, a row without a grade
+// with kMissing.
+CalendarData ScoresOn(QDate first, QDate last, std::initializer_list<std::pair<QDate, signed char>> scored,
+                      signed char rest = kNoRow) {
+  std::vector<signed char> scores(static_cast<std::size_t>(first.daysTo(last) + 1), rest);
   for (const auto& [date, score] : scored) scores[static_cast<std::size_t>(first.daysTo(date))] = score;
   return Data(first, {scores});
 }
@@ -111,6 +113,26 @@ class CalendarTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A year the rows cover only in part has its mean pale and starred, the
+  // days it holds said under the calendar; a whole year has neither.
+  void a_part_of_a_year_is_not_shown_as_a_year() {
+    std::vector<signed char> scores;
+    for (QDate day(2024, 1, 1); day <= QDate(2025, 5, 26); day = day.addDays(1)) {
+      scores.push_back(day.year() == 2025 ? 9 : 5);
+    }
+    const CalendarData data = Data(QDate(2024, 1, 1), {scores});
+    const auto parts = calendar::PartYears(data, data.variants.front());
+    QCOMPARE(parts.size(), std::size_t{2});
+    QVERIFY(!parts[0]);
+    QVERIFY(parts[1]);
+    QCOMPARE(parts[1]->first, QDate(2025, 1, 1));
+    QCOMPARE(parts[1]->second, QDate(2025, 5, 26));
+    const QStringList texts = Drawn([&](const QString& path) { return calendar::Save(data, path); });
+    QVERIFY(texts.contains(QStringLiteral("5,0")));
+    QVERIFY(texts.contains(QStringLiteral("9,0*")));
+    QVERIFY(texts.contains(QStringLiteral("* gemiddelde van een deel van het jaar: 2025 alleen 1 jan t/m 26 mei")));
+  }
+
   void month_means_average_scored_days_over_all_years() {
     // January: 10 (2023), 5 and 6 (2024); the missing day and "?" do not
     // count. February: no score at all. March: 3.
@@ -138,7 +160,7 @@ class CalendarTest : public QObject {
                                         {QDate(2024, 1, 1), 5},
                                         {QDate(2024, 7, 1), 6},
                                         {QDate(2024, 7, 2), kUnknown},
-                                        {QDate(2024, 12, 31), 3}});
+                                        {QDate(2024, 12, 31), 3}}, kMissing);
     const auto means = calendar::YearMeans(data, data.variants.front());
     QCOMPARE(means.size(), std::size_t{2});
     QCOMPARE(means[0].value(), 10.0);
