@@ -102,9 +102,13 @@ constexpr int kPanelGap = 28;
 
 int PanelWidth(int count) { return kAxis + Pitch(count) * count + kPanelGap; }
 
-// Seasons side by side while the four fit; else one above the other.
+// The widest picture that reads whole on a screen, as a page shows it.
+constexpr int kReadableWidth = 1200;
+
+// Seasons side by side while the four fit a readable width; else one above
+// the other.
 bool SeasonsSideBySide(const BarsData& data) {
-  return 4 * PanelWidth(MostYears(data)) <= CalendarLayout::kMaxSide - 2 * kMargin;
+  return 4 * PanelWidth(MostYears(data)) <= kReadableWidth - 2 * kMargin;
 }
 
 int GridRow(const BarsData& data) {

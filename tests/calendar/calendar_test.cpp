@@ -414,6 +414,27 @@ class CalendarTest : public QObject {
     QVERIFY(texts.contains(QStringLiteral("Geen staaf: geen enkele dag met een dagwaarde")));
   }
 
+  // Four years of seasons stand side by side; fourteen stand one above the
+  // other, so that the picture stays as wide as a screen reads whole.
+  void seasons_side_by_side_only_while_they_fit_a_screen() {
+    const auto width = [](int years) {
+      calendar::BarsData data;
+      data.station = 260;
+      calendar::VariantBars bars{TScoreVariant::svNMB, {}};
+      for (int year = 2011; year < 2011 + years; ++year) {
+        for (const char* season : {"winter", "lente", "zomer", "herfst"}) {
+          bars.bars.push_back({QStringLiteral("%1-%2").arg(year).arg(QString::fromLatin1(season)), 6.0, 1,
+                               years, {}, {}});
+        }
+      }
+      data.variants.push_back(bars);
+      return calendar::BarsSize(data);
+    };
+    QVERIFY(width(4).height() < width(14).height() / 2);
+    QVERIFY(width(4).width() <= 1200);
+    QVERIFY2(width(14).width() <= 1200, qPrintable(QString::number(width(14).width())));
+  }
+
   // Months as a grid: every month of every year its mean and rank.
   void an_overview_of_months_is_a_grid_with_every_mean() {
     calendar::BarsData data;
