@@ -296,10 +296,16 @@ CheckedDays CheckOdds(const plan::RunPlan& plan, const ScoredDaySink& sink, cons
   }
   FetchFlags flags{plan.refresh, terminal.Shown(), plan.confirmed, false};
   const Observed observed = AtObservers(plan, sink);
-  // The climate: whole years, which the fetcher keeps for good.
+  // The climate: only the months of the days checked, each month of the
+  // thirty years in one request, as the normal asks them; kept for good.
+  std::vector<unsigned> months;
+  for (std::chrono::sys_days day = window.from - days{window.leads}; day <= window.to; day += days{1}) {
+    const auto month = static_cast<unsigned>(std::chrono::year_month_day{day}.month());
+    if (std::find(months.begin(), months.end(), month) == months.end()) months.push_back(month);
+  }
   const records::SeriesResult climate =
-      Observe(plan, observed.stations, FirstClimateDay(), LastClimateDay(), DayOrigin::Climate(),
-              observed.sink, flags, terminal);
+      Observe(plan, observed.stations, FirstClimateDay(), LastClimateDay(), DayOrigin::Climate(), observed.sink,
+              {plan.refresh, terminal.Shown(), plan.confirmed, false, true, months}, terminal);
   flags.cacheSaid = true;  // the first fetcher said it
   // What was observed: the window and the leads' days before it, for
   // "gisteren".

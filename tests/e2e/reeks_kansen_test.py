@@ -316,8 +316,15 @@ class Kansen(unittest.TestCase):
 
         check_now = datetime.datetime(2026, 6, 15, 8, 0)
         args = ("--toets", "--kansen", "--station", "260", "--versie", "alle")
+        self.knmi.requests.clear()
         summary = self.run_program(*args, now=check_now)
         self.assertEqual(summary.returncode, 0, summary.stderr.decode())
+        # The climate asked as the normal is: the months checked, May and
+        # June, of the thirty years in one request; June's the normal of the
+        # odds already asked and kept.
+        self.assertEqual([(r["fields"]["start"], r["fields"]["end"], r["fields"].get("inseason"))
+                          for r in self.knmi.requests if r["fields"]["start"].startswith("1991")],
+                         [("1991050101", "2020053124", "Y")])
         per_day = self.run_program(*args, "--per-dag", now=check_now)
         self.assertEqual(per_day.returncode, 0, per_day.stderr.decode())
 
