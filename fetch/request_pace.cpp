@@ -243,22 +243,32 @@ bool RequestPace::ReadLedger(std::deque<Time>& made, Time now, bool& dropped) co
     got += static_cast<std::size_t>(n);
   }
   dropped = static_cast<std::size_t>(status.st_size) > kMaxLedgerBytes;
+  std::size_t unread = 0;
   std::string_view rest(bytes.data(), got);
   while (!rest.empty()) {
     const std::size_t end = std::min(rest.find('\n'), rest.size());
-    const std::string_view line = rest.substr(0, end);
+    std::string_view line = rest.substr(0, end);
     rest.remove_prefix(std::min(rest.size(), end + 1));
+    if (line.ends_with('\r')) line.remove_suffix(1);  // written on another system
     long long count = 0;
     const auto [at, error] = std::from_chars(line.data(), line.data() + line.size(), count);
     const Time time{milliseconds{count}};
-    // Lines that are no time, and times past or to come (a clock set back),
-    // are forgotten.
-    if (error != std::errc{} || at != line.data() + line.size() || time <= now - longest_ ||
-        time > now + std::chrono::minutes{1}) {
+    // Times past the longest limit are forgotten; lines that are no time,
+    // and times to come (a clock set back), too, and said once.
+    const bool odd = error != std::errc{} || at != line.data() + line.size() || time > now + std::chrono::minutes{1};
+    if (odd || time <= now - longest_) {
       dropped = true;
+      if (odd && !line.empty()) ++unread;
       continue;
     }
     made.push_back(time);
+  }
+  if (unread > 0 && !unreadSaid_ && watch_.notice) {
+    unreadSaid_ = true;
+    watch_.notice(ledgerPath_ + ": " + std::to_string(unread) +
+                  (unread == 1 ? " regel die geen tijdstip is of in de toekomst ligt, is"
+                               : " regels die geen tijdstip zijn of in de toekomst liggen, zijn") +
+                  " weggelaten; de andere verzoeken tellen mee");
   }
   std::sort(made.begin(), made.end());
   return true;

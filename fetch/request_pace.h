@@ -97,6 +97,7 @@ class RequestPace {
   Clock clock_;
   Sleep sleep_;
   int ledger_ = -1;
+  mutable bool unreadSaid_ = false;  // lines of the ledger that were no time, said
   std::deque<Time> made_;  // without a ledger: this run's, within the longest limit
 };
 

@@ -227,6 +227,36 @@ TEST(RequestPace, a_run_that_cannot_fit_is_stopped_before_it_asks) {
   std::filesystem::remove_all(folder);
 }
 
+// The ledger's lines as another system or a damaged file may leave them:
+// CRLF lines count, lines that are no time or lie ahead are left out and
+// said once, lines older than a day are forgotten without a word.
+TEST(RequestPace, odd_lines_of_the_ledger_are_said_and_crlf_lines_count) {
+  char pattern[] = "/tmp/dagwaarde-tempo-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  const std::string ledger = folder + "/verzoeken-open-meteo";
+  const system_clock::time_point now = sys_days{2026y / December / 18} + hours{8};
+  const auto at = [&](system_clock::duration ago) {
+    return std::to_string(duration_cast<milliseconds>((now - ago).time_since_epoch()).count());
+  };
+  {
+    std::ofstream file(ledger, std::ios::binary);
+    for (int i = 0; i < 599; ++i) file << at(seconds{30}) << "\r\n";
+    file << "geen tijd\n" << at(-hours{2}) << "\n" << at(hours{30}) << "\n";
+  }
+  std::vector<std::string> notices;
+  PaceWatch watch;
+  watch.notice = [&](const std::string& text) { notices.push_back(text); };
+  system_clock::time_point clock = now;
+  RequestPace pace(kOpenMeteoLimits, ledger, [&] { return clock; },
+                   [&](system_clock::duration wait) { clock += wait; }, watch);
+  // 599 of the minute's 600 counted: one more at once, the next waits.
+  EXPECT_EQ(pace.Before(), system_clock::duration{});
+  EXPECT_EQ(pace.Before(), seconds{30});
+  EXPECT_EQ(notices, std::vector<std::string>{ledger + ": 2 regels die geen tijdstip zijn of in de toekomst "
+                                                       "liggen, zijn weggelaten; de andere verzoeken tellen mee"});
+  std::filesystem::remove_all(folder);
+}
+
 // A ledger that is no regular file is said once, and the run paces alone.
 TEST(RequestPace, a_ledger_it_cannot_use_is_said) {
   char pattern[] = "/tmp/dagwaarde-tempo-XXXXXX";
