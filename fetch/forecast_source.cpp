@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -62,9 +63,16 @@ std::string LedgerPath(const CacheFolder& cache) {
 
 std::string RequestDescribed(const std::string& what, const std::string& place,
                              const ForecastRequest& request) {
+  // A place named by its degrees ("plaats 52.37,4.90", "rasterplek
+  // 50.8171,5.6896") says where it is already.
+  bool degrees = false;
+  for (std::size_t comma = place.find(','); comma != std::string::npos && !degrees; comma = place.find(',', comma + 1)) {
+    degrees = comma > 0 && comma + 1 < place.size() && std::isdigit(static_cast<unsigned char>(place[comma - 1])) != 0 &&
+              std::isdigit(static_cast<unsigned char>(place[comma + 1])) != 0;
+  }
   char where[64];
-  std::snprintf(where, sizeof where, "%.3f, %.3f", request.latitude, request.longitude);
-  return what + " voor " + place + " (" + where + "), " +
+  std::snprintf(where, sizeof where, " (%.3f, %.3f)", request.latitude, request.longitude);
+  return what + " voor " + place + (degrees ? "" : where) + ", " +
          records::ShownSpan(request.first, request.first + std::chrono::days{request.days - 1});
 }
 

@@ -609,6 +609,27 @@ TEST(ModelGrid, two_answers_in_each_others_place_are_found) {
   EXPECT_EQ(SwappedAnswers(three), (std::pair<std::size_t, std::size_t>{1, 2}));
 }
 
+// A request is said with its place's degrees, unless its name is them.
+TEST(ForecastFetching, a_request_says_where_its_place_lies_once) {
+  ForecastRequest request;
+  request.latitude = 52.37;
+  request.longitude = 4.9;
+  request.first = kToday;
+  request.days = 2;
+  const struct {
+    const char* place;
+    const char* said;
+  } cases[] = {
+      {"De Bilt", "verwachting voor De Bilt (52.370, 4.900), 2026-12-15 t/m 2026-12-16"},
+      {"2042 (Zandvoort)", "verwachting voor 2042 (Zandvoort) (52.370, 4.900), 2026-12-15 t/m 2026-12-16"},
+      {"plaats 52.37,4.90", "verwachting voor plaats 52.37,4.90, 2026-12-15 t/m 2026-12-16"},
+      {"rasterplek 50.8171,5.6896", "verwachting voor rasterplek 50.8171,5.6896, 2026-12-15 t/m 2026-12-16"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RequestDescribed("verwachting", c.place, request), c.said);
+  request.days = 1;
+  EXPECT_EQ(RequestDescribed("ensemble", "De Bilt", request), "ensemble voor De Bilt (52.370, 4.900), 2026-12-15");
+}
+
 // How Open-Meteo weighs a request for one place: more than 10 variables
 // (each model's its own) or more than 14 days count as more.
 TEST(CallWeight, follows_the_services_count) {
