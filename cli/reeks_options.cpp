@@ -75,8 +75,8 @@ constexpr std::array kOptions{
          "Open-Meteo (CC BY 4.0), gratis alleen voor niet-commercieel gebruik."),
     Valued("plaats", 0, "plaats",
            "Geef bij --verwachting, --kansen of --toets --kansen een plaats, naast of zonder "
-           "--station: een plaatsnaam (bv. Zandvoort; \"Bergen, Limburg\" met de provincie erbij als "
-           "meer plaatsen zo heten), een postcode (bv. 2042) of de plek in decimale graden (bv. "
+           "--station: een plaatsnaam (bv. Zandvoort; \"Bergen, Limburg\", \"Bergen (L)\" of \"Bergen NH\" "
+           "met de provincie erbij als meer plaatsen zo heten), een postcode (bv. 2042) of de plek in decimale graden (bv. "
            "52.10,5.18); mag vaker worden gegeven. Namen komen van GeoNames (CC BY 4.0) via "
            "Open-Meteo en worden één keer opgezocht en bewaard. In de CSV is het stationsnummer "
            "van een plaats haar volgnummer: 1, 2, ...; achter de andere kolommen staan dan breedte, "
