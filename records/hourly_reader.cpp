@@ -1,6 +1,7 @@
 #include "hourly_reader.h"
 
 #include <algorithm>
+#include <limits>
 #include <charconv>
 
 #include "printable.h"
@@ -57,8 +58,10 @@ std::optional<std::pair<int, StationInfo>> StationText(std::string_view text) {
       !TakeNumber(rest, altitude)) {
     return std::nullopt;
   }
-  if (info.latitude < -90 || info.latitude > 90 || info.longitude < -180 || info.longitude > 180) {
-    return std::nullopt;
+  // Degrees no place has: the station keeps its name, its place unknown.
+  if (!(info.latitude >= -90 && info.latitude <= 90 && info.longitude >= -180 && info.longitude <= 180)) {
+    info.latitude = std::numeric_limits<double>::quiet_NaN();
+    info.longitude = std::numeric_limits<double>::quiet_NaN();
   }
   // KNMI writes its files in Latin-1.
   info.name = care::Utf8Text(TrimBlanks(rest));

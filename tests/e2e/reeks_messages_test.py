@@ -105,6 +105,26 @@ class Messages(unittest.TestCase):
                     if line.startswith("dagwaarde-reeks: "):  # a message, not the pointer to --help
                         self.assertFalse(line.rstrip().endswith("."), line)
 
+    def test_a_station_whose_table_gives_no_place_is_named_off_the_map(self):
+        # A station KNMI's list does not know, whose file's table gives it
+        # degrees no place has: its name is kept, and said as the station
+        # that is not on the map.
+        with open(self.woensdrecht, encoding="latin-1") as source:
+            lines = source.read().splitlines()
+        column = next(i for i, line in enumerate(lines) if line.startswith("# STN,YYYYMMDD"))
+        table = ["# STN         LON(east)   LAT(north)     ALT(m)  NAME",
+                 "# 996:         999.000     999.000       0.00  Nergenshuizen", "# "]
+        data = [line.replace("  340,", "  996,", 1) for line in lines[column + 1:]]
+        nowhere = os.path.join(self.folder, "uurgeg_996_nergens.txt")
+        with open(nowhere, "w", encoding="latin-1") as record:
+            record.write("\n".join(lines[:column] + table + [lines[column]] + data) + "\n")
+        done = self.run_program(self.de_bilt, nowhere, "--station", "alle", "--van", "2021-02-10",
+                                "--tot", "2021-02-10", "--kaart", "--plaatje", os.path.join(self.folder, "k.png"),
+                                "-o", os.devnull)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        self.assertIn("dagwaarde-reeks: niet op de kaart (plek onbekend of buiten Nederland): Nergenshuizen\n",
+                      done.stderr.decode())
+
     def test_station_alle_takes_every_station_of_the_input(self):
         two = os.path.join(self.folder, "twee.txt")
         with open(self.woensdrecht, encoding="latin-1") as text:
