@@ -41,6 +41,7 @@ constexpr std::array<int, 12> kMonthColumn{0, 31, 59, 90, 120, 151, 181, 212, 24
 constexpr std::array<QRgb, 10> kScoreColours{0x440154, 0x482878, 0x3e4989, 0x31688e, 0x26828e,
                                              0x1f9e89, 0x35b779, 0x6ece58, 0xb5de2b, 0xfde725};
 constexpr QRgb kMissingColour = 0xbdbdbd;
+constexpr QRgb kNoDataColour = 0xe6e6e6;  // lighter: a gap, not a day that lacks a value
 constexpr QRgb kUnknownColour = 0x000000;
 
 int YearsShown(const CalendarData& data) { return data.last.year() - data.first.year() + 1; }
@@ -69,6 +70,7 @@ QString YearsText(int first, int last) {
 
 QColor CellColour(signed char value) {
   if (value == kUnknown) return QColor::fromRgb(kUnknownColour);
+  if (value == kNoData) return QColor::fromRgb(kNoDataColour);
   if (value >= 1 && value <= 10) return QColor::fromRgb(kScoreColours[static_cast<std::size_t>(value - 1)]);
   return QColor::fromRgb(kMissingColour);
 }
@@ -97,7 +99,7 @@ std::vector<std::optional<std::pair<QDate, QDate>>> PartYears(const CalendarData
   std::vector<int> rows(years);
   std::vector<std::pair<QDate, QDate>> spans(years);
   for (std::size_t i = 0; i < scores.byDay.size(); ++i) {
-    if (scores.byDay[i] == kNoRow) continue;
+    if (scores.byDay[i] == kNoRow || scores.byDay[i] == kNoData) continue;
     const QDate date = data.first.addDays(static_cast<qint64>(i));
     const auto year = static_cast<std::size_t>(date.year() - data.first.year());
     if (rows[year]++ == 0) spans[year].first = date;
@@ -162,7 +164,10 @@ CalendarLayout::CalendarLayout(const CalendarData& data) : data_(data) {
   calendarLeft_ = kMargin + kYearLabelWidth;
   yearMeansLeft_ = calendarLeft_ + 366 * kCellWidth + 6;
   // As wide as the calendar, the legend and the heading.
-  const int legendRight = LegendSwatch(kUnknown).right() + 140;
+  const bool anyNoData = std::any_of(data.variants.begin(), data.variants.end(), [](const VariantScores& scores) {
+    return std::find(scores.byDay.begin(), scores.byDay.end(), kNoData) != scores.byDay.end();
+  });
+  const int legendRight = anyNoData ? LegendSwatch(kNoData).right() + 200 : LegendSwatch(kUnknown).right() + 140;
   const int width = std::max({yearMeansLeft_ + kYearMeanWidth + kMargin, legendRight + kMargin,
                               2 * kMargin + HeadingWidth(Title(data), data.source)});
   size_ = QSize(width, blocksTop_ + variants * blockHeight_ + kMargin);
@@ -185,6 +190,13 @@ QRect CalendarLayout::LegendSwatch(signed char score) const {
   const int left = kMargin + 90;
   if (score >= 1 && score <= 10) return {left + (score - 1) * kLegendStep, legendTop_, kSwatch, kSwatch};
   if (score == kMissing) return {left + 10 * kLegendStep + 16, legendTop_, kSwatch, kSwatch};
+  if (score == kNoData) {
+    // After "?" where the picture has one, else in its place.
+    const bool anyUnknown = std::any_of(data_.variants.begin(), data_.variants.end(), [](const VariantScores& scores) {
+      return std::find(scores.byDay.begin(), scores.byDay.end(), kUnknown) != scores.byDay.end();
+    });
+    return {left + 10 * kLegendStep + (anyUnknown ? 410 : 270), legendTop_, kSwatch, kSwatch};
+  }
   return {left + 10 * kLegendStep + 270, legendTop_, kSwatch, kSwatch};
 }
 
@@ -207,21 +219,25 @@ void Draw(QPainter& painter, const CalendarData& data) {
 
   // The legend: the ten scores, a day without a score and, if any, "?".
   bool anyUnknown = false;
+  bool anyNoData = false;
   for (const VariantScores& scores : data.variants) {
     anyUnknown = anyUnknown || std::find(scores.byDay.begin(), scores.byDay.end(), kUnknown) !=
                                    scores.byDay.end();
+    anyNoData = anyNoData || std::find(scores.byDay.begin(), scores.byDay.end(), kNoData) != scores.byDay.end();
   }
   painter.setFont(Font(kLabelPixels));
   const int legendBaseline = layout.legendTop_ + 13;
   painter.drawText(kMargin, legendBaseline, QStringLiteral("Dagwaarde:"));
   std::vector<signed char> legend{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, kMissing};
   if (anyUnknown) legend.push_back(kUnknown);
+  if (anyNoData) legend.push_back(kNoData);
   for (signed char value : legend) {
     const QRect swatch = layout.LegendSwatch(value);
     painter.fillRect(swatch, CellColour(value));
-    const QString label = value >= 1 ? QString::number(value)
-                          : value == kMissing ? QStringLiteral("geen dagwaarde (waarden ontbreken)")
-                                              : QStringLiteral("? (buiten bereik)");
+    const QString label = value >= 1            ? QString::number(value)
+                          : value == kMissing  ? QStringLiteral("geen dagwaarde (waarden ontbreken)")
+                          : value == kNoData   ? QStringLiteral("geen gegevens (gat in de reeks)")
+                                               : QStringLiteral("? (buiten bereik)");
     painter.drawText(swatch.right() + 5, legendBaseline, label);
   }
 

@@ -22,6 +22,7 @@ namespace calendar {
 
 // A day's cell: no row at all (outside the period), a day without a score
 // (a value missing), "?" (out of range), or a score 1 to 10.
+inline constexpr signed char kNoData = -3;  // the record has no hours of the day: a gap
 inline constexpr signed char kNoRow = -2;
 inline constexpr signed char kUnknown = -1;
 inline constexpr signed char kMissing = 0;

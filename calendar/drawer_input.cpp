@@ -31,6 +31,7 @@ std::optional<TScoreVariant> VariantOf(QStringView code) {
 std::optional<signed char> ScoreOf(QStringView text) {
   if (text.isEmpty()) return kMissing;
   if (text == u"?") return kUnknown;
+  if (text == u"-") return kNoData;
   bool ok = false;
   const int score = text.toInt(&ok);
   if (!ok || score < 1 || score > 10) return std::nullopt;

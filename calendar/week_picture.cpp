@@ -45,6 +45,7 @@ QString WeekdayText(QDate date) {
 
 QString ScoreText(signed char score) {
   if (score == kUnknown) return QStringLiteral("?");
+  if (score == kNoData) return QStringLiteral("·");  // no hours at all
   if (score >= 1) return QString::number(score);
   return QStringLiteral("–");  // a value was missing
 }
@@ -96,7 +97,7 @@ void DrawWeek(QPainter& painter, const CalendarData& data) {
   }
   painter.setPen(Qt::black);
   painter.drawText(x + 10, legendTop + 14,
-                   QStringLiteral("– geen dagwaarde (waarden ontbreken)   ? buiten bereik"));
+                   QStringLiteral("– geen dagwaarde (waarden ontbreken)   · geen gegevens   ? buiten bereik"));
 
   const QFont small = PictureFont(15);
   const QFont large = PictureFont(40, true);

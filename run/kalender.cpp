@@ -86,7 +86,8 @@ void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>&
     fields[kDayRow["station"]] = std::to_string(row.station);
     fields[kDayRow["datum"]] = records::ShownDate(row.date);
     fields[kDayRow["versie"]] = records::VariantCode(row.variant);
-    fields[kDayRow["dagwaarde"]] = row.score;
+    // "-": a gap in the record, told apart from a day that lacks a value.
+    fields[kDayRow["dagwaarde"]] = row.noData && row.score.empty() ? "-" : row.score;
     lines.push_back(kDayRow.Line(fields));
   }
   HandToDrawer(picture, {"--naam", name}, kDayRow.Header(), lines, source);

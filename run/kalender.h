@@ -24,6 +24,7 @@ struct PictureRow {
   std::chrono::sys_days date;
   scoring::TScoreVariant variant;
   std::string score;
+  bool noData = false;  // the record has no hours of the day at all
 };
 
 // Hands the day scores to the drawing program, which writes `picture`'s

@@ -74,7 +74,10 @@ class DayRows : public Product {
 
   void Add(const records::DayScore& row, const DayOrigin&) override {
     csv_.Write(row);
-    if (keepForPicture_) pictureRows_.push_back({row.station, row.date, row.variant, row.score});
+    if (keepForPicture_) {
+      const bool noData = row.missing == records::kNoData || row.missing == records::kNoDataYet;
+      pictureRows_.push_back({row.station, row.date, row.variant, row.score, noData});
+    }
   }
   void WriteCsv() override { csv_.Flush(); }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {

@@ -47,7 +47,7 @@ struct DrawerRow {
 };
 
 // A calendar's day: "260,2024-06-21,nmb,7"; an empty grade: a value was
-// missing, "?": a value out of its range.
+// missing, "?": a value out of its range, "-": no hours of the day at all.
 inline constexpr DrawerRow<4> kDayRow{{"station", "datum", "versie", "dagwaarde"}};
 
 // An overview's period, drawn as a bar: the mean as the CSV shows it and to

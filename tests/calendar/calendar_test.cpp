@@ -133,6 +133,30 @@ class CalendarTest : public QObject {
     QVERIFY(texts.contains(QStringLiteral("* gemiddelde van een deel van het jaar: 2025 alleen 1 jan t/m 26 mei")));
   }
 
+  // A gap in the record (no hours at all) is told apart from a day that
+  // lacks a value: its own lighter grey, its own entry in the legend, and
+  // the part of the year before it is the year's part.
+  void a_gap_in_the_record_has_its_own_grey() {
+    std::vector<signed char> scores;
+    for (QDate day(2025, 1, 1); day <= QDate(2025, 12, 31); day = day.addDays(1)) {
+      scores.push_back(day.month() == 2 ? kMissing : day > QDate(2025, 5, 26) ? calendar::kNoData : 6);
+    }
+    const CalendarData data = Data(QDate(2025, 1, 1), {scores});
+    QVERIFY(calendar::CellColour(calendar::kNoData) != calendar::CellColour(kMissing));
+    QVERIFY(calendar::CellColour(calendar::kNoData) != QColor(Qt::white));
+    const QStringList texts = Drawn([&](const QString& path) { return calendar::Save(data, path); });
+    QVERIFY(texts.contains(QStringLiteral("geen dagwaarde (waarden ontbreken)")));
+    QVERIFY(texts.contains(QStringLiteral("geen gegevens (gat in de reeks)")));
+    QVERIFY(texts.contains(QStringLiteral("* gemiddelde van een deel van het jaar: 2025 alleen 1 jan t/m 26 mei")));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("gat.png"));
+    QCOMPARE(calendar::Save(data, path), QString());
+    const QImage image(path);
+    const CalendarLayout layout(data);
+    QCOMPARE(PixelAt(image, layout.Cell(0, QDate(2025, 7, 1))), calendar::CellColour(calendar::kNoData));
+    QCOMPARE(PixelAt(image, layout.Cell(0, QDate(2025, 2, 10))), calendar::CellColour(kMissing));
+  }
+
   void month_means_average_scored_days_over_all_years() {
     // January: 10 (2023), 5 and 6 (2024); the missing day and "?" do not
     // count. February: no score at all. March: 3.

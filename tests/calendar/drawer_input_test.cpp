@@ -35,18 +35,19 @@ class DrawerInputTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // A calendar's days: a score, a missing value and one out of range, in
-  // the variants they come with; one station only.
+  // A calendar's days: a score, a missing value, one out of range and one
+  // without any hours, in the variants they come with; one station only.
   void days_become_a_calendar() {
     const QByteArray input = Input(summaries::kDayRow, {"260,2024-06-21,nmb,7", "260,2024-06-23,nmb,",
-                                                        "260,2024-06-23,zon,?"});
-    const calendar::CalendarData data = calendar::ReadDays(input, 3, QStringLiteral("De Bilt"));
+                                                        "260,2024-06-23,zon,?", "260,2024-06-21,zon,-"});
+    const calendar::CalendarData data = calendar::ReadDays(input, 4, QStringLiteral("De Bilt"));
     QCOMPARE(data.station, 260);
     QCOMPARE(data.first, QDate(2024, 6, 21));
     QCOMPARE(data.last, QDate(2024, 6, 23));
     QCOMPARE(data.variants.size(), std::size_t{2});
     QCOMPARE(data.variants[0].byDay, (std::vector<signed char>{7, calendar::kNoRow, calendar::kMissing}));
     QCOMPARE(data.variants[1].byDay[2], calendar::kUnknown);
+    QCOMPARE(data.variants[1].byDay[0], calendar::kNoData);
   }
 
   // Every way the input can be wrong is said, with the line where it is.
