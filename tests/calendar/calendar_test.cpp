@@ -127,6 +127,16 @@ class CalendarTest : public QObject {
     QVERIFY(parts[1]);
     QCOMPARE(parts[1]->first, QDate(2025, 1, 1));
     QCOMPARE(parts[1]->second, QDate(2025, 5, 26));
+    // A year without a row is no part of a year either.
+    const CalendarData gap = ScoresOn(QDate(2023, 1, 1), QDate(2025, 12, 31), {{QDate(2023, 1, 1), 5}}, kMissing);
+    std::vector<signed char> rows = gap.variants.front().byDay;
+    for (QDate day(2024, 1, 1); day <= QDate(2024, 12, 31); day = day.addDays(1)) {
+      rows[static_cast<std::size_t>(QDate(2023, 1, 1).daysTo(day))] = kNoRow;
+    }
+    const CalendarData without = Data(QDate(2023, 1, 1), {rows});
+    const auto none = calendar::PartYears(without, without.variants.front());
+    QCOMPARE(none.size(), std::size_t{3});
+    QVERIFY(!none[0] && !none[1] && !none[2]);
     const QStringList texts = Drawn([&](const QString& path) { return calendar::Save(data, path); });
     QVERIFY(texts.contains(QStringLiteral("5,0")));
     QVERIFY(texts.contains(QStringLiteral("9,0*")));
