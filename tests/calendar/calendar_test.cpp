@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <map>
@@ -638,6 +639,30 @@ class CalendarTest : public QObject {
 
   // Under each column only the chances themselves are bold; the check's
   // grid lines are the light grid colour, not the axis text's.
+  // The normal's mark as the legend draws it (a line with a tick at each
+  // end) and on each day with a normal; without any normal, neither.
+  void odds_picture_marks_the_normal_only_where_there_is_one() {
+    const auto marks = [](bool withNormal) {
+      calendar::OddsData odds;
+      odds.station = 260;
+      calendar::VariantOdds variant;
+      std::array<int, 10> normal{};
+      normal.fill(30);
+      variant.days.push_back({QDate(2026, 6, 10), 18, {0, 0, 1, 2, 3, 4, 4, 2, 1, 1},
+                              withNormal ? std::optional(normal) : std::nullopt, withNormal ? 30 : 0});
+      odds.variants.push_back(variant);
+      QTemporaryDir folder;
+      const QString path = folder.filePath(QStringLiteral("kansen.svg"));
+      if (!SaveOdds(odds, path).isEmpty()) return -1;
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) return -1;
+      static const QRegularExpression kMark(QStringLiteral("<g fill=\"#202020\"[^<]*>\\s*<rect"));
+      return static_cast<int>(QString::fromUtf8(file.readAll()).count(kMark));
+    };
+    QCOMPARE(marks(true), 3 + 3);  // the legend's, and the day's
+    QCOMPARE(marks(false), 0);
+  }
+
   void odds_picture_bolds_the_chances_and_keeps_the_grid_light() {
     calendar::OddsData odds;
     odds.station = 260;
