@@ -131,6 +131,12 @@ TEST(Country, is_read_only_from_a_whole_file_of_its_kind) {
        "is beschadigd (geen Nederland of geen bron)"},
       {"a point off the maps", write("wereld", "# DCW-GMT 2.1.1\n" + ring + "> NL\n-179 -80\n179 80\n"),
        "is beschadigd (regel 7)"},
+      // Just past each side of the maps' area.
+      {"north", write("noord", "# DCW-GMT 2.1.1\n" + ring + "> BE\n5.0 54.6\n"), "is beschadigd (regel 7)"},
+      {"south", write("zuid", "# DCW-GMT 2.1.1\n" + ring + "> BE\n5.0 49.4\n"), "is beschadigd (regel 7)"},
+      {"west", write("west", "# DCW-GMT 2.1.1\n" + ring + "> BE\n1.9 52.0\n"), "is beschadigd (regel 7)"},
+      {"east", write("oost", "# DCW-GMT 2.1.1\n" + ring + "> BE\n9.1 52.0\n"), "is beschadigd (regel 7)"},
+      {"on the edges", write("randen", "# DCW-GMT 2.1.1\n" + ring + "> BE\n2.0 49.5\n9.0 54.5\n"), ""},
       {"a FIFO", fifo, "is geen gewoon bestand"},
       {"a folder", folder, "is geen gewoon bestand"},
       {"missing", folder + "/weg", "ontbreekt of is niet te lezen"},
