@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <functional>
@@ -528,6 +529,11 @@ TEST(ForecastFetching, answers_that_look_swapped_are_asked_again_alone) {
   asked.clear();
   EXPECT_EQ(run(true), right);
   EXPECT_EQ(asked, (std::vector<std::size_t>{3, 1, 1}));
+  // Each asked again is counted against the limits, as the list was.
+  std::ifstream ledger(cache + "/dagwaarde/verzoeken-open-meteo");
+  std::size_t counted = 0;
+  for (std::string line; std::getline(ledger, line);) ++counted;
+  EXPECT_EQ(counted, 3U + 1 + 1);
   // What was kept is each place's own: the next run asks nothing.
   asked.clear();
   EXPECT_EQ(run(true), right);
