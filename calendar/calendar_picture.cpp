@@ -305,8 +305,7 @@ void Draw(QPainter& painter, const CalendarData& data) {
       const QRect box = layout.YearMeanBar(v, row);
       QColor colour = CellColour(static_cast<signed char>(std::clamp<long>(std::lround(*mean), 1, 10)));
       if (part) {
-        colour = QColor::fromRgbF(0.35f * colour.redF() + 0.65f, 0.35f * colour.greenF() + 0.65f,
-                                  0.35f * colour.blueF() + 0.65f);
+        colour = Pale(colour);
         const auto dayMonth = [](QDate date) { return QString::number(date.day()) + u' ' + MonthName(date.month()); };
         partly.push_back(QStringLiteral("%1 alleen %2 t/m %3")
                              .arg(data.first.year() + row)

@@ -255,8 +255,7 @@ QColor DiscColour(MapKind kind, const MapSpot& spot) {
   const double grade = std::clamp(std::floor(*spot.value + 0.5), 1.0, 10.0);
   QColor colour = CellColour(static_cast<signed char>(grade));
   if (!spot.complete) {  // a pale disc: a mean of too few days
-    colour = QColor::fromRgbF(0.35f * colour.redF() + 0.65f, 0.35f * colour.greenF() + 0.65f,
-                              0.35f * colour.blueF() + 0.65f);
+    colour = Pale(colour);
   }
   return colour;
 }

@@ -59,6 +59,11 @@ QFont PictureFont(int pixels, bool bold) {
   return font;
 }
 
+QColor Pale(const QColor& colour) {
+  return QColor::fromRgbF(0.35f * colour.redF() + 0.65f, 0.35f * colour.greenF() + 0.65f,
+                          0.35f * colour.blueF() + 0.65f);
+}
+
 QColor TextOn(const QColor& fill) {
   const double luminance = 0.2126 * fill.redF() + 0.7152 * fill.greenF() + 0.0722 * fill.blueF();
   return luminance > 0.45 ? QColor(Qt::black) : QColor(Qt::white);

@@ -39,6 +39,9 @@ namespace calendar {
 // Text that reads on a fill: black on light colours, white on dark.
 [[nodiscard]] QColor TextOn(const QColor& fill);
 
+// A colour paled towards white: a figure of too few days.
+[[nodiscard]] QColor Pale(const QColor& colour);
+
 // The station or place a picture is about: "station 260 De Bilt", or a
 // --plaats by its degrees alone ("plaats 52.37,4.90"; its number is only
 // its place in the command line).

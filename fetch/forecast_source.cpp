@@ -119,7 +119,7 @@ std::size_t ForecastSource::CallsNeeded(const std::vector<PlaceAsk>& asks, int d
   return static_cast<std::size_t>(std::ceil(calls - 1e-9));
 }
 
-std::string ForecastSource::AskAlone(const PlaceAsk& ask, int days) {
+std::string ForecastSource::AskAlone(const PlaceAsk& ask, int days, GridPoint& point) {
   const auto weight = static_cast<std::size_t>(std::ceil(CallWeight(ask.query, days) - 1e-9));
   const HttpAnswer answer = AskPatiently(
       [&] {
@@ -132,7 +132,8 @@ std::string ForecastSource::AskAlone(const PlaceAsk& ask, int days) {
   }
   try {
     std::string body = SplitAnswers(answer.body, 1).front();
-    const std::string other = OtherPlace(ask.read(body), ask.latitude, ask.longitude, GridSpacingKm(ask.query));
+    point = ask.read(body);
+    const std::string other = OtherPlace(point, ask.latitude, ask.longitude, GridSpacingKm(ask.query));
     if (!other.empty()) throw FetchError("Open-Meteo gaf " + other, false);
     return body;
   } catch (const FetchError& error) {
@@ -226,8 +227,7 @@ std::vector<std::string> ForecastSource::AskPlaces(const std::vector<PlaceAsk>& 
           while (const auto swapped = SwappedAnswers(points)) {
             for (const std::size_t k : {swapped->first, swapped->second}) {
               if (points[k].alone) continue;
-              bodies[k] = AskAlone(asks[batch[k]], days);
-              points[k].answer = asks[batch[k]].read(bodies[k]);
+              bodies[k] = AskAlone(asks[batch[k]], days, points[k].answer);
               points[k].alone = true;
             }
           }

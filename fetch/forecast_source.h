@@ -160,9 +160,9 @@ class ForecastSource {
   [[nodiscard]] std::string EntryPath(const std::string& query, const std::string& name) const;
   [[nodiscard]] std::string Folder() const;
   void Notice(const std::string& text) const;
-  // The body of `ask`'s answer asked on its own, read and checked for its
-  // place. Throws PlaceFailed.
-  std::string AskAlone(const PlaceAsk& ask, int days);
+  // The body of `ask`'s answer asked on its own, read (its grid point in
+  // `point`) and checked for its place. Throws PlaceFailed.
+  std::string AskAlone(const PlaceAsk& ask, int days, GridPoint& point);
 
   SourceOptions options_;
   const Get& get_;
