@@ -166,6 +166,14 @@ class CalendarTest : public QObject {
     const CalendarLayout layout(data);
     QCOMPARE(PixelAt(image, layout.Cell(0, QDate(2025, 7, 1))), calendar::CellColour(calendar::kNoData));
     QCOMPARE(PixelAt(image, layout.Cell(0, QDate(2025, 2, 10))), calendar::CellColour(kMissing));
+    // In the legend it takes the place of "?" where the picture has none,
+    // else it stands after it.
+    QCOMPARE(layout.LegendSwatch(calendar::kNoData), layout.LegendSwatch(kUnknown));
+    scores[40] = kUnknown;
+    const CalendarData both = Data(QDate(2025, 1, 1), {scores});
+    const CalendarLayout bothLayout(both);
+    QVERIFY(bothLayout.LegendSwatch(calendar::kNoData).left() > bothLayout.LegendSwatch(kUnknown).right() + 100);
+    QVERIFY(bothLayout.Size().width() > bothLayout.LegendSwatch(calendar::kNoData).right() + 150);
   }
 
   void month_means_average_scored_days_over_all_years() {
