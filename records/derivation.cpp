@@ -217,7 +217,8 @@ std::string SunshinePercentage(DayView& view) {
     tenths += std::max<std::int64_t>(view.Get(SQ, hour).value_or(0), 0);
   }
   const StationInfo* station = view.Station();
-  if (station == nullptr) {
+  // A station without a place, or whose table gives degrees no place has.
+  if (station == nullptr || !std::isfinite(station->latitude) || !std::isfinite(station->longitude)) {
     view.Lacks("coördinaten van station " + std::to_string(view.Day().station));
     return {};
   }

@@ -124,6 +124,11 @@ class Messages(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr.decode())
         self.assertIn("dagwaarde-reeks: niet op de kaart (plek onbekend of buiten Nederland): Nergenshuizen\n",
                       done.stderr.decode())
+        # Without a place it has no day length either: the sunshine version
+        # says what it lacks.
+        sunny = self.run_program(nowhere, "--versie", "zon")
+        self.assertEqual(sunny.returncode, 0, sunny.stderr.decode())
+        self.assertIn("coördinaten van station 996", sunny.stdout.decode())
 
     def test_station_alle_takes_every_station_of_the_input(self):
         two = os.path.join(self.folder, "twee.txt")
