@@ -362,10 +362,12 @@ int Forecast(int argc, char* argv[], bool ensemble) {
       metaHttp.url = fetch::ModelRunUrl(http.url, fetch::kEnsembleModel);
       fetch::HttpClient meta(metaHttp);
       const auto run = fetch::AskModelRun(options, [&meta] { return meta.Get(); });
-      fetch::FetchEnsemble(options, get, run, stdout);
+      fetch::FetchEnsemble(options, get, run ? std::optional(run->run) : std::nullopt, stdout);
       if (run) {
-        care::TellParent(std::string(care::kModelRunWord) +
-                            care::TimeText(*run, 'T') + "Z");
+        care::TellParent(std::string(care::kModelRunWord) + care::TimeText(run->run, 'T') + "Z");
+      }
+      if (run && run->since) {
+        care::TellParent(std::string(care::kRunServedWord) + care::TimeText(*run->since, 'T') + "Z");
       }
     } else {
       fetch::FetchForecast(options, get, stdout);

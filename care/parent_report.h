@@ -27,6 +27,8 @@ inline constexpr const char* kDefaultModelUsed = "standaardmodel";  // Open-Mete
 // Followed by the model run the ensemble's answers come from, as
 // JJJJ-MM-DDTHH:MMZ (UT).
 inline constexpr std::string_view kModelRunWord = "modelrun ";
+// Followed by the minute from which the service serves that run, as above.
+inline constexpr std::string_view kRunServedWord = "geleverd sinds ";
 
 // In a helper: tells the parent a word. Does nothing when no parent asked,
 // or when the descriptor is not a pipe (then it is no parent's).

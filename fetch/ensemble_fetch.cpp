@@ -16,8 +16,8 @@ std::string EntryName(const std::string& query, std::optional<ModelRun> run) {
 
 }  // namespace
 
-std::optional<ModelRun> AskModelRun(const ServiceUse& use,
-                                    const std::function<HttpAnswer()>& get) {
+std::optional<ServedRun> AskModelRun(const ServiceUse& use,
+                                     const std::function<HttpAnswer()>& get) {
   Patience patience;
   patience.attempts = use.attempts;
   patience.firstPause = use.firstPause;

@@ -20,8 +20,8 @@ namespace fetch {
 // once, with the retries of every request; it is not paced, since the
 // service does not count it. None when it cannot be had: `notice` of the
 // options is told why.
-[[nodiscard]] std::optional<ModelRun> AskModelRun(const ServiceUse& use,
-                                                  const std::function<HttpAnswer()>& get);
+[[nodiscard]] std::optional<ServedRun> AskModelRun(const ServiceUse& use,
+                                                   const std::function<HttpAnswer()>& get);
 
 // Writes the record of every member of every place to `out`; answers of
 // model run `run` are kept as that run's, so that a newer run is asked

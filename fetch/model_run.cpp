@@ -34,7 +34,7 @@ std::string ModelRunUrl(const std::string& ensembleUrl, std::string_view model) 
   return ensembleUrl.substr(0, path) + "/data/" + std::string(model) + "/static/meta.json";
 }
 
-ModelRun ReadModelRun(std::string_view body, std::chrono::system_clock::time_point now) {
+ServedRun ReadModelRun(std::string_view body, std::chrono::system_clock::time_point now) {
   const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
   if (!answer.is_object()) throw FetchError("de metadata van het model zijn geen JSON-object", false);
   const auto field = answer.find("last_run_initialisation_time");
@@ -57,7 +57,21 @@ ModelRun ReadModelRun(std::string_view body, std::chrono::system_clock::time_poi
     if (shown.ends_with(" UT")) shown += seconds < kEarliest ? ", vóór 2000" : ", later dan nu";
     throw FetchError("de metadata van het model noemen een onmogelijke modelrun (" + shown + ")", false);
   }
-  return std::chrono::floor<std::chrono::minutes>(std::chrono::sys_seconds{std::chrono::seconds{seconds}});
+  ServedRun served{
+      std::chrono::floor<std::chrono::minutes>(std::chrono::sys_seconds{std::chrono::seconds{seconds}}),
+      std::nullopt};
+  const auto available = answer.find("last_run_availability_time");
+  if (available != answer.end() && available->is_number_integer() &&
+      !(available->is_number_unsigned() &&
+        available->get<std::uint64_t>() > static_cast<std::uint64_t>(latest))) {
+    const std::int64_t since = available->get<std::int64_t>();
+    // Rounded up: a minute of asking counts only when all of it came after.
+    if (since >= seconds && since <= latest) {
+      served.since = std::chrono::ceil<std::chrono::minutes>(
+          std::chrono::sys_seconds{std::chrono::seconds{since}});
+    }
+  }
+  return served;
 }
 
 std::string ModelRunKey(ModelRun run) {

@@ -141,6 +141,10 @@ EnsembleDays ScoreEnsemble(const plan::RunPlan& plan, const ScoredDaySink& sink,
       ensemble.modelRun =
           care::ParseTimeText(std::string_view(word).substr(care::kModelRunWord.size()), 'T', true);
     }
+    if (word.starts_with(care::kRunServedWord)) {
+      ensemble.runServedSince =
+          care::ParseTimeText(std::string_view(word).substr(care::kRunServedWord.size()), 'T', true);
+    }
   }
   for (int code : result.stationsFound) ++ensemble.members[code / kMemberCode];
   // The fetcher gives every place asked, or fails.

@@ -20,6 +20,8 @@ struct EnsembleDays {
   // The model run the answers come from; none when the service could not
   // say.
   std::optional<std::chrono::sys_time<std::chrono::minutes>> modelRun;
+  // The minute from which the service serves that run, where it said so.
+  std::optional<std::chrono::sys_time<std::chrono::minutes>> runServedSince;
   // The unusable values, to be said.
   std::vector<std::string> afterwords;
 };

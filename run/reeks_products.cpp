@@ -288,7 +288,8 @@ class Odds : public Product {
   // Each place's rows are added to its file of the log, once per model run.
   std::vector<std::string> Keep(const SourceEnd& source) override {
     if (holds_.empty()) Hold();
-    const summaries::OddsIssue issue{source.modelRun, std::chrono::floor<std::chrono::minutes>(plan_.now)};
+    const summaries::OddsIssue issue{source.modelRun, std::chrono::floor<std::chrono::minutes>(plan_.now),
+                                     source.runServedSince};
     std::vector<std::string> lines;
     std::vector<std::string> failed;  // the places whose odds are not in the log
     std::vector<std::string> why;

@@ -186,6 +186,7 @@ class OddsSource : public Source {
     const EnsembleDays ensemble = ScoreEnsemble(plan_, sink, terminal);
     SourceEnd end;
     end.modelRun = ensemble.modelRun;
+    end.runServedSince = ensemble.runServedSince;
     end.pictureSource = OddsPictureSource(plan_.now, ensemble.modelRun,
                                           ensemble.members.at(plan_.places.front().number));
     end.afterwords = ensemble.afterwords;

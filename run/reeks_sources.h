@@ -35,6 +35,8 @@ struct SourceEnd {
   // The ensemble's model run the odds come from (UT); none when the service
   // could not say.
   std::optional<std::chrono::sys_time<std::chrono::minutes>> modelRun;
+  // The minute from which the service serves that run, where it said so.
+  std::optional<std::chrono::sys_time<std::chrono::minutes>> runServedSince;
 };
 
 class Source {

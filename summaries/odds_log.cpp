@@ -255,7 +255,8 @@ void LinesBackward(const LockedLog& log, const std::string& path,
 }
 
 // The days and variants the log holds of the issue `issue`: of its model
-// run, or with the run unknown, of the same minute of asking. Read from the
+// run (also logged without it while the run was served), or with the run
+// unknown, of the same minute of asking. Read from the
 // end back to the lines asked well before the issue: the log is added to
 // in the order runs finish, each soon after it asked.
 std::set<DayKey> HeldOfIssue(const LockedLog& log, const OddsIssue& issue, bool place,
@@ -265,9 +266,10 @@ std::set<DayKey> HeldOfIssue(const LockedLog& log, const OddsIssue& issue, bool 
   LinesBackward(log, path, [&](std::string_view text) {
     const auto logged = ReadLine(text);
     if (!logged) return true;
-    if (logged->run == issue.run && (issue.run || logged->made == issue.made)) {
-      held.insert(KeyOf(logged->odds, place));
-    }
+    const bool sameRun = logged->run == issue.run && (issue.run || logged->made == issue.made);
+    const bool whileServed = issue.run && !logged->run && issue.servedSince &&
+                             logged->made >= *issue.servedSince && logged->made <= issue.made;
+    if (sameRun || whileServed) held.insert(KeyOf(logged->odds, place));
     return logged->made >= issued - kAddedWithin;
   });
   return held;

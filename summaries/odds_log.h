@@ -53,10 +53,13 @@ inline constexpr std::string_view kOddsLogFirstHeader =
 [[nodiscard]] std::string OddsLogName(int station);
 [[nodiscard]] std::string OddsLogName(double latitude, double longitude);
 
-// Which model run a run's odds come from, and when they were asked.
+// Which model run a run's odds come from, and when they were asked. Where
+// the service said from which minute it serves the run (`servedSince`), odds
+// logged without a run but asked from then until `made` came from it too.
 struct OddsIssue {
   std::optional<std::chrono::sys_time<std::chrono::minutes>> run;
   std::chrono::sys_time<std::chrono::minutes> made;
+  std::optional<std::chrono::sys_time<std::chrono::minutes>> servedSince{};
 };
 
 // The log's lines of a run's odds.
@@ -82,7 +85,8 @@ class OddsLogHold {
   OddsLogHold& operator=(const OddsLogHold&) = delete;
 
   // Adds the odds, leaving out the days and variants the file already holds
-  // of the same issue (of a station's file: of the same station). Throws
+  // of the same issue (of a station's file: of the same station), also where
+  // they were logged without the run while it was served. Throws
   // std::runtime_error naming the file; the file is then as it was.
   OddsLogAdded Add(const std::vector<DayOdds>& odds, const OddsIssue& issue);
 

@@ -264,6 +264,21 @@ class Kansen(unittest.TestCase):
         self.assertEqual(len(self.answers_asked()), 5)
         self.assertEqual(len(self.ensemble.requests) - len(self.answers_asked()), 7)
 
+    def test_odds_logged_without_their_run_are_not_logged_again_with_it(self):
+        # The metadata fail once: the odds are logged without their run.
+        self.fixed_run = None
+        first = self.odds("--station", "260", "--dagen", "2")
+        self.assertIn("welke modelrun het ensemble heeft, is niet bekend", first.stderr.decode())
+        self.assertEqual([row["run"] for row in self.log_lines()], ["onbekend"] * 2)
+        # An hour later they answer: the run they name has been served since
+        # before the first run asked, so its odds are already in the log.
+        self.fixed_run = "by the clock"
+        self.odds("--station", "260", "--dagen", "2", now=NOW + datetime.timedelta(hours=1))
+        self.assertEqual(len(self.log_lines()), 2)
+        # The next model run is logged.
+        self.odds("--station", "260", "--dagen", "2", now=NOW + datetime.timedelta(hours=12))
+        self.assertEqual(len(self.log_lines()), 4)
+
     def test_a_place_is_logged_by_its_degrees(self):
         done = self.odds("--plaats", "51.44,3.60", "--dagen", "1")
         self.assertEqual(rows_of(done)[0]["station"], "1")

@@ -270,7 +270,7 @@ TEST(ModelRun, is_read_from_the_metadata_or_said_missing) {
       ++asked;
       return c.answer;
     });
-    EXPECT_EQ(run, c.run) << c.answer.body;
+    EXPECT_EQ(run ? std::optional(run->run) : std::nullopt, c.run) << c.answer.body;
     EXPECT_EQ(asked, 1) << c.answer.body;
     if (c.said == nullptr) {
       EXPECT_TRUE(notices.empty());
@@ -285,6 +285,38 @@ TEST(ModelRun, is_read_from_the_metadata_or_said_missing) {
   EXPECT_EQ(ModelRunUrl("http://127.0.0.1:8080/v1/ensemble", kEnsembleModel),
             "http://127.0.0.1:8080/data/ukmo_global_ensemble_20km/static/meta.json");
   EXPECT_EQ(ModelRunKey(ModelRun{sys_days{kToday} + hours{18}}), "20261215T1800");
+}
+
+// Since when the run is served: to the next whole minute, and only when it
+// lies between the run and now; the run stands without it.
+TEST(ModelRun, is_served_since_its_availability_when_that_is_sane) {
+  const auto now = sys_days{kToday} + hours{7};
+  const std::int64_t midnight = duration_cast<seconds>(sys_days{kToday}.time_since_epoch()).count();
+  const std::int64_t seven = midnight + 7 * 3600;
+  const struct {
+    std::string available;
+    std::optional<ModelRun> since;
+  } cases[] = {
+      {std::to_string(midnight + 5 * 3600), ModelRun{sys_days{kToday} + hours{5}}},
+      {std::to_string(midnight + 5 * 3600 + 1), ModelRun{sys_days{kToday} + hours{5} + minutes{1}}},
+      {std::to_string(midnight), ModelRun{sys_days{kToday}}},
+      {std::to_string(midnight - 1), std::nullopt},     // before the run itself
+      {std::to_string(seven + 60), ModelRun{sys_days{kToday} + hours{7} + minutes{1}}},
+      {std::to_string(seven + 61), std::nullopt},       // later than now
+      {"18446744073709551615", std::nullopt},
+      {"\"05:00\"", std::nullopt},
+      {"5.5", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const ServedRun served = ReadModelRun(R"({"last_run_initialisation_time":)" +
+                                              std::to_string(midnight) +
+                                              R"(,"last_run_availability_time":)" + c.available + "}",
+                                          now);
+    EXPECT_EQ(served.run, ModelRun{sys_days{kToday}}) << c.available;
+    EXPECT_EQ(served.since, c.since) << c.available;
+  }
+  EXPECT_EQ(ReadModelRun(R"({"last_run_initialisation_time":)" + std::to_string(midnight) + "}", now).since,
+            std::nullopt);
 }
 
 }  // namespace

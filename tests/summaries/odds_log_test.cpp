@@ -129,6 +129,32 @@ TEST_F(OddsLogTest, logs_each_day_and_variant_once_per_model_run) {
   EXPECT_EQ(Read(name).size(), lines);
 }
 
+// Odds logged without their run (the metadata failed) are that run's when
+// they were asked while the service served it: a later run that knows the
+// run adds nothing. Asked before it was served, they came from another run.
+TEST_F(OddsLogTest, odds_logged_without_their_run_count_as_the_run_they_were_served_from) {
+  const sys_time<minutes> served = kAsked - minutes{30};
+  const struct {
+    sys_time<minutes> unknownAsked;  // the first run's, without a run
+    OddsIssue known;                 // the second run's
+    std::size_t added;
+  } cases[] = {
+      {kAsked, {kRun, kAsked + hours{1}, served}, 0},
+      {served, {kRun, kAsked + hours{1}, served}, 0},
+      {served - minutes{1}, {kRun, kAsked + hours{1}, served}, 2},
+      {kAsked, {kRun, kAsked, served}, 0},
+      {kAsked + minutes{1}, {kRun, kAsked, served}, 2},  // asked after the second run
+      {kAsked, {kRun, kAsked + hours{1}}, 2},            // not said since when
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string name = OddsLogName(300 + static_cast<int>(i));
+    AddToOddsLog(folder_, name, kFirst, {std::nullopt, cases[i].unknownAsked});
+    const OddsLogAdded added = AddToOddsLog(folder_, name, kFirst, cases[i].known);
+    EXPECT_EQ(added.added, cases[i].added) << "case " << i;
+    EXPECT_EQ(added.held, 2 - cases[i].added) << "case " << i;
+  }
+}
+
 // A run's lines found behind more than a block of later lines: each line
 // read whole where it crosses a block's edge, so that the run is not
 // logged twice.
