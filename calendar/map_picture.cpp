@@ -791,6 +791,9 @@ namespace {
 // A name nearer its own disc than this to any other: so that no reader
 // takes it for another's.
 constexpr double kOwnMargin = 4;
+// A name this close to another disc reads as standing between two: a box
+// as free but farther from other discs goes first.
+constexpr double kCrowded = 12;
 
 // Boxes of `size` round the disc at `c`: right, left, below, above and the
 // four diagonals, each farther out by step, sixteen directions in all.
@@ -860,9 +863,9 @@ std::vector<SpotPlace> PlaceSpots(const std::vector<MapSpot>& spots, const MapVi
     if (!moved) break;
   }
   // Names beside their discs: the nearest box round the disc that is
-  // nearer its own disc than any other, within the map, and covers no disc
-  // and no name set before; else of those nearer their own disc the one
-  // that covers least.
+  // nearer its own disc than any other, within the map, covers no disc and
+  // no name set before, and keeps clear of other discs; else of those
+  // nearer their own disc the one that covers least, clear before crowded.
   const QFontMetricsF metrics(PictureFont(kNamePixels));
   std::vector<QRectF> taken;
   // The most crowded first: they have the fewest free spots.
@@ -879,8 +882,9 @@ std::vector<SpotPlace> PlaceSpots(const std::vector<MapSpot>& spots, const MapVi
                    [&](std::size_t a, std::size_t b) { return neighbours[a] > neighbours[b]; });
   for (const std::size_t i : order) {
     const QSizeF size(metrics.horizontalAdvance(labels[i]) + 2, metrics.height());
-    double least = std::numeric_limits<double>::max();
-    bool ownNearest = false;
+    // Of a box: not nearest its own disc, what it covers, crowded; the
+    // least wins, the first of equals.
+    std::tuple<bool, double, bool> least{true, std::numeric_limits<double>::max(), true};
     QRectF best;
     for (QRectF box : NameBoxes(places[i].disc, size)) {
       if (!frame.contains(box)) {  // moved within the map, whatever it covers there
@@ -890,9 +894,12 @@ std::vector<SpotPlace> PlaceSpots(const std::vector<MapSpot>& spots, const MapVi
       const double own = NameToDisc(box, places[i].disc);
       double covered = 0;
       bool nearest = true;
+      bool crowded = false;
       for (std::size_t j = 0; j < places.size(); ++j) {
         if (j == i) continue;
-        if (NameToDisc(box, places[j].disc) < own + kOwnMargin) nearest = false;
+        const double other = NameToDisc(box, places[j].disc);
+        if (other < own + kOwnMargin) nearest = false;
+        if (other < kCrowded) crowded = true;
         const QRectF disc(places[j].disc - QPointF(kDiscRadius, kDiscRadius), QSizeF(2, 2) * kDiscRadius);
         const QRectF overlap = box.intersected(disc);
         covered += overlap.width() * overlap.height();
@@ -904,15 +911,12 @@ std::vector<SpotPlace> PlaceSpots(const std::vector<MapSpot>& spots, const MapVi
         const QRectF overlap = box.intersected(name);
         covered += overlap.width() * overlap.height();
       }
-      if (nearest && !ownNearest) {  // the first nearer its own disc wins over all that are not
-        ownNearest = true;
-        least = std::numeric_limits<double>::max();
-      }
-      if (nearest == ownNearest && covered < least) {
-        least = covered;
+      const std::tuple<bool, double, bool> score{!nearest, covered, crowded};
+      if (score < least) {
+        least = score;
         best = box;
       }
-      if (nearest && covered == 0) break;
+      if (nearest && covered == 0 && !crowded) break;
     }
     places[i].label = best;
     taken.push_back(best);

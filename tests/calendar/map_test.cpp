@@ -324,6 +324,22 @@ class MapTest : public QObject {
     QCOMPARE(places[13].disc, places[13].spot);  // Maastricht
   }
 
+  // A name free to stand right of its disc but close to another disc there
+  // reads as standing between two: it goes to the left, clear of both.
+  void a_name_keeps_clear_of_other_discs() {
+    const calendar::MapView country = calendar::CountryView(QPointF(100, 50));
+    MapSpot own = Spot("De Bilt", 3);
+    own.latitude = 52.10;
+    own.longitude = 5.18;
+    MapSpot other = Spot("Cabauw", 7);
+    other.latitude = 51.96;
+    other.longitude = 5.48;
+    const std::vector<calendar::SpotPlace> places =
+        calendar::PlaceSpots({own, other}, country, {own.name, QString()});
+    QVERIFY(places[0].label.right() < places[0].disc.x());
+    QCOMPARE(places[0].label.center().y(), places[0].disc.y());
+  }
+
   // The figure in a disc, per kind of map.
   void figures() {
     MapSpot spot = Spot("A", 6.45);
