@@ -25,6 +25,7 @@ void CsvWriter::WriteHeader() {
   headerWritten_ = true;
   std::fwrite(kHeader.data(), 1, kHeader.size(), out_);
   std::fputs(extraHeader_.c_str(), out_);
+  std::fwrite(kCostsHeader.data(), 1, kCostsHeader.size(), out_);
   std::fputc('\n', out_);
 }
 
@@ -75,6 +76,14 @@ void CsvWriter::Write(const DayScore& row) {
   if (!extraHeader_.empty()) {
     const auto extra = extraFields_.find(row.station);
     line_ += extra != extraFields_.end() ? extra->second : extraEmpty_;
+  }
+  if (row.costs) {
+    for (const std::int32_t cost : *row.costs) {
+      line_ += ',';
+      line_ += static_cast<char>('0' + cost);
+    }
+  } else {
+    line_ += ",,,,";
   }
   line_ += '\n';
   std::fwrite(line_.data(), 1, line_.size(), out_);

@@ -1,5 +1,5 @@
 // The day scores as CSV: a header line with Dutch column names, then one row
-// per station, day and variant.
+// per station, day and variant, with what each field cost last.
 #pragma once
 
 #include <chrono>
@@ -30,6 +30,9 @@ class CsvWriter {
 
   static constexpr std::string_view kHeader =
       "station,datum,versie,nbw,wind,neerslag,mist,dagwaarde,ontbreekt";
+  // After every other column: the points each field cost, empty for a day
+  // without a grade.
+  static constexpr std::string_view kCostsHeader = ",aftrek_nbw,aftrek_wind,aftrek_neerslag,aftrek_mist";
 
  private:
   void WriteHeader();

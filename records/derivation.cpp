@@ -320,7 +320,7 @@ DayFields DeriveFields(TScoreVariant variant, const StationDay& day, const Stati
   return fields;
 }
 
-std::string ScoreText(TScoreVariant variant, const std::array<std::string, 4>& texts) {
+DayGrade GradeOf(TScoreVariant variant, const std::array<std::string, 4>& texts) {
   if (std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.empty(); })) {
     return {};
   }
@@ -328,7 +328,9 @@ std::string ScoreText(TScoreVariant variant, const std::array<std::string, 4>& t
   state.variant = variant;
   DerivedPanel panel(texts);
   scoring::BerekenClick(state, panel, scoring::NumberFormat{});
-  return panel.result;
+  DayGrade grade{std::move(panel.result), std::nullopt};
+  if (!state.error && !grade.score.empty()) grade.costs = scoring::Costs(variant, state.values);
+  return grade;
 }
 
 }  // namespace records

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,9 +28,18 @@ struct DayFields {
                                      const StationInfo* station);
 
 // The result text the window would show for the four texts typed in the
-// variant: "?" or "1" to "10"; empty when a text is empty.
-[[nodiscard]] std::string ScoreText(scoring::TScoreVariant variant,
-                                    const std::array<std::string, 4>& texts);
+// variant: "?" or "1" to "10"; empty when a text is empty. With it, where
+// the day has a grade (1 to 10), what each field cost, from the values the
+// same pass converted.
+struct DayGrade {
+  std::string score;
+  std::optional<scoring::FieldCosts> costs;
+};
+[[nodiscard]] DayGrade GradeOf(scoring::TScoreVariant variant, const std::array<std::string, 4>& texts);
+[[nodiscard]] inline std::string ScoreText(scoring::TScoreVariant variant,
+                                           const std::array<std::string, 4>& texts) {
+  return GradeOf(variant, texts).score;
+}
 
 // What a day's `missing` text lacks, as a reader names it, each once in
 // the order met: "N uur 6; DR en RH uur 7; M uur 1-24" gives bewolking,

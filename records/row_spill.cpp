@@ -72,6 +72,10 @@ void RowSpill::Add(const DayScore& row, const std::string& file) {
   for (const std::string& text : row.texts) PutText(pending_, text);
   PutText(pending_, row.score);
   PutText(pending_, row.missing);
+  Put(pending_, static_cast<std::uint8_t>(row.costs.has_value()));
+  if (row.costs) {
+    for (const std::int32_t cost : *row.costs) Put(pending_, static_cast<std::uint8_t>(cost));
+  }
   if (pending_.size() >= kBlock) WritePending();
 }
 
@@ -138,6 +142,18 @@ void RowSpill::Replay(const Gap& gap, const RowSink& row, std::optional<std::chr
       bool read = Get(in, station) && Get(in, date) && Get(in, variant);
       for (std::string& text : score.texts) read = read && GetText(in, text);
       read = read && GetText(in, score.score) && GetText(in, score.missing);
+      std::uint8_t hasCosts = 0;
+      read = read && Get(in, hasCosts);
+      score.costs.reset();
+      if (read && hasCosts != 0) {
+        scoring::FieldCosts costs{};
+        for (std::int32_t& cost : costs) {
+          std::uint8_t byte = 0;
+          read = read && Get(in, byte);
+          cost = byte;
+        }
+        score.costs = costs;
+      }
       if (!read) Failed();
       score.station = station;
       score.date = std::chrono::sys_days{std::chrono::days{date}};

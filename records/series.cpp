@@ -289,7 +289,9 @@ class SeriesJob {
       score.station = day.station;
       score.date = day.date;
       score.variant = variant;
-      score.score = ScoreText(variant, fields.texts);
+      DayGrade grade = GradeOf(variant, fields.texts);
+      score.score = std::move(grade.score);
+      score.costs = grade.costs;
       score.texts = std::move(fields.texts);
       score.missing = std::move(fields.missing);
     }

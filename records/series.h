@@ -27,6 +27,8 @@ struct DayScore {
   std::array<std::string, 4> texts;  // by slot; empty where missing
   std::string score;                 // "1" to "10" or "?"; empty where a field is missing
   std::string missing;
+  // What each field cost, by slot; only where the day has a grade.
+  std::optional<scoring::FieldCosts> costs{};
 };
 
 struct SeriesOptions {

@@ -70,14 +70,20 @@ const VariantRules& RulesOf(TScoreVariant variant) {
   return kNmb;
 }
 
-std::int32_t Score(TScoreVariant variant, const FieldValues& values) {
+FieldCosts Costs(TScoreVariant variant, const FieldValues& values) {
   const VariantRules& rules = RulesOf(variant);
-  std::int32_t counter = kMaxScore;
+  FieldCosts costs{};
   for (Slot slot : kSlots) {
     for (const Deduction& row : rules.bySlot[slot].deductions) {
-      if (row.Applies(values[slot])) --counter;
+      if (row.Applies(values[slot])) ++costs[slot];
     }
   }
+  return costs;
+}
+
+std::int32_t Score(TScoreVariant variant, const FieldValues& values) {
+  std::int32_t counter = kMaxScore;
+  for (const std::int32_t cost : Costs(variant, values)) counter -= cost;
   return std::max(counter, std::int32_t{kMinScore});
 }
 

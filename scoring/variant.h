@@ -52,7 +52,12 @@ struct VariantRules {
 inline constexpr int kMaxScore = 10;
 inline constexpr int kMinScore = 1;
 
-// Starts at 10, one point off per row that applies, never below 1.
+// What each field costs: one point per row of its that applies.
+using FieldCosts = std::array<std::int32_t, kSlots.size()>;
+[[nodiscard]] FieldCosts Costs(TScoreVariant variant, const FieldValues& values);
+
+// Starts at 10, one point off per row that applies, never below 1: 10 minus
+// the fields' costs.
 [[nodiscard]] std::int32_t Score(TScoreVariant variant, const FieldValues& values);
 
 // "?" when a field was out of range, otherwise the score in plain digits.

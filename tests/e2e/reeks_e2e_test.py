@@ -55,20 +55,23 @@ def make_record():
 
 
 EXPECTED_ALL = (
-    "station,datum,versie,nbw,wind,neerslag,mist,dagwaarde,ontbreekt\n"
+    "station,datum,versie,nbw,wind,neerslag,mist,dagwaarde,ontbreekt,"
+    "aftrek_nbw,aftrek_wind,aftrek_neerslag,aftrek_mist\n"
     # NMB: cloud (4+4+8+8)/4 = 6, wind 60 = Bft 4, rain in 2 blocks, fog 1.
-    "260,2024-06-21,nmb,6,4,2,1,5,\n"
-    # Weer Online: cloud 76/12 = 6.3, rain 10 tenths = 60 minutes.
-    "260,2024-06-21,wol,6,4,60,1,4,\n"
-    # Sunshine: 8 hours of a 16.8-hour day = 48%.
-    "260,2024-06-21,zon,48,4,2,1,6,\n"
-    "260,2024-06-22,nmb,,,,,,N uur 10 14 18; FH uur 9-18; DR en RH uur 9-18; M uur 9-18\n"
-    "260,2024-06-22,wol,,,,,,N uur 9-18; FH uur 9-18; DR uur 9-18; M uur 9-18\n"
-    "260,2024-06-22,zon,,,,,,SQ uur 9-24; FH uur 9-18; DR en RH uur 9-18; M uur 9-18\n"
+    # Cloud above 0.5 and 4.5, wind above 2.1 and 3.1, rain above 0.9.
+    "260,2024-06-21,nmb,6,4,2,1,5,,2,2,1,0\n"
+    # Weer Online: cloud 76/12 = 6.3, rain 10 tenths = 60 minutes; fog
+    # above 0.9 costs a point here.
+    "260,2024-06-21,wol,6,4,60,1,4,,2,2,1,1\n"
+    # Sunshine: 8 hours of a 16.8-hour day = 48%, below 87.
+    "260,2024-06-21,zon,48,4,2,1,6,,1,2,1,0\n"
+    "260,2024-06-22,nmb,,,,,,N uur 10 14 18; FH uur 9-18; DR en RH uur 9-18; M uur 9-18,,,,\n"
+    "260,2024-06-22,wol,,,,,,N uur 9-18; FH uur 9-18; DR uur 9-18; M uur 9-18,,,,\n"
+    "260,2024-06-22,zon,,,,,,SQ uur 9-24; FH uur 9-18; DR en RH uur 9-18; M uur 9-18,,,,\n"
     # Maastricht: no DR at all; RH -1 (a trace) in block 9 counts as rain.
-    "380,2024-06-21,nmb,0,,1,0,,FH uur 12\n"
-    "380,2024-06-21,wol,0,,,0,,FH uur 12; DR uur 7-18\n"
-    "380,2024-06-21,zon,73,,1,0,,FH uur 12\n")
+    "380,2024-06-21,nmb,0,,1,0,,FH uur 12,,,,\n"
+    "380,2024-06-21,wol,0,,,0,,FH uur 12; DR uur 7-18,,,,\n"
+    "380,2024-06-21,zon,73,,1,0,,FH uur 12,,,,\n")
 
 
 def only(rows, keep):

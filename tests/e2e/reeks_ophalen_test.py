@@ -195,7 +195,7 @@ class Fetching(unittest.TestCase):
                          ["2025-05-25", "2025-05-26", "2025-05-27", "2025-05-28"])
         self.assertNotEqual(rows[1].split(",")[7], "")
         for row in rows[2:]:
-            self.assertEqual(row.split(",", 3)[3], ",,,,,geen gegevens")
+            self.assertEqual(row.split(",", 3)[3], ",,,,,geen gegevens,,,,")
 
     def test_a_cache_never_stops_a_run_and_is_never_trusted(self):
         first = self.fetch(*JUNE).stdout

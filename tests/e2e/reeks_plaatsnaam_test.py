@@ -6,6 +6,8 @@ place abroad refused with what to type instead.
 
 Usage: reeks_plaatsnaam_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA
 """
+import csv
+import io
 import os
 import shutil
 import subprocess
@@ -15,6 +17,13 @@ import unittest
 
 import geocoding_stand_in
 import open_meteo_stand_in
+
+
+def apart_from_name(text):
+    """The rows of a CSV without their place's name, and the names."""
+    rows = list(csv.reader(io.StringIO(text)))
+    at = rows[0].index("plaats")
+    return [row[:at] + row[at + 1:] for row in rows], [row[at] for row in rows[1:]]
 
 PROGRAM = None
 DATA = None
@@ -57,11 +66,10 @@ class PlaceNames(unittest.TestCase):
                 self.assertEqual(named.returncode, 0, named.stderr.decode())
                 by_degrees = self.reeks("--plaats", degrees)
                 # The same rows, but for the name of the place after its degrees.
-                rows = named.stdout.decode().splitlines()
+                rows, names = apart_from_name(named.stdout.decode())
                 self.assertEqual(len(rows), 1 + 2)
-                self.assertEqual([row.rsplit(",", 1)[0] for row in rows],
-                                 [row.rsplit(",", 1)[0] for row in by_degrees.stdout.decode().splitlines()])
-                self.assertEqual({row.rsplit(",", 1)[1] for row in rows[1:]}, {name})
+                self.assertEqual(rows, apart_from_name(by_degrees.stdout.decode())[0])
+                self.assertEqual(set(names), {name})
         # The service asked as documented: the name alone (in one spelling),
         # in Dutch, within the Netherlands; "Bergen" once for both provinces.
         asked = [request["query"] for request in self.places.requests]
@@ -111,7 +119,7 @@ class PlaceNames(unittest.TestCase):
 
     def test_an_answer_that_cannot_be_right_is_refused_and_not_kept(self):
         self.addCleanup(setattr, self.places, "altered", None)
-        right = self.reeks("--plaats", "52.37125,4.53333").stdout.decode().splitlines()
+        right = apart_from_name(self.reeks("--plaats", "52.37125,4.53333").stdout.decode())[0]
         for what, alter, said in (
                 ("abroad", lambda place: {**place, "latitude": -23.5, "longitude": -46.6},
                  "Open-Meteo gaf Zandvoort in Nederland op een plek ver buiten Nederland (-23.500,-46.600)"),
@@ -131,8 +139,7 @@ class PlaceNames(unittest.TestCase):
                 self.places.altered = None
                 done = self.reeks("--plaats", "Zandvoort")
                 self.assertEqual((done.returncode, done.stderr), (0, b""))
-                self.assertEqual([row.rsplit(",", 1)[0] for row in done.stdout.decode().splitlines()],
-                                 [row.rsplit(",", 1)[0] for row in right])
+                self.assertEqual(apart_from_name(done.stdout.decode())[0], right)
                 shutil.rmtree(os.path.join(self.folder, "cache"))
 
     def test_a_refusal_is_said_in_the_services_own_words(self):

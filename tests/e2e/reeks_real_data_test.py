@@ -63,6 +63,29 @@ def complete(variant, hours):
     return all(ok("SQ", h, -1, 10) for h in range(1, 25)) and wind and rain and fog
 
 
+# What each field costs, as the README's table gives it: per variant and
+# field the limits a value must pass (above, or for sunshine below) to cost
+# a point each.
+ABOVE, BELOW = 1, -1
+COST_LIMITS = {
+    "nmb": [(ABOVE, [0.5, 4.5, 7.5]), (ABOVE, [2.1, 3.1, 5.1]), (ABOVE, [0.9, 2.9, 6.9, 10.9]),
+            (ABOVE, [1.9, 5.9])],
+    "wol": [(ABOVE, [0.4, 5.4, 7.4]), (ABOVE, [2.1, 3.1, 5.1]), (ABOVE, [9.9, 89.9, 299.9, 499.9]),
+            (ABOVE, [0.9, 2.9])],
+    "zon": [(BELOW, [87, 43, 9]), (ABOVE, [2.1, 3.1, 5.1]), (ABOVE, [0.9, 2.9, 6.9, 10.9]),
+            (ABOVE, [1.9, 5.9])],
+}
+FIELDS = ["nbw", "wind", "neerslag", "mist"]
+
+
+def costs_of(variant, texts):
+    costs = []
+    for (direction, limits), text in zip(COST_LIMITS[variant], texts):
+        value = float(text)
+        costs.append(sum(1 for limit in limits if (value - limit) * direction > 0))
+    return costs
+
+
 class RealKnmiFiles(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="dagwaarde-echt-")
@@ -94,6 +117,21 @@ class RealKnmiFiles(unittest.TestCase):
         # station in KNMI's list.
         self.assertGreater(scored["zon"], 1600)
         self.assertGreater(scored["nmb"], 1600)
+
+    def test_each_real_day_says_what_each_field_cost(self):
+        for record in (self.de_bilt, self.woensdrecht, os.path.join(DATA, "uurgeg_340_zomer2024.zip")):
+            graded = 0
+            for row in self.rows(self.run_program("--versie", "alle", record)):
+                costs = [row["aftrek_" + field] for field in FIELDS]
+                with self.subTest(record=os.path.basename(record), day=row["datum"], variant=row["versie"]):
+                    if row["dagwaarde"] in ("", "?"):
+                        self.assertEqual(costs, [""] * 4, row)
+                        continue
+                    graded += 1
+                    expected = costs_of(row["versie"], [row[field] for field in FIELDS])
+                    self.assertEqual([int(cost) for cost in costs], expected, row)
+                    self.assertEqual(int(row["dagwaarde"]), max(1, 10 - sum(expected)), row)
+            self.assertGreater(graded, 0, record)
 
     def test_a_real_out_of_range_value_spoils_only_its_hour(self):
         done = self.run_program("--versie", "alle", self.woensdrecht)

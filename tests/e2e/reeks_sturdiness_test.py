@@ -444,7 +444,7 @@ class Windows(Base):
         rows = late.stdout.decode().splitlines()[1:]
         self.assertEqual(len(rows), 4)
         for row in rows[1:]:
-            self.assertTrue(row.endswith(",nog geen gegevens"), row)
+            self.assertTrue(row.endswith(",nog geen gegevens,,,,"), row)
 
     def test_the_overview_counts_the_day_rows_of_each_period(self):
         # De Bilt's file runs from 2021-01-01: with a window from 2020-06-01

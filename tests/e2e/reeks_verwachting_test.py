@@ -24,6 +24,10 @@ PROGRAM = None
 DATA = None
 
 
+# The columns of a day row before any of a place.
+ROW_HEADER = "station,datum,versie,nbw,wind,neerslag,mist,dagwaarde,ontbreekt"
+
+
 def round_half_up(value):
     return math.floor(value + 0.5 + 1e-9)
 
@@ -142,10 +146,13 @@ class Forecast(unittest.TestCase):
                               capture_output=True, timeout=60)
         # The file's columns, then where the place is: its degrees, no name.
         lines = done.stdout.decode().splitlines()
-        self.assertEqual("\n".join(line.rsplit(",", 3)[0] for line in lines) + "\n", same.stdout.decode())
-        self.assertTrue(lines[0].endswith(",ontbreekt,breedte,lengte,plaats"))
-        self.assertEqual({tuple(line.rsplit(",", 3)[1:]) for line in lines[1:]}, {("51.4400", "3.6000", "")})
-        self.assertEqual({row.split(",")[0] for row in lines[1:]}, {"1"})
+        place = slice(len(ROW_HEADER.split(",")), len(ROW_HEADER.split(",")) + 3)
+        fields = [line.split(",") for line in lines]
+        self.assertEqual("\n".join(",".join(row[:place.start] + row[place.stop:]) for row in fields) + "\n",
+                         same.stdout.decode())
+        self.assertEqual(fields[0][place], ["breedte", "lengte", "plaats"])
+        self.assertEqual({tuple(row[place]) for row in fields[1:]}, {("51.4400", "3.6000", "")})
+        self.assertEqual({row[0] for row in fields[1:]}, {"1"})
 
     def test_a_second_run_within_the_hour_asks_nothing(self):
         first = self.forecast("--station", "260").stdout

@@ -140,15 +140,16 @@ TEST(CsvWriter, writes_dutch_header_dates_and_quotes_only_where_needed) {
   std::FILE* out = ::open_memstream(&text, &size);
   {
     CsvWriter csv(out);
-    csv.Write({260, kJan1, svWOL, {"1", "2", "720", "0"}, "5", ""});
+    csv.Write({260, kJan1, svWOL, {"1", "2", "720", "0"}, "5", "", scoring::FieldCosts{1, 0, 4, 0}});
     csv.Write({260, kJan1 + kDay, svZon, {"", "2", "3", "0"}, "", "coördinaten, \"x\""});
     csv.Flush();
   }
   std::fclose(out);
   EXPECT_EQ(std::string(text, size),
-            "station,datum,versie,nbw,wind,neerslag,mist,dagwaarde,ontbreekt\n"
-            "260,2024-01-01,wol,1,2,720,0,5,\n"
-            "260,2024-01-02,zon,,2,3,0,,\"coördinaten, \"\"x\"\"\"\n");
+            "station,datum,versie,nbw,wind,neerslag,mist,dagwaarde,ontbreekt,"
+            "aftrek_nbw,aftrek_wind,aftrek_neerslag,aftrek_mist\n"
+            "260,2024-01-01,wol,1,2,720,0,5,,1,0,4,0\n"
+            "260,2024-01-02,zon,,2,3,0,,\"coördinaten, \"\"x\"\"\",,,,\n");
   std::free(text);
 }
 

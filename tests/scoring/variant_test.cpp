@@ -42,6 +42,9 @@ TEST_P(DeductionStaircase, each_value_costs_the_points_of_the_thresholds_it_pass
     FieldValues values = NeutralValues(c.variant);
     values[c.slot] = step.value;
     EXPECT_EQ(Score(c.variant, values), 10 - step.pointsOff) << "value " << step.value;
+    FieldCosts expected{};
+    expected[c.slot] = step.pointsOff;
+    EXPECT_EQ(Costs(c.variant, values), expected) << "value " << step.value;
   }
 }
 
@@ -107,6 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{"nmb_cloud_five_costs_two", svNMB, {5, 0, 0, 0}, 8},
                       ScoreCase{"wol_cloud_five_costs_one", svWOL, {5, 0, 0, 0}, 9}),
     CaseName{});
+
+// What each field cost is not floored: the worst day shows every point.
+TEST(Costs, are_not_floored_where_the_score_is) {
+  EXPECT_EQ(Costs(svNMB, {8, 12, 12, 12}), (FieldCosts{3, 3, 4, 2}));
+  EXPECT_EQ(Costs(svWOL, {8, 12, 720, 12}), (FieldCosts{3, 3, 4, 2}));
+  EXPECT_EQ(Costs(svZon, {0, 12, 12, 12}), (FieldCosts{3, 3, 4, 2}));
+}
 
 TEST(ResultText, shows_a_question_mark_for_out_of_range_and_plain_digits_otherwise) {
   EXPECT_EQ(ResultText(true, 7), "?");
