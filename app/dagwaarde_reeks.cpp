@@ -192,7 +192,11 @@ int Carry(plan::RunPlan& plan) {
         })) {
       source.pictureSource += ", plaatsnamen van GeoNames (CC BY 4.0)";
     }
-    product->WriteCsv();
+    if (plan.explain) {
+      product->WriteText(source);
+    } else {
+      product->WriteCsv();
+    }
     CheckWritten(out, outName);
     if (plain) {
       records::CopyForSpreadsheet(plain.get(), target);

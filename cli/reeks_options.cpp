@@ -32,12 +32,17 @@ constexpr std::array kOptions{
            "vaker worden gegeven.",
            Completion::kStations, true),
     Valued("uitvoer", 'o', "bestand",
-           "Schrijf de CSV in dit bestand in plaats van op standaarduitvoer; het bestand wordt pas "
-           "vervangen als alles gelukt is.",
+           "Schrijf de CSV (met --uitleg de tekst) in dit bestand in plaats van op "
+           "standaarduitvoer; het bestand wordt pas vervangen als alles gelukt is.",
            Completion::kFiles),
     Flag("rekenblad", 0,
          "Schrijf de CSV zoals een rekenblad met Nederlandse instellingen (Excel, LibreOffice) "
          "hem verwacht: ; tussen de velden en een komma in getallen (6,6 in plaats van 6.6)."),
+    Flag("uitleg", 0,
+         "Schrijf in plaats van CSV een uitleg in gewone woorden: per plaats en dag de dagwaarde en "
+         "wat elk veld kostte; bij --kansen de meest waarschijnlijke dagwaarde en de kans op een 7 of "
+         "hoger naast de normaal, bij --overzicht het gemiddelde en de rang van elke periode, bij "
+         "--toets hoe vaak de verwachting klopte. Niet met --rekenblad of --per-dag."),
     Valued("plaatje", 0, "bestand",
            "Teken ook een kalender van de dagwaarden van één station in dit bestand (.png of "
            ".svg); met --kaart kaarten van alle stations.",

@@ -169,6 +169,13 @@ RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_cl
   plan.refresh = arguments.Has("vernieuw");
   plan.confirmed = arguments.Has("akkoord");
   plan.spreadsheet = arguments.Has("rekenblad");
+  plan.explain = arguments.Has("uitleg");
+  if (plan.explain && plan.spreadsheet) {
+    UsageError("--uitleg schrijft tekst, geen CSV: het gaat niet samen met --rekenblad");
+  }
+  if (plan.explain && arguments.Has("per-dag")) {
+    UsageError("--uitleg zegt de cijfers van --toets in woorden, niet de dagen zelf: laat --per-dag weg");
+  }
   plan.odds = arguments.Has("kansen");
   plan.map = arguments.Has("kaart");
   plan.now = std::chrono::floor<std::chrono::minutes>(now);

@@ -64,6 +64,8 @@ struct RunPlan {
   // other. Without csv, the CSV goes to standard output; with spreadsheet,
   // as a Dutch spreadsheet reads it (";" and decimal commas).
   bool spreadsheet = false;
+  // --uitleg: the answer in plain Dutch for people instead of CSV.
+  bool explain = false;
   std::unique_ptr<care::OutputFile> csv;
   std::unique_ptr<care::OutputFile> picture;
 };

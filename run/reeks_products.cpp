@@ -9,12 +9,16 @@
 #include <tuple>
 
 #include "csv_writer.h"
+#include "check_lines.h"
+#include "day_lines.h"
 #include "derivation.h"
 #include "forecast_check.h"
 #include "kalender.h"
+#include "odds_lines.h"
 #include "odds_log.h"
 #include "overview.h"
 #include "own_file.h"
+#include "period_lines.h"
 #include "reeks_maps.h"
 #include "thin_result.h"
 
@@ -61,25 +65,35 @@ std::string WithPlace(std::string line, const std::map<int, std::string>& places
   return line;
 }
 
+explain::Naming NamingOf(const plan::RunPlan& plan, const SourceEnd& source);
+
 // A row per station, day and variant, streamed as it comes; the scores a
-// picture needs kept compact meanwhile.
+// picture needs kept compact meanwhile. In words, the rows wait for the
+// end: the words are in order of variant.
 class DayRows : public Product {
  public:
   DayRows(const plan::RunPlan& plan, std::FILE* out, const std::string& outName)
-      : plan_(plan), csv_(out, outName), keepForPicture_(plan.picture != nullptr) {
+      : plan_(plan), out_(out), csv_(out, outName), keepForPicture_(plan.picture != nullptr) {
     if (std::map<int, std::string> fields = PlaceFields(plan); !fields.empty()) {
       csv_.AddColumns(kPlaceColumns, std::move(fields));
     }
   }
 
   void Add(const records::DayScore& row, const DayOrigin&) override {
-    csv_.Write(row);
+    if (plan_.explain) {
+      rows_.push_back(row);
+    } else {
+      csv_.Write(row);
+    }
     if (keepForPicture_) {
       const bool noData = row.missing == records::kNoData || row.missing == records::kNoDataYet;
       pictureRows_.push_back({row.station, row.date, row.variant, row.score, noData});
     }
   }
   void WriteCsv() override { csv_.Flush(); }
+  void WriteText(const SourceEnd& source) override {
+    std::fputs(explain::DayLines(rows_, NamingOf(plan_, source)).c_str(), out_);
+  }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
     if (plan_.map) {
       unplaced_ = DrawMaps(picture, DayMaps(pictureRows_, plan_.options.variants),
@@ -92,10 +106,12 @@ class DayRows : public Product {
 
  private:
   const plan::RunPlan& plan_;
+  std::FILE* out_;
   std::string unplaced_;  // who is not on the map
   records::CsvWriter csv_;
   bool keepForPicture_;
   std::vector<PictureRow> pictureRows_;
+  std::vector<records::DayScore> rows_;  // in words: every row, until the end
 };
 
 // A row per station, variant and period.
@@ -108,6 +124,10 @@ class Overview : public Product {
     rows_ = periods_.Rows();
     std::fprintf(out_, "%s\n", std::string(summaries::PeriodOverview::kHeader).c_str());
     for (const summaries::PeriodRow& row : rows_) std::fputs(summaries::PeriodOverview::Csv(row).c_str(), out_);
+  }
+  void WriteText(const SourceEnd& source) override {
+    rows_ = periods_.Rows();
+    std::fputs(explain::PeriodLines(rows_, NamingOf(plan_, source)).c_str(), out_);
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
     if (plan_.map) {
@@ -153,6 +173,11 @@ class Check : public Product {
       for (const summaries::CheckSummary& row : summary_) std::fputs(summaries::ForecastCheck::Csv(row).c_str(), out_);
     }
   }
+  void WriteText(const SourceEnd& source) override {
+    summary_ = check_.Summary();
+    std::fputs(explain::CheckLines(summary_, plan_.check.from, plan_.check.to, NamingOf(plan_, source)).c_str(),
+               out_);
+  }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
     DrawCheck(picture, summary_, plan_.places.front().name, plan_.check.from, plan_.check.to,
               source.pictureSource);
@@ -190,6 +215,20 @@ std::string PlaceName(const plan::RunPlan& plan, int number) {
     }
   }
   return "station " + std::to_string(number);
+}
+
+// The places of the words by the names people know them by (a station's
+// number would only take room in the line); the variants asked; the
+// sources.
+explain::Naming NamingOf(const plan::RunPlan& plan, const SourceEnd& source) {
+  explain::Naming naming;
+  for (const auto& [number, info] : source.stations) {
+    if (!info.name.empty()) naming.places[number] = info.name;
+  }
+  for (const plan::PlaceAsked& place : plan.places) naming.places[place.number] = place.name;
+  naming.variants = plan.options.variants;
+  naming.source = source.pictureSource;
+  return naming;
 }
 
 // The index of a variant in the order asked.
@@ -244,6 +283,14 @@ class Odds : public Product {
       std::fputs(WithPlace(summaries::OddsCsv(day, Normal(day), NormalYears(day)), places, day.station).c_str(),
                  out_);
     }
+  }
+  void WriteText(const SourceEnd& source) override {
+    std::vector<summaries::DayOdds> odds;
+    for (const auto& [key, day] : days_) odds.push_back(day);
+    std::fputs(explain::OddsLines(odds, [this](const summaries::DayOdds& day) { return Normal(day); },
+                                  NamingOf(plan_, source))
+                   .c_str(),
+               out_);
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
     if (plan_.map) {
@@ -458,6 +505,12 @@ class OddsCheck : public Product {
       for (const summaries::OddsSummary& row : summary_)
         std::fputs(WithPlace(summaries::OddsCheck::Csv(row), places, row.station).c_str(), out_);
     }
+  }
+  void WriteText(const SourceEnd& source) override {
+    summary_ = check_.Summary();
+    std::fputs(
+        explain::OddsCheckLines(summary_, plan_.check.from, plan_.check.to, NamingOf(plan_, source)).c_str(),
+        out_);
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
     DrawOddsCheck(picture, summary_, plan_.places.front().name, plan_.check.from, plan_.check.to,

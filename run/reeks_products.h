@@ -28,6 +28,9 @@ class Product {
   virtual void AddOdds(const summaries::LoggedOdds&) {}
   // Writes what is not written yet of the CSV.
   virtual void WriteCsv() = 0;
+  // Writes, instead of the CSV, the answer in plain Dutch (--uitleg), its
+  // places named and its sources said as `source` gives them.
+  virtual void WriteText(const SourceEnd& source) = 0;
   // Has the drawer make the picture into `picture`'s temporary file.
   virtual void Draw(const care::OutputFile& picture, const SourceEnd& source) = 0;
   // Keeps what the run keeps besides its outputs (the odds' log), once its

@@ -223,6 +223,25 @@ class Kansen(unittest.TestCase):
     def answers_asked(self):
         return [r for r in self.ensemble.requests if r["path"] == "/v1/ensemble"]
 
+    def test_explained_the_odds_are_those_of_the_csv(self):
+        rows = rows_of(self.odds("--station", "260", "--versie", "alle", "--dagen", "4"))
+        shown = self.odds("--station", "260", "--versie", "alle", "--dagen", "4", "--uitleg",
+                          now=NOW + datetime.timedelta(minutes=1)).stdout.decode().splitlines()
+        self.assertEqual(shown[0], "Kansen, De Bilt, 10 jun 2026 t/m 13 jun 2026")
+        self.assertLessEqual(max(len(line) for line in shown), 100)
+        days = [line for line in shown if re.match(r"(ma|di|wo|do|vr|za|zo) \d", line)]
+        self.assertEqual(len(days), len(rows))
+        whole = lambda text: "%d %%" % int(float(text) + 0.5)
+        for line, row in zip(days, sorted(rows, key=lambda r: ["nmb", "wol", "zon"].index(r["versie"]))):
+            with self.subTest(day=row["datum"], variant=row["versie"]):
+                shares = [float(row["kans_%d" % g]) for g in range(1, 11)]
+                likely = [g for g in range(1, 11) if shares[g - 1] == max(shares)]
+                median = int(row["mediaan"])
+                likely = min(likely, key=lambda g: (abs(g - median), g))
+                spread = "" if row["laagste"] == row["hoogste"] else " (%s t/m %s)" % (row["laagste"], row["hoogste"])
+                self.assertTrue(line.endswith("  meest waarschijnlijk %d%s · kans op 7 of hoger %s, normaal %s" % (
+                    likely, spread, whole(row["kans_7_of_hoger"]), whole(row["normaal_7_of_hoger"]))), line)
+
     def test_the_request_follows_the_documentation_and_is_kept_an_hour(self):
         first = self.odds("--station", "de bilt", "--versie", "zon", "--dagen", "2").stdout
         [meta, request] = self.ensemble.requests

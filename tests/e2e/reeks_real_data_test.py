@@ -10,6 +10,7 @@ import datetime
 import fractions
 import io
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -132,6 +133,62 @@ class RealKnmiFiles(unittest.TestCase):
                     self.assertEqual([int(cost) for cost in costs], expected, row)
                     self.assertEqual(int(row["dagwaarde"]), max(1, 10 - sum(expected)), row)
             self.assertGreater(graded, 0, record)
+
+    def test_explained_days_say_what_the_csv_says(self):
+        args = ["--versie", "alle", self.de_bilt]
+        rows = self.rows(self.run_program(*args))
+        done = self.run_program(*args, "--uitleg")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        text = done.stdout.decode("utf-8")
+        lines = text.splitlines()
+        self.assertEqual(lines[0], "De Bilt, 1 jan 2021 t/m 26 mei 2025")
+        self.assertEqual(lines[-1], "Bron: KNMI, uurgegevens van het weer in Nederland (open data, CC0)")
+        self.assertLessEqual(max(len(line) for line in lines), 100)
+        days = [line for line in lines if re.match(r"(ma|di|wo|do|vr|za|zo) \d", line)]
+        # The CSV's rows by variant, in the order asked, each a line.
+        in_order = [row for variant in ("nmb", "wol", "zon") for row in rows if row["versie"] == variant]
+        self.assertEqual(len(days), len(in_order))
+        months = ["jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec"]
+        units = {"nmb": ["/8", " Bft", " uur", " uur"], "wol": ["/8", " Bft", " min", " uur"],
+                 "zon": [" %", " Bft", " uur", " uur"]}
+        for line, row in zip(days, in_order):
+            with self.subTest(day=row["datum"], variant=row["versie"]):
+                year, month, day = (int(part) for part in row["datum"].split("-"))
+                self.assertTrue(line.startswith("%s %d %s %d  " % (
+                    "ma di wo do vr za zo".split()[datetime.date(year, month, day).weekday()], day,
+                    months[month - 1], year)), line)
+                rest = line.split("  ", 1)[1].strip()
+                if row["dagwaarde"] == "":
+                    self.assertTrue(rest.startswith("geen dagwaarde") or rest == row["ontbreekt"], line)
+                    continue
+                grade, *fields = rest.split(" · ")
+                self.assertEqual(grade, row["dagwaarde"])
+                for words, field, unit in zip(fields, FIELDS, units[row["versie"]]):
+                    cost = int(row["aftrek_" + field])
+                    value = row[field].replace(".", ",") + unit
+                    self.assertEqual(words.strip().split(" ", 1)[1],
+                                     value + (" \u2212%d" % cost if cost else ""), line)
+
+    def test_explained_periods_say_what_the_csv_says(self):
+        rows = self.rows(self.run_program("--overzicht", "seizoen", self.de_bilt))
+        done = self.run_program("--overzicht", "seizoen", "--uitleg", self.de_bilt)
+        lines = done.stdout.decode("utf-8").splitlines()
+        self.assertEqual(lines[0], "Gemiddelde dagwaarde per seizoen, De Bilt")
+        periods = lines[1:1 + len(rows)]
+        self.assertLessEqual(max(len(line) for line in lines), 100)
+        plural = {"winter": "winters", "lente": "lentes", "zomer": "zomers", "herfst": "herfsten"}
+        for line, row in zip(periods, rows):
+            with self.subTest(period=row["periode"]):
+                year, season = row["periode"].split("-")
+                named = "winter %d/%s" % (int(year) - 1, year[2:]) if season == "winter" else season + " " + year
+                self.assertEqual(line.split("  ")[0].strip(), named)
+                self.assertIn("  " + row["gemiddelde"].replace(".", ",") + "  ", line)
+                if not row["rang"]:
+                    self.assertIn("niet volledig: %s van de " % row["gescoord"], line)
+                    continue
+                rank, of = int(row["rang"]), int(row["van"])
+                said = "de beste" if rank == 1 else "de slechtste" if rank == of else "de %de" % rank
+                self.assertTrue(line.endswith("%s van de %d %s" % (said, of, plural[season])), line)
 
     def test_a_real_out_of_range_value_spoils_only_its_hour(self):
         done = self.run_program("--versie", "alle", self.woensdrecht)

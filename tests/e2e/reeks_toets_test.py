@@ -12,6 +12,7 @@ import datetime
 import decimal
 import io
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -133,6 +134,32 @@ class Toets(unittest.TestCase):
                       - datetime.timedelta(days=int(day["vooruit"]) + 1)).isoformat()
             if (day["versie"], before) in observed:
                 self.assertEqual(day["gisteren"], observed[(day["versie"], before)])
+
+    def test_explained_the_hit_rates_are_those_of_the_csv(self):
+        rows = rows_of(self.run_program(*WINDOW, "--dagen", "3", "--versie", "alle"))
+        done = self.run_program(*WINDOW, "--dagen", "3", "--versie", "alle", "--uitleg")
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        lines = done.stdout.decode().splitlines()
+        self.assertTrue(lines[0].startswith("Hoe vaak de verwachte dagwaarde klopte, De Bilt, "), lines[0])
+        self.assertLessEqual(max(len(line) for line in lines), 100)
+        said = [line for line in lines if " vooruit  " in line]
+
+        whole = lambda text: "%d %%" % int(float(text) + 0.5)
+        forecasts = [row for row in rows if row["bron"] == "verwachting"]
+        self.assertEqual(len(said), len(forecasts))
+        for line, row in zip(said, forecasts):
+            [reference] = [other for other in rows if other["bron"] == "gisteren" and
+                           (other["versie"], other["vooruit"]) == (row["versie"], row["vooruit"])]
+            lead = int(row["vooruit"])
+            self.assertEqual(re.sub(r"vooruit +", "vooruit  ", line), "%d %s vooruit  %s gelijk, %s hoogstens 1 ernaast (gisteren: %s en %s), %s dagen" % (
+                lead, "dag" if lead == 1 else "dagen", whole(row["gelijk"]), whole(row["binnen_1"]),
+                whole(reference["gelijk"]), whole(reference["binnen_1"]), row["dagen"]))
+        self.assertEqual([line for line in lines if line.endswith("versie")],
+                         ["NMB-versie", "Weer Online-versie", "Zonneschijnversie"])
+        refused = self.run_program(*WINDOW, "--uitleg", "--per-dag")
+        self.assertEqual(refused.returncode, 2)
+        self.assertIn("--uitleg zegt de cijfers van --toets in woorden, niet de dagen zelf",
+                      refused.stderr.decode())
 
     def test_refused_runs_leave_their_days_missing_said_once(self):
         self.runs.archive_start = "2023-12-30"

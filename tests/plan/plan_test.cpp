@@ -115,6 +115,9 @@ TEST(Plan, refuses_what_does_not_go_together) {
       {{"--verwachting", "--station", "260", "--tot", "2026-12-22"},
        "--tot ligt buiten de dagen van de verwachting (2026-12-15 t/m 2026-12-21); met --dagen 8 komt die dag "
        "erbij (nu 7, hoogstens 16)"},
+      {{kFile, "--uitleg", "--rekenblad"}, "--uitleg schrijft tekst, geen CSV: het gaat niet samen met --rekenblad"},
+      {{"--toets", "--station", "260", "--uitleg", "--per-dag"},
+       "--uitleg zegt de cijfers van --toets in woorden, niet de dagen zelf: laat --per-dag weg"},
       {{kFile, "--overzicht", "week"},
        "onbekende periode 'week' bij --overzicht (jaar, seizoen of maand)"},
       {{kFile, "--station", "260", "--station", "280", "--plaatje", "k.png"},
