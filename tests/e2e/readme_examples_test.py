@@ -37,7 +37,8 @@ def examples(text):
         indent, command = match.groups()
         shown = []
         for following in lines[i + 1:]:
-            if not following.startswith(indent) or not following.strip():
+            # A line of the indent alone is an empty line of the output.
+            if not following.startswith(indent) or (not following.strip() and following != indent):
                 break
             shown.append(following[len(indent):])
         found.append((command, shown))
