@@ -3,8 +3,9 @@
 // that only drawing pulls in Qt's graphics libraries:
 //
 //   dagwaarde-kalender BESTAND --rijen N [--naam NAAM] [--doel NAAM] [--bron TEKST]
-//   standard input: "station,datum,versie,dagwaarde", then N rows such as
-//   "260,2024-06-21,nmb,7" (an empty score: a value was missing).
+//   standard input: "station,datum,versie,dagwaarde,aftrek_nbw,aftrek_wind,
+//   aftrek_neerslag,aftrek_mist", then N rows such as "260,2024-06-21,nmb,7,
+//   2,1,0,0" (an empty score: a value was missing; then no costs).
 //
 //   dagwaarde-kalender BESTAND --staven --station S --rijen N [--naam NAAM] [--doel NAAM]
 //                      [--bron TEKST]

@@ -27,9 +27,15 @@ inline constexpr signed char kNoRow = -2;
 inline constexpr signed char kUnknown = -1;
 inline constexpr signed char kMissing = 0;
 
+// What each field cost on a day, by slot; kNoCost for a day without a grade.
+inline constexpr signed char kNoCost = -1;
+using DayCosts = std::array<signed char, 4>;
+inline constexpr DayCosts kNoCosts{kNoCost, kNoCost, kNoCost, kNoCost};
+
 struct VariantScores {
   scoring::TScoreVariant variant = scoring::TScoreVariant::svNMB;
   std::vector<signed char> byDay;  // from the period's first day on
+  std::vector<DayCosts> costsByDay{};  // likewise
 };
 
 struct CalendarData {

@@ -19,7 +19,20 @@ struct Row {
   QDate date;
   TScoreVariant variant;
   signed char score;
+  DayCosts costs;
 };
+
+// A day's costs: four of 0 to 4 points, or none at all (a day without a
+// grade); anything else cannot be.
+std::optional<DayCosts> CostsOf(const std::array<QByteArray, 4>& texts) {
+  if (std::all_of(texts.begin(), texts.end(), [](const QByteArray& t) { return t.isEmpty(); })) return kNoCosts;
+  DayCosts costs{};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i].size() != 1 || texts[i][0] < '0' || texts[i][0] > '4') return std::nullopt;
+    costs[i] = static_cast<signed char>(texts[i][0] - '0');
+  }
+  return costs;
+}
 
 std::optional<TScoreVariant> VariantOf(QStringView code) {
   if (code == u"nmb") return TScoreVariant::svNMB;
@@ -325,9 +338,12 @@ std::vector<Row> ReadRows(const QByteArray& input, qsizetype expected) {
                    QDate::fromString(QString::fromLatin1(field(kDayRow["datum"])), Qt::ISODate);
                const auto variant = VariantOf(QString::fromLatin1(field(kDayRow["versie"])));
                const auto score = ScoreOf(QString::fromLatin1(field(kDayRow["dagwaarde"])));
-               if (!Whole(fields, kDayRow) || !stationOk || !date.isValid() || !variant || !score)
+               const auto costs = CostsOf({field(kDayRow["aftrek_nbw"]), field(kDayRow["aftrek_wind"]),
+                                           field(kDayRow["aftrek_neerslag"]), field(kDayRow["aftrek_mist"])});
+               if (!Whole(fields, kDayRow) || !stationOk || !date.isValid() || !variant || !score || !costs ||
+                   ((*costs)[0] == kNoCost) != (*score < 1))
                  Unreadable(line);
-               rows.push_back({station, date, *variant, *score});
+               rows.push_back({station, date, *variant, *score, *costs});
              });
   return rows;
 }
@@ -353,11 +369,16 @@ CalendarData ReadDays(const QByteArray& input, qsizetype expected, const QString
     if (!known) data.variants.push_back({row.variant, {}});
   }
   const auto days = static_cast<std::size_t>(data.first.daysTo(data.last) + 1);
-  for (VariantScores& scores : data.variants) scores.byDay.assign(days, kNoRow);
+  for (VariantScores& scores : data.variants) {
+    scores.byDay.assign(days, kNoRow);
+    scores.costsByDay.assign(days, kNoCosts);
+  }
   for (const Row& row : rows) {
     auto scores = std::find_if(data.variants.begin(), data.variants.end(),
                                [&](const auto& v) { return v.variant == row.variant; });
-    scores->byDay[static_cast<std::size_t>(data.first.daysTo(row.date))] = row.score;
+    const auto day = static_cast<std::size_t>(data.first.daysTo(row.date));
+    scores->byDay[day] = row.score;
+    scores->costsByDay[day] = row.costs;
   }
   return data;
 }

@@ -12,6 +12,7 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cerrno>
 
@@ -73,21 +74,59 @@ QString KnmiSource() {
   return QStringLiteral("Bron: KNMI, uurgegevens van het weer in Nederland (open data, CC0)");
 }
 
-void DrawHeading(QPainter& painter, int left, int top, const QString& title, const QString& source) {
-  painter.setPen(Qt::black);
-  painter.setFont(PictureFont(22, true));
-  painter.drawText(left, top + 20, title);
-  painter.setFont(PictureFont(15));
-  painter.setPen(QColor(0x40, 0x40, 0x40));
-  painter.drawText(left, top + 44, source.isEmpty() ? KnmiSource() : source);
-  painter.setPen(Qt::black);
-}
 
 QString PlaceText(int station, const QString& name) {
   if (name.startsWith(QStringLiteral("plaats "))) return name;
   QString text = QStringLiteral("station %1").arg(station);
   if (!name.isEmpty()) text += u' ' + name;
   return text;
+}
+
+namespace {
+
+// The source line's lines within `width`, broken between words.
+QStringList SourceLines(const QString& source, int width) {
+  const QFontMetrics metrics(PictureFont(15));
+  QStringList lines;
+  QString line;
+  for (const QString& word : (source.isEmpty() ? KnmiSource() : source).split(u' ')) {
+    const QString longer = line.isEmpty() ? word : line + u' ' + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+constexpr int kSourceLineHeight = 20;
+
+}  // namespace
+
+int HeadingHeightWithin(const QString& source, int width) {
+  return kHeadingHeight + (static_cast<int>(SourceLines(source, width).size()) - 1) * kSourceLineHeight;
+}
+
+void DrawHeadingWithin(QPainter& painter, int left, int top, const QString& title, const QString& source,
+                       int width) {
+  painter.setPen(Qt::black);
+  painter.setFont(PictureFont(22, true));
+  painter.drawText(left, top + 20, title);
+  painter.setFont(PictureFont(15));
+  painter.setPen(QColor(0x40, 0x40, 0x40));
+  int baseline = top + 44;
+  for (const QString& line : SourceLines(source, width)) {
+    painter.drawText(left, baseline, line);
+    baseline += kSourceLineHeight;
+  }
+  painter.setPen(Qt::black);
+}
+
+void DrawHeading(QPainter& painter, int left, int top, const QString& title, const QString& source) {
+  DrawHeadingWithin(painter, left, top, title, source, std::numeric_limits<int>::max());
 }
 
 int HeadingWidth(const QString& title, const QString& source) {

@@ -57,6 +57,11 @@ inline constexpr int kHeadingHeight = 56;
 void DrawHeading(QPainter& painter, int left, int top, const QString& title, const QString& source);
 // The width the heading takes, so that a picture can be as wide.
 [[nodiscard]] int HeadingWidth(const QString& title, const QString& source);
+// The same heading kept within `width` where its source line is wider: that
+// line broken between words. The height it takes, and the drawing.
+[[nodiscard]] int HeadingHeightWithin(const QString& source, int width);
+void DrawHeadingWithin(QPainter& painter, int left, int top, const QString& title, const QString& source,
+                       int width);
 
 // Writes `draw`'s picture of `size` in place at `path`, as PNG or SVG by
 // its extension (the caller makes the file whole or not at all). Returns

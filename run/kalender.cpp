@@ -88,6 +88,11 @@ void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>&
     fields[kDayRow["versie"]] = records::VariantCode(row.variant);
     // "-": a gap in the record, told apart from a day that lacks a value.
     fields[kDayRow["dagwaarde"]] = row.noData && row.score.empty() ? "-" : row.score;
+    if (row.costs) {
+      constexpr std::array kCostAt{kDayRow["aftrek_nbw"], kDayRow["aftrek_wind"], kDayRow["aftrek_neerslag"],
+                                   kDayRow["aftrek_mist"]};
+      for (const scoring::Slot slot : scoring::kSlots) fields[kCostAt[slot]] = std::to_string((*row.costs)[slot]);
+    }
     lines.push_back(kDayRow.Line(fields));
   }
   HandToDrawer(picture, {"--naam", name}, kDayRow.Header(), lines, source);

@@ -25,6 +25,7 @@ struct PictureRow {
   scoring::TScoreVariant variant;
   std::string score;
   bool noData = false;  // the record has no hours of the day at all
+  std::optional<scoring::FieldCosts> costs{};  // where the day has a grade
 };
 
 // Hands the day scores to the drawing program, which writes `picture`'s

@@ -87,7 +87,7 @@ class DayRows : public Product {
     }
     if (keepForPicture_) {
       const bool noData = row.missing == records::kNoData || row.missing == records::kNoDataYet;
-      pictureRows_.push_back({row.station, row.date, row.variant, row.score, noData});
+      pictureRows_.push_back({row.station, row.date, row.variant, row.score, noData, row.costs});
     }
   }
   void WriteCsv() override { csv_.Flush(); }

@@ -46,9 +46,13 @@ struct DrawerRow {
   }
 };
 
-// A calendar's day: "260,2024-06-21,nmb,7"; an empty grade: a value was
-// missing, "?": a value out of its range, "-": no hours of the day at all.
-inline constexpr DrawerRow<4> kDayRow{{"station", "datum", "versie", "dagwaarde"}};
+// A calendar's day: "260,2024-06-21,nmb,7,2,1,0,0"; an empty grade: a value
+// was missing, "?": a value out of its range, "-": no hours of the day at
+// all. Then what each field cost, empty for a day without a grade.
+inline constexpr DrawerRow<8> kDayRow{{"station", "datum", "versie", "dagwaarde", "aftrek_nbw", "aftrek_wind",
+                                       "aftrek_neerslag", "aftrek_mist"}};
+inline constexpr std::array<std::string_view, 4> kCostFields{"aftrek_nbw", "aftrek_wind", "aftrek_neerslag",
+                                                             "aftrek_mist"};
 
 // An overview's period, drawn as a bar: the mean as the CSV shows it and to
 // two decimals, its rank among how many: "nmb,2024-zomer,6.6,6.62,2,4".

@@ -334,6 +334,35 @@ class CalendarTest : public QObject {
     QVERIFY(!calendar::IsShortSpan(Data(QDate(2024, 1, 1), {std::vector<signed char>(32, 5)})));
   }
 
+  // Under each day's grade what each field cost, by the legend's letters;
+  // the fields that cost nothing are left out, four costs take two lines.
+  // A long source line breaks, so that the picture is as wide as its days.
+  void a_week_says_what_each_field_cost() {
+    CalendarData data = Data(QDate(2026, 12, 14), {{6, 1, 10}, {7, 1, 10}});
+    data.variants[1].variant = TScoreVariant::svZon;
+    for (calendar::VariantScores& scores : data.variants) {
+      scores.costsByDay = {{3, 1, 0, 0}, {3, 3, 4, 2}, {0, 0, 0, 0}};
+    }
+    data.source = QStringLiteral("Bron: verwachting van 14 dec 2026 06:00 UT, Open-Meteo (CC BY 4.0), modellen "
+                                 "KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en ECMWF IFS (daarna)");
+    const QStringList texts = Drawn([&](const QString& svg) { return calendar::Save(data, svg); });
+    const auto cost = [](const char* field, int points) {
+      return QString::fromUtf8(field) + QStringLiteral("\u2009\u2212") + QString::number(points);
+    };
+    const auto line = [](const QString& a, const QString& b) { return a + QStringLiteral("  ") + b; };
+    for (const QString& expected : {line(cost("b", 3), cost("w", 1)), line(cost("b", 3), cost("w", 3)),
+                                    line(cost("n", 4), cost("m", 2)), line(cost("z", 3), cost("w", 1)),
+                                    line(cost("z", 3), cost("w", 3))}) {
+      QVERIFY2(texts.contains(expected), qPrintable(expected));
+    }
+    QVERIFY(!texts.join(u'|').contains(cost("", 0)));
+    QVERIFY(texts.contains(QStringLiteral("Onder de dagwaarde wat elk veld kostte: b bewolking (z zonneschijn), "
+                                          "w wind, n neerslag, m mist; een veld dat niets kostte, staat er niet")));
+    QCOMPARE(calendar::WeekSize(data).width(), 2 * 24 + 7 * 112 + 6 * 6);
+    QVERIFY(texts.contains(QStringLiteral("KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en ECMWF IFS (daarna)")) ||
+            texts.join(u' ').contains(data.source));
+  }
+
   // Thirty days wrap into rows of weeks, Monday in the first column.
   void a_month_wraps_into_weeks_from_monday_to_sunday() {
     const CalendarData data = Data(QDate(2024, 7, 1), {std::vector<signed char>(30, 6)});  // a Monday

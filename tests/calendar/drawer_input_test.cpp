@@ -38,8 +38,8 @@ class DrawerInputTest : public QObject {
   // A calendar's days: a score, a missing value, one out of range and one
   // without any hours, in the variants they come with; one station only.
   void days_become_a_calendar() {
-    const QByteArray input = Input(summaries::kDayRow, {"260,2024-06-21,nmb,7", "260,2024-06-23,nmb,",
-                                                        "260,2024-06-23,zon,?", "260,2024-06-21,zon,-"});
+    const QByteArray input = Input(summaries::kDayRow, {"260,2024-06-21,nmb,7,2,1,0,0", "260,2024-06-23,nmb,,,,,",
+                                                        "260,2024-06-23,zon,?,,,,", "260,2024-06-21,zon,-,,,,"});
     const calendar::CalendarData data = calendar::ReadDays(input, 4, QStringLiteral("De Bilt"));
     QCOMPARE(data.station, 260);
     QCOMPARE(data.first, QDate(2024, 6, 21));
@@ -48,11 +48,13 @@ class DrawerInputTest : public QObject {
     QCOMPARE(data.variants[0].byDay, (std::vector<signed char>{7, calendar::kNoRow, calendar::kMissing}));
     QCOMPARE(data.variants[1].byDay[2], calendar::kUnknown);
     QCOMPARE(data.variants[1].byDay[0], calendar::kNoData);
+    QCOMPARE(data.variants[0].costsByDay,
+             (std::vector<calendar::DayCosts>{{2, 1, 0, 0}, calendar::kNoCosts, calendar::kNoCosts}));
   }
 
   // Every way the input can be wrong is said, with the line where it is.
   void wrong_input_is_said() {
-    const QByteArray day = "260,2024-06-21,nmb,7";
+    const QByteArray day = "260,2024-06-21,nmb,7,2,1,0,0";
     const struct {
       const char* what;
       QByteArray input;
@@ -63,9 +65,14 @@ class DrawerInputTest : public QObject {
         {"a row fewer", Input(summaries::kDayRow, {day}), 2, "1 rijen ontvangen, 2 verwacht"},
         {"no rows", Input(summaries::kDayRow, {}), 0, "geen dagen om te tekenen"},
         {"a field more", Input(summaries::kDayRow, {day, day + ",1"}), 2, "onleesbare regel 3"},
-        {"a grade of 11", Input(summaries::kDayRow, {"260,2024-06-21,nmb,11"}), 1, "onleesbare regel 2"},
-        {"no such date", Input(summaries::kDayRow, {"260,2024-02-30,nmb,7"}), 1, "onleesbare regel 2"},
-        {"two stations", Input(summaries::kDayRow, {day, "280,2024-06-21,nmb,7"}), 2,
+        {"a grade of 11", Input(summaries::kDayRow, {"260,2024-06-21,nmb,11,,,,"}), 1, "onleesbare regel 2"},
+        {"no such date", Input(summaries::kDayRow, {"260,2024-02-30,nmb,7,2,1,0,0"}), 1, "onleesbare regel 2"},
+        {"a cost of 5", Input(summaries::kDayRow, {"260,2024-06-21,nmb,7,5,1,0,0"}), 1, "onleesbare regel 2"},
+        {"three costs", Input(summaries::kDayRow, {"260,2024-06-21,nmb,7,2,1,0,"}), 1, "onleesbare regel 2"},
+        {"a grade without costs", Input(summaries::kDayRow, {"260,2024-06-21,nmb,7,,,,"}), 1, "onleesbare regel 2"},
+        {"costs without a grade", Input(summaries::kDayRow, {"260,2024-06-21,nmb,,0,0,0,0"}), 1,
+         "onleesbare regel 2"},
+        {"two stations", Input(summaries::kDayRow, {day, "280,2024-06-21,nmb,7,2,1,0,0"}), 2,
          "een plaatje toont één station; kies er één met --station"},
     };
     for (const auto& c : cases) {

@@ -343,8 +343,11 @@ class Forecast(unittest.TestCase):
         texts = [node.firstChild.data for node in drawn.getElementsByTagName("text")
                  if node.firstChild is not None]
         now = datetime.datetime.now(datetime.timezone.utc)
-        source = [text for text in texts if text.startswith("Bron: verwachting van ")]
-        self.assertEqual(len(source), 1, texts)
+        # The source line, broken within the week's width: its lines up to
+        # the legend.
+        starts = [i for i, text in enumerate(texts) if text.startswith("Bron: verwachting van ")]
+        self.assertEqual(len(starts), 1, texts)
+        source = [" ".join(texts[starts[0]:texts.index("Dagwaarde:")])]
         months = ("jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec")
         self.assertIn("%d %s %d" % (now.day, months[now.month - 1], now.year), source[0])
         self.assertTrue(source[0].endswith(

@@ -31,11 +31,15 @@ STATIONS = [(260, 52.100, 5.180, "De Bilt"), (310, 51.442, 3.596, "Vlissingen"),
 
 
 def day_rows(first, days):
-    rows = ["station,datum,versie,dagwaarde"]
+    rows = ["station,datum,versie,dagwaarde,aftrek_nbw,aftrek_wind,aftrek_neerslag,aftrek_mist"]
     for n in range(days):
         day = first + datetime.timedelta(days=n)
         grade = "" if n % 37 == 5 else ("?" if n % 53 == 7 else str(1 + n * 7 % 10))
-        rows.append("260,%s,nmb,%s" % (day.isoformat(), grade))
+        # What each field cost: 10 minus the grade, spread over the fields.
+        off = 10 - int(grade) if grade.isdigit() else None
+        costs = ",,," if off is None else ",".join(str(c) for c in (min(off, 3), min(max(off - 3, 0), 3),
+                                                                   min(max(off - 6, 0), 4), 0))
+        rows.append("260,%s,nmb,%s,%s" % (day.isoformat(), grade, costs))
     return rows, ["--naam", "De Bilt"]
 
 
