@@ -2,6 +2,8 @@
 // dagwaarde-reeks --plaatje, which hands it the scores on standard input, so
 // that only drawing pulls in Qt's graphics libraries:
 //
+//   Every form also takes --weekend: each title then begins "Het weekend: ".
+//
 //   dagwaarde-kalender BESTAND --rijen N [--naam NAAM] [--doel NAAM] [--bron TEKST]
 //   standard input: "station,datum,versie,dagwaarde,aftrek_nbw,aftrek_wind,
 //   aftrek_neerslag,aftrek_mist", then N rows such as "260,2024-06-21,nmb,7,
@@ -162,13 +164,15 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption to(QStringLiteral("tot"), QString(), QStringLiteral("datum"));
   const QCommandLineOption odds(QStringLiteral("kansen"), QString());
   const QCommandLineOption map(QStringLiteral("kaart"), QString(), QStringLiteral("soort"));
-  parser.addOptions({rowCount, name, target, bars, station, source, check, from, to, odds, map});
+  const QCommandLineOption weekend(QStringLiteral("weekend"), QString());
+  parser.addOptions({rowCount, name, target, bars, station, source, check, from, to, odds, map, weekend});
   parser.addPositionalArgument(QStringLiteral("bestand"), QString());
   if (!parser.parse(QGuiApplication::arguments()) || parser.positionalArguments().size() != 1 ||
       !parser.isSet(rowCount)) {
     Fail(QStringLiteral("gebruik: dagwaarde-kalender BESTAND --rijen N [--naam NAAM]"));
   }
   const QString path = parser.positionalArguments().front();
+  if (parser.isSet(weekend)) calendar::SetTitleLead(QStringLiteral("Het weekend: "));
   QString error;
   // "1 jun 2026 t/m 30 jun 2026" of the checks.
   const auto period = [&] {

@@ -301,6 +301,7 @@ MapData ReadMaps(const QByteArray& input, qsizetype expected, const QString& kin
                  spot.cellKm = cell.toDouble(&cellOk);
                  cellOk = cellOk && spot.cellKm >= 1 && spot.cellKm <= 100;
                }
+               spot.note = QString::fromUtf8(field(kMapRow["notitie"]));
                // The name is the rest of the line.
                static_assert(kMapRow["naam"] + 1 == kMapRow.names.size());
                const auto first = static_cast<qsizetype>(kMapRow["naam"]);

@@ -394,7 +394,9 @@ void DrawBest(QPainter& painter, QPointF corner, MapKind kind, const std::vector
 
 QString LabelText(MapKind kind, const MapSpot& spot) {
   QString suffix;
-  if (kind == MapKind::kMean && spot.graded >= 0) {
+  if (!spot.note.isEmpty()) {
+    suffix = QStringLiteral(" · ") + spot.note;
+  } else if (kind == MapKind::kMean && spot.graded >= 0) {
     suffix = QStringLiteral(" · %1 %2").arg(spot.graded).arg(spot.graded == 1 ? u"dag" : u"dagen");
   }
   // A long name is shortened, so that it stays within its map.
@@ -655,7 +657,16 @@ double DrawLegend(QPainter* painter, const MapData& data) {
     x = say(x + kDiscRadius + 4,
             QStringLiteral("onvolledig: minder dan 90 % van de dagen heeft een dagwaarde; telt niet "
                            "mee voor Het mooist"));
-    if (data.kind == MapKind::kMean) say(x + 18, QStringLiteral("92 dagen: zoveel dagen hadden een dagwaarde"));
+    const bool noted = std::any_of(data.variants.begin(), data.variants.end(), [](const auto& variant) {
+      return std::any_of(variant.panels.begin(), variant.panels.end(), [](const MapPanel& panel) {
+        return std::any_of(panel.spots.begin(), panel.spots.end(),
+                           [](const MapSpot& spot) { return !spot.note.isEmpty(); });
+      });
+    });
+    if (data.kind == MapKind::kMean) {
+      say(x + 18, noted ? QStringLiteral("za 6 · zo 8: de dagwaarde van elke dag")
+                        : QStringLiteral("92 dagen: zoveel dagen hadden een dagwaarde"));
+    }
   }
   if (cellKm > 0) return widest;
   y += kLegendLine;

@@ -41,6 +41,7 @@ struct MapSpot {
   // A place of the grid: its cell's size in km (0: a station or place of
   // its own); its name is the station or place it lies nearest.
   double cellKm = 0;
+  QString note{};  // said after the name: a weekend's mean gives its days, "za 6 · zo 8"
 };
 
 // On the odds' maps: 1 where the chance is above its month's normal, -1

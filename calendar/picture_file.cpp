@@ -104,7 +104,15 @@ QStringList SourceLines(const QString& source, int width) {
 
 constexpr int kSourceLineHeight = 20;
 
+QString& TitleLead() {
+  static QString lead;
+  return lead;
+}
+
 }  // namespace
+
+void SetTitleLead(const QString& lead) { TitleLead() = lead; }
+QString Titled(const QString& title) { return TitleLead() + title; }
 
 int HeadingHeightWithin(const QString& source, int width) {
   return kHeadingHeight + (static_cast<int>(SourceLines(source, width).size()) - 1) * kSourceLineHeight;
@@ -114,7 +122,7 @@ void DrawHeadingWithin(QPainter& painter, int left, int top, const QString& titl
                        int width) {
   painter.setPen(Qt::black);
   painter.setFont(PictureFont(22, true));
-  painter.drawText(left, top + 20, title);
+  painter.drawText(left, top + 20, Titled(title));
   painter.setFont(PictureFont(15));
   painter.setPen(QColor(0x40, 0x40, 0x40));
   int baseline = top + 44;
@@ -130,7 +138,7 @@ void DrawHeading(QPainter& painter, int left, int top, const QString& title, con
 }
 
 int HeadingWidth(const QString& title, const QString& source) {
-  return std::max(QFontMetrics(PictureFont(22, true)).horizontalAdvance(title),
+  return std::max(QFontMetrics(PictureFont(22, true)).horizontalAdvance(Titled(title)),
                   QFontMetrics(PictureFont(15)).horizontalAdvance(source.isEmpty() ? KnmiSource()
                                                                                    : source));
 }
@@ -176,7 +184,7 @@ QString SavePicture(const QString& path, QSize size, const QString& title,
     generator.setOutputDevice(&buffer);
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(), size));
-    generator.setTitle(title);
+    generator.setTitle(Titled(title));
     generator.setDescription(description);
     QPainter painter(&generator);
     draw(painter);

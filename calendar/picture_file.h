@@ -54,6 +54,10 @@ namespace calendar {
 // The top of every picture: the title (what, where, when) and below it
 // the source line (from whom).
 inline constexpr int kHeadingHeight = 56;
+// What every title of this run of the drawer begins with ("Het weekend: "
+// for the weekend); set once, before anything is drawn.
+void SetTitleLead(const QString& lead);
+[[nodiscard]] QString Titled(const QString& title);
 void DrawHeading(QPainter& painter, int left, int top, const QString& title, const QString& source);
 // The width the heading takes, so that a picture can be as wide.
 [[nodiscard]] int HeadingWidth(const QString& title, const QString& source);

@@ -99,6 +99,11 @@ constexpr std::array kOptions{
            "Geef bij --verwachting en --kansen het aantal dagen, vandaag (UT) meegeteld, en bij "
            "--toets hoeveel dagen vooruit; standaard 7, hoogstens 16 (bij --kansen 10).",
            Completion::kNumber),
+    Flag("weekend", 0,
+         "Geef bij --verwachting of --kansen het komende weekend: zaterdag en zondag (op zaterdag "
+         "dit weekend, op zondag alleen nog de zondag), zoals --van en --tot ze zouden geven; met "
+         "--kaart één kaart per versie van het gemiddelde van die dagen, met de dagwaarde van elke "
+         "dag bij de naam. Niet met --van, --tot of --dagen."),
     Flag("toets", 0,
          "Toets de verwachting: zet voor elke dag van --van t/m --tot (standaard de 30 dagen "
          "t/m gisteren, UT) de dagwaarde die eerdere modelruns van het weermodel van het KNMI gaven, "

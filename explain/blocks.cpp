@@ -13,6 +13,8 @@ std::string VariantHeading(scoring::TScoreVariant variant) {
   return heading;
 }
 
+std::string TitleLead(const Naming& naming) { return naming.weekend ? "Het weekend: " : ""; }
+
 std::string SourceLine(const Naming& naming) {
   return naming.source.empty() ? std::string() : '\n' + Wrapped(naming.source);
 }

@@ -43,6 +43,9 @@ std::string ByVariant(const std::vector<Item>& items, const Naming& naming, Late
   return text;
 }
 
+// The start of a title: "Het weekend: " for the weekend, else nothing.
+[[nodiscard]] std::string TitleLead(const Naming& naming);
+
 // The closing line of sources, after a blank line; nothing without one.
 [[nodiscard]] std::string SourceLine(const Naming& naming);
 

@@ -68,7 +68,8 @@ std::string DayLines(const std::vector<records::DayScore>& rows, const Naming& n
   const bool withYear = years.size() > 1;
   std::string text;
   if (first) {
-    text += (onePlace ? PlaceOf(naming, *stations.begin()) + ", " : std::string()) + SpanName(*first, *last) + '\n';
+    text += TitleLead(naming) + (onePlace ? PlaceOf(naming, *stations.begin()) + ", " : std::string()) +
+            SpanName(*first, *last) + '\n';
   }
   text += ByVariant<records::DayScore>(
       rows, naming, [](const records::DayScore& a, const records::DayScore& b) { return a.date < b.date; },

@@ -17,6 +17,7 @@ struct Naming {
   std::map<int, std::string> places;  // by station number: "De Bilt (260)", "Zandvoort"
   std::vector<scoring::TScoreVariant> variants;  // in the order asked
   std::string source;                  // "Bron: ...", the closing line
+  bool weekend = false;                // the days are the coming weekend: the title says so
 };
 
 // The place's name, else "station N".

@@ -56,7 +56,7 @@ std::string OddsLines(const std::vector<summaries::DayOdds>& odds, const NormalO
   const bool onePlace = stations.size() <= 1;
   std::string text;
   if (first) {
-    text += "Kansen, " + (onePlace ? PlaceOf(naming, *stations.begin()) + ", " : std::string()) +
+    text += TitleLead(naming) + "Kansen, " + (onePlace ? PlaceOf(naming, *stations.begin()) + ", " : std::string()) +
             SpanName(*first, *last) + '\n';
   }
   text += ByVariant<summaries::DayOdds>(

@@ -80,6 +80,7 @@ constexpr std::array kOptions{
     OptionRow{"dagen", kForecast | kOdds | kCheck,
               "--plaats en --dagen horen bij --verwachting, --kansen of --toets"},
     OptionRow{"raster", kForecast | kOdds, "--raster hoort bij --verwachting of --kansen"},
+    OptionRow{"weekend", kForecast | kOdds, "--weekend hoort bij --verwachting of --kansen"},
     OptionRow{kFilesOption, kFiles,
               "geef één of meer invoerbestanden (of -), of --ophalen, --verwachting, --kansen of "
               "--toets"},

@@ -161,6 +161,13 @@ void PlanOutputs(const cli::ParsedCommandLine& arguments, RunPlan& plan) {
 
 }  // namespace
 
+Weekend WeekendOf(sys_days today) {
+  const unsigned weekday = std::chrono::weekday{today}.iso_encoding();  // Monday 1 to Sunday 7
+  if (weekday == 7) return {today, today};
+  const sys_days saturday = today + days{6 - weekday};
+  return {saturday, saturday + days{1}};
+}
+
 RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_clock::time_point now,
                  const PlaceLookup& lookup) {
   RunPlan plan;
@@ -195,6 +202,15 @@ RunPlan MakePlan(const cli::ParsedCommandLine& arguments, std::chrono::system_cl
     if (!plan.period) UsageError("onbekende periode '" + *kind + "' bij --overzicht (jaar, seizoen of maand)");
     plan.product = ProductKind::kOverview;
     if (plan.map) CheckPeriodMaps(*plan.period, options.filter);
+  }
+  if (arguments.Has("weekend")) {
+    if (arguments.Has("van") || arguments.Has("tot") || arguments.Has("dagen")) {
+      UsageError("--weekend kiest zelf de dagen: laat --van, --tot en --dagen weg");
+    }
+    const Weekend weekend = WeekendOf(today);
+    options.filter.from = weekend.first;
+    options.filter.to = weekend.last;
+    plan.weekend = true;
   }
   if (plan.source == Mode::kForecast) {
     plan.gridKm = GridSpacing(arguments, "--verwachting", kForecastGrid);

@@ -59,6 +59,7 @@ struct RunPlan {
   std::vector<std::string> notes;
   bool confirmed = false;            // --akkoord
   bool map = false;                  // --kaart: the picture is of maps
+  bool weekend = false;              // --weekend: the coming Saturday and Sunday
 
   // The outputs, their temporary files made: none is an input or the
   // other. Without csv, the CSV goes to standard output; with spreadsheet,
@@ -72,6 +73,15 @@ struct RunPlan {
 
 // The most periods --kaart draws, a map each.
 inline constexpr int kMostPeriodMaps = 12;
+
+// The days of the coming weekend seen from `today`: Saturday and Sunday;
+// on a Saturday this one; on a Sunday that day alone (the Saturday is past,
+// and no forecast has it).
+struct Weekend {
+  std::chrono::sys_days first;
+  std::chrono::sys_days last;
+};
+[[nodiscard]] Weekend WeekendOf(std::chrono::sys_days today);
 
 // Makes the plan of a scoring run (not --help, --version or --stations),
 // with `now` as the present; a --plaats by its name is looked up with

@@ -71,7 +71,8 @@ void HandToDrawer(const care::OutputFile& picture, std::vector<std::string> argu
 // Hands the scores to the drawing program, which writes `picture`'s
 // temporary file, and waits for it.
 void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>& rows,
-                 const std::map<int, records::StationInfo>& stations, const std::string& source) {
+                 const std::map<int, records::StationInfo>& stations, const std::string& source,
+                 bool weekend) {
   if (rows.empty()) throw std::runtime_error("geen dagen om te tekenen");
   if (std::any_of(rows.begin(), rows.end(),
                   [&](const PictureRow& row) { return row.station != rows.front().station; })) {
@@ -95,7 +96,9 @@ void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>&
     }
     lines.push_back(kDayRow.Line(fields));
   }
-  HandToDrawer(picture, {"--naam", name}, kDayRow.Header(), lines, source);
+  std::vector<std::string> arguments{"--naam", name};
+  if (weekend) arguments.emplace_back("--weekend");
+  HandToDrawer(picture, arguments, kDayRow.Header(), lines, source);
 }
 
 
@@ -187,7 +190,7 @@ std::string OddsPictureSource(std::chrono::system_clock::time_point made,
 }
 
 void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& odds,
-              const std::string& stationName, const std::string& source) {
+              const std::string& stationName, const std::string& source, bool weekend) {
   if (odds.empty()) throw std::runtime_error("geen dagen om te tekenen");
   using summaries::kOddsRow;
   std::vector<std::string> lines;
@@ -204,8 +207,10 @@ void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& od
     if (normal != nullptr) fields[kOddsRow["normaal_jaren"]] = std::to_string(years);
     lines.push_back(kOddsRow.Line(fields));
   }
-  HandToDrawer(picture, {"--kansen", "--station", std::to_string(odds.front().odds.station), "--naam", stationName},
-               kOddsRow.Header(), lines, source);
+  std::vector<std::string> arguments{"--kansen", "--station", std::to_string(odds.front().odds.station), "--naam",
+                                     stationName};
+  if (weekend) arguments.emplace_back("--weekend");
+  HandToDrawer(picture, arguments, kOddsRow.Header(), lines, source);
 }
 
 void DrawOddsCheck(const care::OutputFile& picture,

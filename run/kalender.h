@@ -30,8 +30,10 @@ struct PictureRow {
 
 // Hands the day scores to the drawing program, which writes `picture`'s
 // temporary file, and waits for it. Throws std::runtime_error.
+// Of the weekend (--weekend), the title says so.
 void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>& rows,
-                 const std::map<int, records::StationInfo>& stations, const std::string& source);
+                 const std::map<int, records::StationInfo>& stations, const std::string& source,
+                 bool weekend = false);
 
 // Starts the drawer on `picture`'s temporary file with the arguments of
 // its kind of picture (and the rows' count, the picture's name and
@@ -71,7 +73,7 @@ struct OddsToDraw {
 // and day the grades' members stacked, the median and the month's normal.
 // Throws std::runtime_error.
 void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& odds,
-              const std::string& stationName, const std::string& source);
+              const std::string& stationName, const std::string& source, bool weekend = false);
 
 // Hands the figures of --toets --kansen to the drawing program: per
 // variant the rps by lead of the odds, the climate and "gisteren", with

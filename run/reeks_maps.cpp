@@ -62,8 +62,8 @@ void SortByMap(std::vector<MapRow>& rows, bool periods) {
 
 }  // namespace
 
-MapRows DayMaps(const std::vector<PictureRow>& rows,
-                const std::vector<scoring::TScoreVariant>& variants) {
+MapRows DayMaps(const std::vector<PictureRow>& rows, const std::vector<scoring::TScoreVariant>& variants,
+                bool weekend) {
   MapRows maps;
   if (rows.empty()) return maps;
   sys_days first = rows.front().date;
@@ -75,7 +75,7 @@ MapRows DayMaps(const std::vector<PictureRow>& rows,
     stations.insert(row.station);
   }
   const int window = static_cast<int>((last - first).count()) + 1;
-  if (window <= kMostDayMaps) {
+  if (window <= kMostDayMaps && !weekend) {
     // Every station on every day's map; a station without the day's row
     // has no grade there.
     std::map<std::tuple<std::size_t, sys_days, int>, std::string> scores;
@@ -103,9 +103,18 @@ MapRows DayMaps(const std::vector<PictureRow>& rows,
     int graded = 0;
   };
   std::map<std::pair<std::size_t, int>, Sums> sums;
+  // Of the weekend, each day's grade after the name: "za 6 · zo 8".
+  std::map<std::pair<std::size_t, int>, std::string> notes;
   for (const PictureRow& row : rows) {
     Sums& sum = sums[{VariantIndex(variants, row.variant), row.station}];
     ++sum.rows;
+    if (weekend) {
+      std::string& note = notes[{VariantIndex(variants, row.variant), row.station}];
+      constexpr std::array<std::string_view, 7> kWeekdays{"ma", "di", "wo", "do", "vr", "za", "zo"};
+      note += (note.empty() ? "" : " · ") +
+              std::string(kWeekdays[std::chrono::weekday{row.date}.iso_encoding() - 1]) + ' ' +
+              (row.score.empty() ? "–" : row.score);
+    }
     const std::optional<int> grade = summaries::WholeGrade(row.score);
     if (grade) {
       sum.total += *grade;
@@ -113,13 +122,14 @@ MapRows DayMaps(const std::vector<PictureRow>& rows,
     }
   }
   maps.kind = "gemiddelde";
+  maps.weekend = weekend;
   const std::string key = records::ShownDate(first) + '/' + records::ShownDate(last);
   for (const auto& [where, sum] : sums) {
     const bool complete = sum.rows == window &&
                           sum.graded * 100 >= summaries::PeriodOverview::kCompletePercent * window;
     maps.rows.push_back({variants[where.first], key, where.second,
                          sum.graded > 0 ? MeanText(sum.total, sum.graded) : "", complete,
-                         sum.graded, {}});
+                         sum.graded, {}, notes[where]});
   }
   return maps;
 }
@@ -254,6 +264,7 @@ std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const
     fields[kMapRow["dagen"]] = row.graded ? std::to_string(*row.graded) : "";
     fields[kMapRow["normaal"]] = row.normal;
     fields[kMapRow["cel"]] = at->cellKm > 0 ? std::to_string(at->cellKm) : "";
+    fields[kMapRow["notitie"]] = row.note;
     fields[kMapRow["naam"]] = at->name;
     lines.push_back(kMapRow.Line(fields));
   }
@@ -262,7 +273,9 @@ std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const
     unplaced += (unplaced.empty() ? "niet op de kaart (plek onbekend of buiten Nederland): " : ", ") + name;
   }
   if (lines.empty()) throw std::runtime_error(unplaced.empty() ? "geen plaatsen om op de kaart te zetten" : unplaced);
-  HandToDrawer(picture, {"--kaart", maps.kind}, summaries::kMapRow.Header(), lines, source);
+  std::vector<std::string> arguments{"--kaart", maps.kind};
+  if (maps.weekend) arguments.emplace_back("--weekend");
+  HandToDrawer(picture, arguments, summaries::kMapRow.Header(), lines, source);
   return unplaced;
 }
 

@@ -31,6 +31,7 @@ struct MapRow {
   bool complete = true;
   std::optional<int> graded;  // a window's mean: its days with a grade
   std::string normal;         // the odds' maps: the month's normal chance, "64.2"; empty: none
+  std::string note{};         // said after the name: a weekend's days, "za 6 · zo 8"
 };
 
 // A station or place where the map puts it, and the name it shows.
@@ -47,13 +48,16 @@ using PlaceOf = std::function<std::optional<MapPlace>(int station)>;
 struct MapRows {
   std::string kind;
   std::vector<MapRow> rows;
+  bool weekend = false;  // the title says it is the weekend
 };
 
 // Day rows: a map per day, every station on each, for a window of at most
 // kMostDayMaps days; else one map of each station's mean, complete with a
 // row for every day and a grade on 90 % of them (as the overview ranks).
+// Of the weekend, one map per variant of each place's mean over its days,
+// with each day's grade after its name.
 [[nodiscard]] MapRows DayMaps(const std::vector<PictureRow>& rows,
-                              const std::vector<scoring::TScoreVariant>& variants);
+                              const std::vector<scoring::TScoreVariant>& variants, bool weekend = false);
 
 // An overview's periods, a map each. Throws plan::UsageProblem with more
 // than plan::kMostPeriodMaps periods.

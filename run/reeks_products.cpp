@@ -96,10 +96,10 @@ class DayRows : public Product {
   }
   void Draw(const care::OutputFile& picture, const SourceEnd& source) override {
     if (plan_.map) {
-      unplaced_ = DrawMaps(picture, DayMaps(pictureRows_, plan_.options.variants),
+      unplaced_ = DrawMaps(picture, DayMaps(pictureRows_, plan_.options.variants, plan_.weekend),
                            MapPlaces(plan_, source.stations), source.pictureSource);
     } else {
-      DrawPicture(picture, pictureRows_, source.stations, source.pictureSource);
+      DrawPicture(picture, pictureRows_, source.stations, source.pictureSource, plan_.weekend);
     }
   }
   [[nodiscard]] std::vector<std::string> Afterwords() const override { return Said(unplaced_); }
@@ -228,6 +228,7 @@ explain::Naming NamingOf(const plan::RunPlan& plan, const SourceEnd& source) {
   for (const plan::PlaceAsked& place : plan.places) naming.places[place.number] = place.name;
   naming.variants = plan.options.variants;
   naming.source = source.pictureSource;
+  naming.weekend = plan.weekend;
   return naming;
 }
 
@@ -296,15 +297,14 @@ class Odds : public Product {
     if (plan_.map) {
       std::vector<summaries::DayOdds> odds;
       for (const auto& [key, day] : days_) odds.push_back(day);
-      unplaced_ = DrawMaps(picture,
-                           ChanceMaps(odds, [this](const summaries::DayOdds& day) { return Normal(day); }),
-                           MapPlaces(plan_, source.stations),
-                           source.pictureSource);
+      MapRows maps = ChanceMaps(odds, [this](const summaries::DayOdds& day) { return Normal(day); });
+      maps.weekend = plan_.weekend;
+      unplaced_ = DrawMaps(picture, maps, MapPlaces(plan_, source.stations), source.pictureSource);
       return;
     }
     std::vector<OddsToDraw> odds;
     for (const auto& [key, day] : days_) odds.push_back({day, Normal(day), NormalYears(day).value_or(0)});
-    DrawOdds(picture, odds, plan_.places.front().name, source.pictureSource);
+    DrawOdds(picture, odds, plan_.places.front().name, source.pictureSource, plan_.weekend);
   }
   // The log's folder is there before anything is fetched.
   void Prepare() override {

@@ -78,9 +78,10 @@ inline constexpr DrawerRow<7> kOddsCheckRow{
 // the grade, mean or chance in % (empty, or "?"), whether a mean is of
 // enough days, the days with a grade, the month's normal chance, the size
 // in km of its cell when it is a place of the grid (empty: a station or
-// place of its own); the name, which may hold commas, last (of a grid's
+// place of its own), a note said after the name ("za 6 · zo 8": a
+// weekend's days); the name, which may hold commas, last (of a grid's
 // place: the station or place it lies nearest).
-inline constexpr DrawerRow<11> kMapRow{{"versie", "kaart", "station", "breedte", "lengte", "waarde",
-                                        "volledig", "dagen", "normaal", "cel", "naam"}};
+inline constexpr DrawerRow<12> kMapRow{{"versie", "kaart", "station", "breedte", "lengte", "waarde",
+                                        "volledig", "dagen", "normaal", "cel", "notitie", "naam"}};
 
 }  // namespace summaries

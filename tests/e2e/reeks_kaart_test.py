@@ -312,6 +312,26 @@ class Maps(unittest.TestCase):
         self.assertIn("Kaart: DCW-GMT 2.1.1 (Digital Chart of the World, LGPL-3.0-or-later)", text)
         self.assertIn("Het mooist", text)
 
+    def test_the_weekend_is_one_map_per_variant_of_both_days(self):
+        picture = os.path.join(self.folder, "weekend.svg")
+        done = self.reeks("--verwachting", "--weekend", "--station", "260", "--station", "280",
+                          "--versie", "alle", "--kaart", "--plaatje", picture)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        rows = list(csv.DictReader(io.StringIO(done.stdout.decode())))
+        # NOW is a Friday: the Saturday and Sunday after it.
+        self.assertEqual(sorted({row["datum"] for row in rows}), ["2026-12-19", "2026-12-20"])
+        texts = [text["text"] for text in Svg(picture).texts]
+        self.assertIn("Het weekend: Gemiddelde dagwaarde, alle versies, 19 dec 2026 t/m 20 dec 2026", texts)
+        # One map per variant: its caption once per variant.
+        self.assertEqual(texts.count("19 dec 2026 t/m 20 dec 2026"), 3)
+        for station, name in ((260, "De Bilt"), (280, "Eelde")):
+            for variant in ("nmb", "wol", "zon"):
+                grades = {row["datum"]: row["dagwaarde"] or "\u2013" for row in rows
+                          if row["station"] == str(station) and row["versie"] == variant}
+                with self.subTest(station=station, variant=variant):
+                    self.assertIn("%s \u00b7 za %s \u00b7 zo %s" % (name, grades["2026-12-19"], grades["2026-12-20"]),
+                                  texts)
+
     def test_every_name_stands_nearest_its_own_disc(self):
         """Read back: on the country's map and on the enlarged west, each
         station named once, and the disc nearest each name its own."""

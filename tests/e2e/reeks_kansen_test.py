@@ -241,6 +241,11 @@ class Kansen(unittest.TestCase):
                 spread = "" if row["laagste"] == row["hoogste"] else " (%s t/m %s)" % (row["laagste"], row["hoogste"])
                 self.assertTrue(line.endswith("  meest waarschijnlijk %d%s · kans op 7 of hoger %s, normaal %s" % (
                     likely, spread, whole(row["kans_7_of_hoger"]), whole(row["normaal_7_of_hoger"]))), line)
+        # The weekend: NOW is a Wednesday.
+        weekend = self.odds("--station", "260", "--weekend", "--uitleg",
+                            now=NOW + datetime.timedelta(minutes=2)).stdout.decode().splitlines()
+        self.assertEqual(weekend[0], "Het weekend: Kansen, De Bilt, 13 jun 2026 t/m 14 jun 2026")
+        self.assertEqual([line.split("  ")[0] for line in weekend[1:3]], ["za 13 jun", "zo 14 jun"])
 
     def test_the_request_follows_the_documentation_and_is_kept_an_hour(self):
         first = self.odds("--station", "de bilt", "--versie", "zon", "--dagen", "2").stdout

@@ -139,6 +139,28 @@ class Forecast(unittest.TestCase):
         self.assertEqual([row.split(",")[1] for row in done.stdout.decode().splitlines()[1:]],
                          [second, third])
 
+    def test_the_weekend_is_the_coming_saturday_and_sunday(self):
+        # A week from Monday 4 January 2027; on a Sunday only that day is left.
+        for day, expected in ((4, [9, 10]), (5, [9, 10]), (6, [9, 10]), (7, [9, 10]), (8, [9, 10]),
+                              (9, [9, 10]), (10, [10])):
+            with self.subTest(day=day):
+                done = self.run_program("--verwachting", "--weekend", "--station", "260", "--uitleg",
+                                        DAGWAARDE_NU="2027-01-%02dT07:00Z" % day)
+                self.assertEqual(done.returncode, 0, done.stderr.decode())
+                lines = done.stdout.decode().splitlines()
+                self.assertTrue(lines[0].startswith("Het weekend: De Bilt, "), lines[0])
+                self.assertEqual([line.split("  ")[0] for line in lines[1:1 + len(expected)]],
+                                 ["%s %d jan" % ("za" if d == 9 else "zo", d) for d in expected])
+        for extra, said in ((["--dagen", "3"], "--weekend kiest zelf de dagen: laat --van, --tot en --dagen weg"),
+                            (["--van", "2027-01-09"], "--weekend kiest zelf de dagen"),
+                            (["--toets"], "--toets gaat niet samen met --verwachting")):
+            with self.subTest(extra=extra):
+                done = self.run_program("--verwachting", "--weekend", "--station", "260", *extra)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(said, done.stderr.decode())
+        done = self.run_program("--weekend", os.path.join(DATA, "uurgeg_260_2021-2030.zip"))
+        self.assertIn("--weekend hoort bij --verwachting of --kansen", done.stderr.decode())
+
     def test_a_place_is_numbered_and_scored_at_its_own_place(self):
         done = self.forecast("--plaats", "51.44,3.60", "--versie", "zon", "--dagen", "2")
         same = subprocess.run([PROGRAM, "--versie", "zon",
