@@ -40,6 +40,7 @@ const QColor kBar{0x99, 0x99, 0x99};
 const QColor kBest{0x00, 0x72, 0xB2};
 const QColor kWorst{0xE6, 0x9F, 0x00};
 const QColor kOpen{0x70, 0x70, 0x70};
+const QColor kLatest{0x00, 0x00, 0x00};
 
 constexpr std::array<const char*, 4> kSeasons{"lente", "zomer", "herfst", "winter"};
 
@@ -173,6 +174,13 @@ void DrawBarPanel(QPainter& painter, int left, int top, int pitch, const QString
         painter.setPen(QPen(kOpen, 1, Qt::DashLine));
         painter.drawRect(shape.adjusted(0, 0, -1, -1));
       }
+      // The latest of its kind (the summer just past among all summers)
+      // in a black frame.
+      if (i + 1 == bars.size() && bars.size() > 1) {
+        painter.setPen(QPen(kLatest, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(shape.adjusted(-2, -2, 1, 1));
+      }
       if (roomForText) {
         painter.setPen(Qt::black);
         painter.setFont(PictureFont(13));
@@ -216,6 +224,8 @@ void DrawMonthGrid(QPainter& painter, int left, int top, int row, const VariantB
   std::array<std::vector<const PeriodBar*>, 13> byMonth;
   for (const PeriodBar& bar : variant.bars) byMonth[static_cast<std::size_t>(MonthOf(bar))].push_back(&bar);
   for (const PeriodBar& bar : variant.bars) {
+    const auto& sameMonth = byMonth[static_cast<std::size_t>(MonthOf(bar))];
+    const bool latest = sameMonth.size() > 1 && sameMonth.back() == &bar;
     const auto r = static_cast<int>(std::find(years.begin(), years.end(), YearOf(bar)) - years.begin());
     const QRect cell(left + kGridLabel + (MonthOf(bar) - 1) * kGridCellWidth + 1,
                      top + kGridHeader + r * row + 1, kGridCellWidth - 2, row - 2);
@@ -231,6 +241,11 @@ void DrawMonthGrid(QPainter& painter, int left, int top, int row, const VariantB
     } else if (mark != Mark::kNone) {
       painter.setPen(QPen(MarkColour(mark), 3));
       painter.drawRect(cell.adjusted(1, 1, -2, -2));
+    }
+    if (latest) {
+      painter.setPen(QPen(kLatest, 2));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(cell.adjusted(-1, -1, 0, 0));
     }
     painter.setPen(bar.rank ? TextOn(fill) : kOpen);
     painter.setFont(PictureFont(textPixels, mark != Mark::kNone));
@@ -283,9 +298,18 @@ void DrawLegend(QPainter& painter, int top, Kind kind) {
         QStringLiteral("onvolledig: niet elke dag in de invoer, of op minder dan 90 % een "
                        "dagwaarde; geen rang"));
   nextLine();
-  painter.drawText(x, y + 15, kind == Kind::kMonth
-                                  ? QStringLiteral("Een leeg vak: geen enkele dag met een dagwaarde")
-                                  : QStringLiteral("Geen staaf: geen enkele dag met een dagwaarde"));
+  const QString none = kind == Kind::kMonth ? QStringLiteral("Een leeg vak: geen enkele dag met een dagwaarde")
+                                             : QStringLiteral("Geen staaf: geen enkele dag met een dagwaarde");
+  painter.drawText(x, y + 15, none);
+  x += painter.fontMetrics().horizontalAdvance(none) + 30;
+  const QRect latest(x, y + 2, 18, 16);
+  painter.setPen(QPen(kLatest, 2));
+  painter.drawRect(latest.adjusted(1, 1, -1, -1));
+  painter.setPen(Qt::black);
+  painter.drawText(x + 24, y + 15,
+                   kind == Kind::kYear     ? QStringLiteral("zwart omrand: het laatste jaar")
+                   : kind == Kind::kSeason ? QStringLiteral("zwart omrand: de laatste van elk seizoen")
+                                           : QStringLiteral("zwart omrand: de laatste van elke maand"));
   if (kind != Kind::kMonth) return;
   // The colours of the cells, by the mean rounded to a whole grade.
   nextLine();

@@ -108,6 +108,30 @@ QStringList Drawn(const Save& save) {
   return SvgTexts(path);
 }
 
+// The rectangles an SVG draws in a black frame of 2 px: Qt groups each
+// stroke's elements under the pen's attributes.
+int BlackFrames(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  QXmlStreamReader xml(&file);
+  std::vector<bool> framed;  // per open group
+  int frames = 0;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == u"g") {
+      const auto attributes = xml.attributes();
+      framed.push_back(attributes.value(QStringLiteral("stroke")) == u"#000000" &&
+                       attributes.value(QStringLiteral("stroke-width")) == u"2" &&
+                       attributes.value(QStringLiteral("fill")) == u"none");
+    } else if (xml.isEndElement() && xml.name() == u"g") {
+      framed.pop_back();
+    } else if (xml.isStartElement() && xml.name() == u"rect" && !framed.empty() && framed.back()) {
+      ++frames;
+    }
+  }
+  return frames;
+}
+
 }  // namespace
 
 class CalendarTest : public QObject {
@@ -452,6 +476,30 @@ class CalendarTest : public QObject {
 
   // Seasons as four panels with the years along each; every period its
   // label, its mean and its rank; the legend of the marks.
+  // The latest period of each kind (the summer just past among all
+  // summers) in a black frame, and the legend says so; a kind of one
+  // period has nothing to stand out from.
+  void the_latest_period_of_each_kind_is_framed() {
+    const QStringList seasons{QStringLiteral("winter"), QStringLiteral("lente"), QStringLiteral("zomer"),
+                              QStringLiteral("herfst")};
+    for (const int years : {4, 1}) {
+      calendar::BarsData data;
+      data.station = 260;
+      calendar::VariantBars bars{TScoreVariant::svNMB, {}};
+      for (int year = 2021; year < 2021 + years; ++year) {
+        for (const QString& season : seasons) {
+          bars.bars.push_back({QStringLiteral("%1-%2").arg(year).arg(season), 6.0, 1, years, {}, {}});
+        }
+      }
+      data.variants.push_back(bars);
+      QTemporaryDir folder;
+      const QString path = folder.filePath(QStringLiteral("seizoen.svg"));
+      QCOMPARE(calendar::SaveBars(data, path), QString());
+      QCOMPARE(BlackFrames(path), years > 1 ? 4 + 1 : 1);  // and the legend's
+      QVERIFY(SvgTexts(path).contains(QStringLiteral("zwart omrand: de laatste van elk seizoen")));
+    }
+  }
+
   void an_overview_of_seasons_labels_every_period_with_mean_and_rank() {
     calendar::BarsData data;
     data.station = 260;
