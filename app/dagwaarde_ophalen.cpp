@@ -43,6 +43,7 @@
 #include "clock.h"
 #include "ensemble_fetch.h"
 #include "forecast_fetch.h"
+#include "gazetteer.h"
 #include "hourly_cache.h"
 #include "http_client.h"
 #include "knmi_fetch.h"
@@ -408,6 +409,19 @@ int Runs(int argc, char* argv[]) {
   });
 }
 
+// The towns the program knows itself, as the service would give them; a
+// list that cannot be read is said, and the service asked instead.
+std::vector<fetch::KnownPlace> KnownTowns(const fetch::ServiceUse& use) {
+  const towns::Gazetteer& gazetteer = towns::InstalledGazetteer();
+  if (!gazetteer.problem.empty() && use.notice) use.notice(gazetteer.problem + "; de naam wordt opgezocht bij Open-Meteo");
+  std::vector<fetch::KnownPlace> known;
+  for (const towns::Town& town : gazetteer.towns) {
+    known.push_back({{town.name, town.latitude, town.longitude, town.province, "NL", {}},
+                     town.inhabitants >= towns::kKnownTown});
+  }
+  return known;
+}
+
 // A place by its name, for --plaats NAAM: where it lies and how it is
 // called, or why the name will not do.
 int PlaceName(int argc, char* argv[]) {
@@ -433,8 +447,8 @@ int PlaceName(int argc, char* argv[]) {
     fetch::HttpSettings http = Http("DAGWAARDE_PLAATSEN_URL", fetch::kPlaceSearchUrl);
     http.waiting = [] { gLine.Show("wacht op Open-Meteo…"); };
     fetch::HttpClient client(http);
-    const fetch::PlaceChoice choice =
-        fetch::LookUpPlace(typed, use, [&client](const std::string& query) { return client.Get(query); });
+    const fetch::PlaceChoice choice = fetch::LookUpPlace(
+        typed, use, [&client](const std::string& query) { return client.Get(query); }, KnownTowns(use));
     gLine.Clear();
     if (!choice.place) {
       std::printf("nee\t%s\n", choice.refusal.c_str());

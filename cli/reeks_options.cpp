@@ -82,8 +82,9 @@ constexpr std::array kOptions{
            "Geef bij --verwachting, --kansen of --toets --kansen een plaats, naast of zonder "
            "--station: een plaatsnaam (bv. Zandvoort; \"Bergen, Limburg\", \"Bergen (L)\" of \"Bergen NH\" "
            "met de provincie erbij als meer plaatsen zo heten), een postcode (bv. 2042) of de plek in decimale graden (bv. "
-           "52.10,5.18); mag vaker worden gegeven. Namen komen van GeoNames (CC BY 4.0) via "
-           "Open-Meteo en worden één keer opgezocht en bewaard. In de CSV is het stationsnummer "
+           "52.10,5.18); mag vaker worden gegeven. Namen komen van GeoNames (CC BY 4.0): die van "
+           "plaatsen die iedereen kent uit de eigen lijst van plaatsen, de andere via Open-Meteo, één "
+           "keer opgezocht en bewaard. In de CSV is het stationsnummer "
            "van een plaats haar volgnummer: 1, 2, ...; achter de andere kolommen staan dan breedte, "
            "lengte en plaats (de naam, als ze bij naam gevraagd is), ook bij stations.",
            Completion::kNone, true),

@@ -345,9 +345,27 @@ PlaceChoice ChoosePlace(std::string_view typed, const std::vector<FoundPlace>& f
   return {named.front(), {}};
 }
 
-PlaceChoice LookUpPlace(std::string_view typed, const ServiceUse& use, const Get& get) {
+PlaceChoice LookUpPlace(std::string_view typed, const ServiceUse& use, const Get& get,
+                        const std::vector<KnownPlace>& known) {
   const TypedPlace asked = SplitTypedPlace(typed);
   if (asked.name.empty()) return ChoosePlace(typed, {});
+  if (!IsPostcode(asked.name)) {
+    std::vector<FoundPlace> named;
+    bool wellKnown = true;
+    for (const KnownPlace& place : known) {
+      if (Folded(place.place.name) != Folded(asked.name)) continue;
+      named.push_back(place.place);
+      wellKnown = wellKnown && place.wellKnown;
+    }
+    // A smaller place may share its name with another the known places
+    // lack (Bergen in Limburg): only towns people know are answered here.
+    if (!named.empty() && wellKnown) {
+      // A province the known places lack may still have a smaller place of
+      // the name: the service knows more.
+      PlaceChoice choice = ChoosePlace(typed, named);
+      if (choice.place || asked.province.empty()) return choice;
+    }
+  }
   const std::string query = PlaceQuery(asked.name);
   const std::string folder = use.cache.path.empty() ? std::string() : Concat({use.cache.path, "/plaatsen"});
   const std::string path = folder.empty() ? std::string() : Concat({folder, "/", CacheKey(query), ".json"});

@@ -58,9 +58,20 @@ struct PlaceChoice {
 };
 [[nodiscard]] PlaceChoice ChoosePlace(std::string_view typed, const std::vector<FoundPlace>& found);
 
-// Looks `typed` up: the service's answer for its name from the cache, kept
-// for good, or asked (within Open-Meteo's limits, retried as every request
-// is). Throws FetchError when no answer came.
-[[nodiscard]] PlaceChoice LookUpPlace(std::string_view typed, const ServiceUse& use, const Get& get);
+// A place the program knows itself (its list of towns), and whether it is
+// a town people know, whose name no smaller place would be meant by.
+struct KnownPlace {
+  FoundPlace place;
+  bool wellKnown = false;
+};
+
+// Looks `typed` up: first among `known`, whose places of the typed name
+// settle it when they are all well known and give one place, or, without
+// a province typed, several to choose from; else the service's answer for
+// its name from the cache, kept for good, or asked (within Open-Meteo's
+// limits, retried as every request is). Throws FetchError when no answer
+// came.
+[[nodiscard]] PlaceChoice LookUpPlace(std::string_view typed, const ServiceUse& use, const Get& get,
+                                      const std::vector<KnownPlace>& known = {});
 
 }  // namespace fetch

@@ -1,9 +1,5 @@
 #include "country.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -13,11 +9,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "data_file.h"
+
 namespace geo {
 
 namespace {
 
-constexpr std::streamoff kLargestFile = std::streamoff{16} << 20;
+constexpr std::size_t kLargestFile = std::size_t{16} << 20;
 
 // The words of a line, split at spaces and tabs.
 std::vector<std::string_view> Words(std::string_view line) {
@@ -58,55 +56,9 @@ double ToSegment(Km point, Km a, Km b) {
 
 }  // namespace
 
-std::string CountryPath() {
-  // Installed: <prefix>/bin/dagwaarde-reeks, <prefix>/libexec/dagwaarde/...
-  // and <prefix>/share/dagwaarde; in the build tree: app/ or tests/ beside
-  // share/.
-  std::string self(4096, '\0');
-  const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
-  self.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-  const std::filesystem::path folder = std::filesystem::path(self).parent_path();
-  const bool helper = folder.filename() == "dagwaarde" && folder.parent_path().filename() == "libexec";
-  return (folder / (helper ? "../../share/dagwaarde/nederland.txt" : "../share/dagwaarde/nederland.txt"))
-      .lexically_normal()
-      .string();
-}
+std::string CountryPath() { return DataPath("nederland.txt"); }
 
 namespace {
-
-// The file's bytes, when it is a regular file of a sane size: never waits
-// on a pipe or a device. Empty with `why` set otherwise.
-std::string ReadWhole(const std::string& path, std::string& why) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) {
-    why = "ontbreekt of is niet te lezen";
-    return {};
-  }
-  std::string bytes;
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    why = "is geen gewoon bestand";
-  } else if (status.st_size > kLargestFile) {
-    why = "is te groot";
-  } else {
-    char block[1 << 16];
-    while (why.empty()) {
-      const ssize_t got = ::read(descriptor, block, sizeof block);
-      if (got == 0) break;
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        why = "ontbreekt of is niet te lezen";
-      } else if (bytes.size() + static_cast<std::size_t>(got) > static_cast<std::size_t>(kLargestFile)) {
-        why = "is te groot";
-      } else {
-        bytes.append(block, static_cast<std::size_t>(got));
-      }
-    }
-  }
-  ::close(descriptor);
-  if (!why.empty()) bytes.clear();
-  return bytes;
-}
 
 // The maps' area, which every point of the file lies in: the Netherlands
 // and a margin of its neighbours.
@@ -123,7 +75,7 @@ Country ReadCountry(const std::string& path) {
     return none;
   };
   std::string why;
-  const std::string bytes = ReadWhole(path, why);
+  const std::string bytes = ReadDataFile(path, kLargestFile, why);
   if (!why.empty()) return damaged(why);
   Country read;
   std::vector<Ring>* into = nullptr;

@@ -14,6 +14,7 @@
 
 #include "helper_process.h"
 #include "country.h"
+#include "gazetteer.h"
 #include "csv_writer.h"
 #include "drawer_rows.h"
 #include "knmi_stations.h"
@@ -185,15 +186,19 @@ std::string ShownName(const plan::PlaceAsked& place) {
   return named ? place.name.substr(std::string_view("plaats ").size()) : place.name;
 }
 
-// What a grid's places are named after: the run's own stations and places
-// asked by name, and KNMI's stations on land.
+// What a grid's places are named after besides the towns people know
+// (towns::TownNear; never a platform at sea or a measuring mast): the
+// places the run asked by name; without the list of towns, the run's
+// stations and KNMI's stations on land.
 std::vector<MapPlace> Landmarks(const plan::RunPlan& plan) {
+  const towns::Gazetteer& gazetteer = towns::InstalledGazetteer();
   std::vector<MapPlace> marks;
   for (const plan::PlaceAsked& place : plan.places) {
-    if (!place.grid && (place.listed || plan::IsPlaceName(place.asked))) {
+    if (!place.grid && (plan::IsPlaceName(place.asked) || (place.listed && !gazetteer.problem.empty()))) {
       marks.push_back({place.latitude, place.longitude, ShownName(place)});
     }
   }
+  if (gazetteer.problem.empty()) return marks;
   for (const records::ListedStation& station : records::KnmiStations()) {
     if (!geo::AtSea(geo::InstalledCountry(), station.latitude, station.longitude)) {
       marks.push_back({station.latitude, station.longitude, std::string(station.name)});
@@ -215,6 +220,10 @@ PlaceOf MapPlaces(const plan::RunPlan& plan, const std::map<int, records::Statio
       if (!place.grid) continue;
       at->cellKm = plan.gridKm;
       double nearest = std::numeric_limits<double>::max();
+      if (const towns::Town* town = towns::TownNear(towns::InstalledGazetteer(), place.latitude, place.longitude)) {
+        nearest = geo::DistanceKm({place.latitude, place.longitude}, {town->latitude, town->longitude});
+        at->name = town->name;
+      }
       for (const MapPlace& mark : landmarks) {
         const double km = geo::DistanceKm({place.latitude, place.longitude}, {mark.latitude, mark.longitude});
         if (km < nearest) {
@@ -232,6 +241,12 @@ PlaceOf MapPlaces(const plan::RunPlan& plan, const std::map<int, records::Statio
     }
     return at;
   };
+}
+
+std::string TownsNote(const plan::RunPlan& plan) {
+  if (!plan.map || plan.gridKm == 0) return {};
+  const std::string& problem = towns::InstalledGazetteer().problem;
+  return problem.empty() ? std::string() : problem + "; de gebieden van het veld heten naar KNMI-stations";
 }
 
 std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const PlaceOf& place,

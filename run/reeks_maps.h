@@ -72,10 +72,14 @@ struct MapRows {
 // Where the run's stations and places go on the map: a place as asked, a
 // station of KNMI's list, else where the input's station table puts it;
 // none for a station not known or off the map. A place of the grid is
-// named after what lies nearest of the run's own stations and places and
-// KNMI's stations on land, as "Het mooist" says "rond Vlissingen".
+// named after the nearest of the places the run asked by name and the
+// towns people know, as "Het mooist" says "rond Zandvoort".
 [[nodiscard]] PlaceOf MapPlaces(const plan::RunPlan& plan,
                                 const std::map<int, records::StationInfo>& stations);
+
+// What a run's field maps say of their names when the list of towns could
+// not be read (they are then named after KNMI's stations); else empty.
+[[nodiscard]] std::string TownsNote(const plan::RunPlan& plan);
 
 // Hands the maps to the drawer and waits for it. Places that `place` does
 // not know are left off; returns the line that says so, else empty.

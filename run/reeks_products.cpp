@@ -102,7 +102,13 @@ class DayRows : public Product {
       DrawPicture(picture, pictureRows_, source.stations, source.pictureSource, plan_.weekend);
     }
   }
-  [[nodiscard]] std::vector<std::string> Afterwords() const override { return Said(unplaced_); }
+  [[nodiscard]] std::vector<std::string> Afterwords() const override {
+    std::vector<std::string> lines = Said(unplaced_);
+    if (plan_.map && plan_.picture) {
+      for (std::string& line : Said(TownsNote(plan_))) lines.push_back(std::move(line));
+    }
+    return lines;
+  }
 
  private:
   const plan::RunPlan& plan_;
@@ -434,6 +440,7 @@ class Odds : public Product {
       }
     }
     if (!unplaced_.empty()) lines.push_back(unplaced_);
+    if (plan_.map && plan_.picture && !TownsNote(plan_).empty()) lines.push_back(TownsNote(plan_));
     return lines;
   }
 

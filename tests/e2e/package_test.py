@@ -48,6 +48,7 @@ INSTALLED_FILES = [
     "lib/systemd/user/dagwaarde-kansen@.service",
     "lib/systemd/user/dagwaarde-kansen@.timer",
     "share/dagwaarde/nederland.txt",
+    "share/dagwaarde/plaatsen.txt",
 ]
 UNITS = ("dagwaarde-kansen@.service", "dagwaarde-kansen@.timer")
 

@@ -175,8 +175,19 @@ class Grid(unittest.TestCase):
         colours = svg.grade_colours()
         self.assertEqual(sorted(colours, key=int), [str(g) for g in range(1, 11)])
         hoek = self.stations[330]
-        landmarks = [(float(s["breedte"]), float(s["lengte"]), s["naam"]) for s in self.stations.values()
-                     if not kaart.at_sea(float(s["breedte"]), float(s["lengte"]))]
+        # The areas are named after the nearest town of 5000 or more
+        # inhabitants, or without one within 20 km the nearest of all.
+        towns = []
+        with open(os.path.join(DATA, "..", "..", "towns", "plaatsen.txt"), encoding="utf-8") as gazetteer:
+            for line in gazetteer:
+                if not line.startswith("#"):
+                    name, _, latitude, longitude, inhabitants = line.rstrip("\n").split("\t")
+                    towns.append((float(latitude), float(longitude), name, int(inhabitants)))
+
+        def town_near(at):
+            known = [t for t in towns if t[3] >= 5000]
+            nearest_known = min(known, key=lambda t: distance(t, at))
+            return nearest_known if distance(nearest_known, at) <= 20 else min(towns, key=lambda t: distance(t, at))
         for offset in range(2):
             day = NOW.date() + datetime.timedelta(days=offset)
             caption = kaart.day_caption(day)
@@ -199,8 +210,7 @@ class Grid(unittest.TestCase):
                 self.assertEqual(found[0][4], colours[row["dagwaarde"]], row)
             # The best areas named after what lies nearest, ties on one line.
             best = max(int(row["dagwaarde"]) for row in daily if row["dagwaarde"].isdigit())
-            areas = sorted({min(landmarks, key=lambda m: distance(m, (float(row["breedte"]),
-                                                                     float(row["lengte"]))))[2]
+            areas = sorted({town_near((float(row["breedte"]), float(row["lengte"])))[2]
                             for row in daily if row["dagwaarde"] == str(best)})
             named, more = areas[:5], max(0, len(areas) - 5)
             expected = "%d: rond " % best

@@ -182,3 +182,46 @@ TEST(PlaceNames, a_place_that_cannot_be_as_answered_is_an_error) {
 
 }  // namespace
 }  // namespace fetch
+
+namespace fetch {
+namespace {
+
+// The program's own towns settle a name when all its towns of that name are
+// well known: one is the place, several are refused to choose from; a
+// province they lack, a small town's name or a postcode goes to the
+// service, which knows more.
+TEST(PlaceNames, the_towns_people_know_are_answered_without_asking) {
+  const std::vector<KnownPlace> known{
+      {{"Zandvoort", 52.37125, 4.53306, "Noord-Holland", "NL", {}}, true},
+      {{"Beek", 50.94083, 5.79722, "Limburg", "NL", {}}, true},
+      {{"Beek", 51.5289, 5.63382, "Noord-Brabant", "NL", {}}, true},
+      {{"Bergen", 52.66917, 4.70417, "Noord-Holland", "NL", {}}, false},
+  };
+  const struct {
+    const char* typed;
+    bool asked;
+    const char* place;  // chosen, else empty
+  } cases[] = {
+      {"Zandvoort", false, "Zandvoort"},     {" ZANDVOORT ", false, "Zandvoort"},
+      {"Beek, Limburg", false, "Beek"},     {"Beek", false, ""},
+      {"Beek, Utrecht", true, ""},          {"Bergen", true, ""},
+      {"2042", true, ""},                    {"Zandvoorderhout", true, ""},
+  };
+  for (const auto& c : cases) {
+    ServiceUse use;  // no cache
+    use.firstPause = std::chrono::milliseconds{0};
+    int asked = 0;
+    const PlaceChoice choice = LookUpPlace(
+        c.typed, use,
+        [&](const std::string&) {
+          ++asked;
+          return HttpAnswer{200, R"({"generationtime_ms":0.5})"};
+        },
+        known);
+    EXPECT_EQ(asked > 0, c.asked) << c.typed;
+    EXPECT_EQ(choice.place ? choice.place->name : std::string(), c.place) << c.typed;
+  }
+}
+
+}  // namespace
+}  // namespace fetch
