@@ -302,6 +302,11 @@ MapData ReadMaps(const QByteArray& input, qsizetype expected, const QString& kin
                  cellOk = cellOk && spot.cellKm >= 1 && spot.cellKm <= 100;
                }
                spot.note = QString::fromUtf8(field(kMapRow["notitie"]));
+               bool inhabitantsOk = true;
+               if (const QByteArray inhabitants = field(kMapRow["inwoners"]); !inhabitants.isEmpty()) {
+                 spot.inhabitants = inhabitants.toInt(&inhabitantsOk);
+                 inhabitantsOk = inhabitantsOk && spot.inhabitants >= 0;
+               }
                // The name is the rest of the line.
                static_assert(kMapRow["naam"] + 1 == kMapRow.names.size());
                const auto first = static_cast<qsizetype>(kMapRow["naam"]);
@@ -309,7 +314,8 @@ MapData ReadMaps(const QByteArray& input, qsizetype expected, const QString& kin
                for (qsizetype f = first; f < fields.size(); ++f) name += (f > first ? "," : "") + fields[f];
                spot.name = QString::fromUtf8(name);
                const QString key = QString::fromLatin1(field(kMapRow["kaart"]));
-               if (fields.size() < static_cast<qsizetype>(kMapRow.names.size()) || !normalOk || !variant ||
+               if (fields.size() < static_cast<qsizetype>(kMapRow.names.size()) || !normalOk || !inhabitantsOk ||
+                   !variant ||
                    !stationOk || !latitudeOk || !longitudeOk ||
                    std::abs(spot.latitude) > 90 || std::abs(spot.longitude) > 180 || !valueOk ||
                    (complete != "1" && complete != "0") || !gradedOk || !cellOk || key.isEmpty()) {

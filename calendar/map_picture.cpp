@@ -741,7 +741,8 @@ std::vector<BestLine> BestPlaces(const MapKind kind, const std::vector<MapSpot>&
   std::stable_sort(ranked.begin(), ranked.end(), [&](const MapSpot* a, const MapSpot* b) {
     const double shownA = FigureText(kind, *a).replace(u',', u'.').toDouble();
     const double shownB = FigureText(kind, *b).replace(u',', u'.').toDouble();
-    return shownA != shownB ? shownA > shownB : a->name < b->name;
+    if (shownA != shownB) return shownA > shownB;
+    return a->inhabitants != b->inhabitants ? a->inhabitants > b->inhabitants : a->name < b->name;
   });
   std::vector<BestLine> lines;
   int named = 0;

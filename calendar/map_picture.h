@@ -42,6 +42,7 @@ struct MapSpot {
   // its own); its name is the station or place it lies nearest.
   double cellKm = 0;
   QString note{};  // said after the name: a weekend's mean gives its days, "za 6 · zo 8"
+  int inhabitants = 0;  // of the town a grid's place is named after: the larger first among ties
 };
 
 // On the odds' maps: 1 where the chance is above its month's normal, -1

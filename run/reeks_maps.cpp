@@ -223,12 +223,14 @@ PlaceOf MapPlaces(const plan::RunPlan& plan, const std::map<int, records::Statio
       if (const towns::Town* town = towns::TownNear(towns::InstalledGazetteer(), place.latitude, place.longitude)) {
         nearest = geo::DistanceKm({place.latitude, place.longitude}, {town->latitude, town->longitude});
         at->name = town->name;
+        at->inhabitants = town->inhabitants;
       }
       for (const MapPlace& mark : landmarks) {
         const double km = geo::DistanceKm({place.latitude, place.longitude}, {mark.latitude, mark.longitude});
         if (km < nearest) {
           nearest = km;
           at->name = mark.name;
+          at->inhabitants = 0;
         }
       }
     }
@@ -280,6 +282,7 @@ std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const
     fields[kMapRow["normaal"]] = row.normal;
     fields[kMapRow["cel"]] = at->cellKm > 0 ? std::to_string(at->cellKm) : "";
     fields[kMapRow["notitie"]] = row.note;
+    fields[kMapRow["inwoners"]] = at->inhabitants > 0 ? std::to_string(at->inhabitants) : "";
     fields[kMapRow["naam"]] = at->name;
     lines.push_back(kMapRow.Line(fields));
   }

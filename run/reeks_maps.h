@@ -40,6 +40,7 @@ struct MapPlace {
   double longitude = 0;
   std::string name;   // of a grid's place: the station or place it lies nearest
   int cellKm = 0;     // a grid's place: its cell's size; 0: a place of its own
+  int inhabitants = 0;  // of the town it is named after: the larger first among ties
 };
 using PlaceOf = std::function<std::optional<MapPlace>(int station)>;
 

@@ -80,8 +80,9 @@ inline constexpr DrawerRow<7> kOddsCheckRow{
 // in km of its cell when it is a place of the grid (empty: a station or
 // place of its own), a note said after the name ("za 6 · zo 8": a
 // weekend's days); the name, which may hold commas, last (of a grid's
-// place: the station or place it lies nearest).
-inline constexpr DrawerRow<12> kMapRow{{"versie", "kaart", "station", "breedte", "lengte", "waarde",
-                                        "volledig", "dagen", "normaal", "cel", "notitie", "naam"}};
+// place: the station or place it lies nearest), after the inhabitants of
+// the town it is named after (empty: none), which ranks ties.
+inline constexpr DrawerRow<13> kMapRow{{"versie", "kaart", "station", "breedte", "lengte", "waarde",
+                                        "volledig", "dagen", "normaal", "cel", "notitie", "inwoners", "naam"}};
 
 }  // namespace summaries

@@ -210,8 +210,10 @@ class Grid(unittest.TestCase):
                 self.assertEqual(found[0][4], colours[row["dagwaarde"]], row)
             # The best areas named after what lies nearest, ties on one line.
             best = max(int(row["dagwaarde"]) for row in daily if row["dagwaarde"].isdigit())
-            areas = sorted({town_near((float(row["breedte"]), float(row["lengte"])))[2]
-                            for row in daily if row["dagwaarde"] == str(best)})
+            # The larger towns first.
+            areas = [name for _, name in sorted({(-town[3], town[2]) for town in
+                                                 (town_near((float(row["breedte"]), float(row["lengte"])))
+                                                  for row in daily if row["dagwaarde"] == str(best))})]
             named, more = areas[:5], max(0, len(areas) - 5)
             expected = "%d: rond " % best
             for i, name in enumerate(named):
