@@ -302,6 +302,7 @@ MapData ReadMaps(const QByteArray& input, qsizetype expected, const QString& kin
                  cellOk = cellOk && spot.cellKm >= 1 && spot.cellKm <= 100;
                }
                spot.note = QString::fromUtf8(field(kMapRow["notitie"]));
+               spot.near = QString::fromUtf8(field(kMapRow["bij"]));
                bool inhabitantsOk = true;
                if (const QByteArray inhabitants = field(kMapRow["inwoners"]); !inhabitants.isEmpty()) {
                  spot.inhabitants = inhabitants.toInt(&inhabitantsOk);

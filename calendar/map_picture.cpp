@@ -755,7 +755,8 @@ std::vector<BestLine> BestPlaces(const MapKind kind, const std::vector<MapSpot>&
       lines.push_back({figure, {}, 0});
     }
     if (named < kBestCount) {
-      lines.back().names.push_back(spot->name);
+      lines.back().names.push_back(spot->near.isEmpty() ? spot->name
+                                                        : spot->name + QStringLiteral(" (bij ") + spot->near + u')');
       ++named;
     } else {
       ++lines.back().more;

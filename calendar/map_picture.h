@@ -43,6 +43,7 @@ struct MapSpot {
   double cellKm = 0;
   QString note{};  // said after the name: a weekend's mean gives its days, "za 6 · zo 8"
   int inhabitants = 0;  // of the town a grid's place is named after: the larger first among ties
+  QString near{};       // a station whose name is no town's: the town it lies near, said among the best
 };
 
 // On the odds' maps: 1 where the chance is above its month's normal, -1

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <array>
 #include <cstdio>
@@ -207,6 +208,29 @@ std::vector<MapPlace> Landmarks(const plan::RunPlan& plan) {
   return marks;
 }
 
+// The town people know a station lies near, when the station's name is no
+// town's (Cabauw Mast, Twenthe, Europlatform): the best places say where
+// it is. Empty for a station named after its town ("Rotterdam Geulhaven").
+std::string TownNearStation(const MapPlace& station) {
+  const towns::Gazetteer& gazetteer = towns::InstalledGazetteer();
+  const auto folded = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::string name = folded(station.name);
+  for (const towns::Town& town : gazetteer.towns) {
+    const std::string own = folded(town.name);
+    if (name == own || name.starts_with(own + ' ')) return {};
+  }
+  const towns::Town* town = towns::TownNear(gazetteer, station.latitude, station.longitude);
+  if (town == nullptr) return {};
+  // Named after it in part already: Vlieland by Oost-Vlieland, Gilze-Rijen
+  // by Gilze.
+  const std::string own = folded(town->name);
+  if (own.find(name) != std::string::npos || name.find(own) != std::string::npos) return {};
+  return town->name;
+}
+
 }  // namespace
 
 PlaceOf MapPlaces(const plan::RunPlan& plan, const std::map<int, records::StationInfo>& stations) {
@@ -217,7 +241,10 @@ PlaceOf MapPlaces(const plan::RunPlan& plan, const std::map<int, records::Statio
     for (const plan::PlaceAsked& place : plan.places) {
       if (place.number != station) continue;
       at = MapPlace{place.latitude, place.longitude, ShownName(place)};
-      if (!place.grid) continue;
+      if (!place.grid) {
+        if (place.listed) at->near = TownNearStation(*at);
+        continue;
+      }
       at->cellKm = plan.gridKm;
       double nearest = std::numeric_limits<double>::max();
       if (const towns::Town* town = towns::TownNear(towns::InstalledGazetteer(), place.latitude, place.longitude)) {
@@ -240,6 +267,7 @@ PlaceOf MapPlaces(const plan::RunPlan& plan, const std::map<int, records::Statio
       } else if (const auto found = stations.find(station); found != stations.end()) {
         at = MapPlace{found->second.latitude, found->second.longitude, found->second.name};
       }
+      if (at) at->near = TownNearStation(*at);
     }
     return at;
   };
@@ -283,6 +311,7 @@ std::string DrawMaps(const care::OutputFile& picture, const MapRows& maps, const
     fields[kMapRow["cel"]] = at->cellKm > 0 ? std::to_string(at->cellKm) : "";
     fields[kMapRow["notitie"]] = row.note;
     fields[kMapRow["inwoners"]] = at->inhabitants > 0 ? std::to_string(at->inhabitants) : "";
+    fields[kMapRow["bij"]] = at->near;
     fields[kMapRow["naam"]] = at->name;
     lines.push_back(kMapRow.Line(fields));
   }

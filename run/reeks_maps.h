@@ -41,6 +41,7 @@ struct MapPlace {
   std::string name;   // of a grid's place: the station or place it lies nearest
   int cellKm = 0;     // a grid's place: its cell's size; 0: a place of its own
   int inhabitants = 0;  // of the town it is named after: the larger first among ties
+  std::string near{};   // a station whose name is no town's: the town people know it lies near
 };
 using PlaceOf = std::function<std::optional<MapPlace>(int station)>;
 

@@ -81,8 +81,10 @@ inline constexpr DrawerRow<7> kOddsCheckRow{
 // place of its own), a note said after the name ("za 6 · zo 8": a
 // weekend's days); the name, which may hold commas, last (of a grid's
 // place: the station or place it lies nearest), after the inhabitants of
-// the town it is named after (empty: none), which ranks ties.
-inline constexpr DrawerRow<13> kMapRow{{"versie", "kaart", "station", "breedte", "lengte", "waarde",
-                                        "volledig", "dagen", "normaal", "cel", "notitie", "inwoners", "naam"}};
+// the town it is named after (empty: none), which ranks ties, and the town
+// a station whose name is no town's lies near ("Lopik" for Cabauw Mast;
+// empty: none), which the best places say.
+inline constexpr DrawerRow<14> kMapRow{{"versie", "kaart", "station", "breedte", "lengte", "waarde", "volledig",
+                                        "dagen", "normaal", "cel", "notitie", "inwoners", "bij", "naam"}};
 
 }  // namespace summaries

@@ -118,7 +118,7 @@ class DrawerInputTest : public QObject {
   // A map's place: its name, commas and all, last; a chance's normal only
   // on the odds' maps; an unknown kind of map said.
   void map_places_keep_their_names_whole() {
-    const QByteArray place = "nmb,2026-12-18,1,52.3700,4.9000,55.6,1,,50.0,,,,Amsterdam, Dam";
+    const QByteArray place = "nmb,2026-12-18,1,52.3700,4.9000,55.6,1,,50.0,,,,,Amsterdam, Dam";
     const QByteArray input = Input(summaries::kMapRow, {place});
     const calendar::MapData odds = calendar::ReadMaps(input, 1, QStringLiteral("kansen"));
     const calendar::MapSpot& spot = odds.variants.front().panels.front().spots.front();
@@ -129,15 +129,15 @@ class DrawerInputTest : public QObject {
     QCOMPARE(spot.note, QString());
     // A weekend's mean: its days' grades said after the name.
     const calendar::MapData weekend = calendar::ReadMaps(
-        Input(summaries::kMapRow, {"nmb,2027-01-09/2027-01-10,260,52.1000,5.1800,6.5,1,2,,,za 6 · zo 7,,De Bilt"}), 1,
+        Input(summaries::kMapRow, {"nmb,2027-01-09/2027-01-10,260,52.1000,5.1800,6.5,1,2,,,za 6 · zo 7,,,De Bilt"}), 1,
         QStringLiteral("gemiddelde"));
     QCOMPARE(weekend.variants.front().panels.front().spots.front().note, QStringLiteral("za 6 · zo 7"));
     // A place of the grid: its cell's size, and what it lies nearest.
     const calendar::MapData grid = calendar::ReadMaps(
-        Input(summaries::kMapRow, {"nmb,2026-12-18,1001,52.3700,4.9000,7,1,,,10,,,Amsterdam"}), 1,
+        Input(summaries::kMapRow, {"nmb,2026-12-18,1001,52.3700,4.9000,7,1,,,10,,,,Amsterdam"}), 1,
         QStringLiteral("dagen"));
     QCOMPARE(grid.variants.front().panels.front().spots.front().cellKm, 10.0);
-    QCOMPARE(calendar::ReadMaps(Input(summaries::kMapRow, {"nmb,2026-12-18,1001,52.3700,4.9000,7,1,,,10,,741636,Amsterdam"}),
+    QCOMPARE(calendar::ReadMaps(Input(summaries::kMapRow, {"nmb,2026-12-18,1001,52.3700,4.9000,7,1,,,10,,741636,,Amsterdam"}),
                                 1, QStringLiteral("dagen"))
                  .variants.front().panels.front().spots.front().inhabitants,
              741636);
@@ -146,15 +146,15 @@ class DrawerInputTest : public QObject {
     QCOMPARE(Said([&] { (void)calendar::ReadMaps(input, 1, QStringLiteral("weer")); }),
              QStringLiteral("onbekende soort kaart 'weer'"));
     // Every field of a place that does not read, or cannot be, is refused.
-    for (const char* wrong : {"nmb,2026-12-18,x,52.37,4.90,7,1,,,,,,A", "nmb,2026-12-18,1,x,4.90,7,1,,,,,,A",
-                              "nmb,2026-12-18,1,52.37,x,7,1,,,,,,A", "nmb,2026-12-18,1,91,4.90,7,1,,,,,,A",
-                              "nmb,2026-12-18,1,52.37,181,7,1,,,,,,A", "nmb,2026-12-18,1,52.37,4.90,11,1,,,,,,A",
-                              "nmb,2026-12-18,1,52.37,4.90,7,2,,,,,,A", "nmb,2026-12-18,1,52.37,4.90,7,1,x,,,,,A",
-                              "nmb,2026-12-18,1,52.37,4.90,7,1,,50,,,,A", "nmb,,1,52.37,4.90,7,1,,,,,,A",
-                              "xyz,2026-12-18,1,52.37,4.90,7,1,,,,,,A", "nmb,2026-12-18,1,52.37,4.90,7,1,,,",
-                              "nmb,2026-12-18,1001,52.37,4.90,7,1,,,0,,,A", "nmb,2026-12-18,1001,52.37,4.90,7,1,,,x,,,A",
-                              "nmb,2026-12-18,1001,52.37,4.90,7,1,,,101,,,A",
-                              "nmb,2026-12-18,1001,52.37,4.90,7,1,,,10,,x,A", "nmb,2026-12-18,1001,52.37,4.90,7,1,,,10,,-1,A"}) {
+    for (const char* wrong : {"nmb,2026-12-18,x,52.37,4.90,7,1,,,,,,,A", "nmb,2026-12-18,1,x,4.90,7,1,,,,,,,A",
+                              "nmb,2026-12-18,1,52.37,x,7,1,,,,,,,A", "nmb,2026-12-18,1,91,4.90,7,1,,,,,,,A",
+                              "nmb,2026-12-18,1,52.37,181,7,1,,,,,,,A", "nmb,2026-12-18,1,52.37,4.90,11,1,,,,,,,A",
+                              "nmb,2026-12-18,1,52.37,4.90,7,2,,,,,,,A", "nmb,2026-12-18,1,52.37,4.90,7,1,x,,,,,,A",
+                              "nmb,2026-12-18,1,52.37,4.90,7,1,,50,,,,,A", "nmb,,1,52.37,4.90,7,1,,,,,,,A",
+                              "xyz,2026-12-18,1,52.37,4.90,7,1,,,,,,,A", "nmb,2026-12-18,1,52.37,4.90,7,1,,,",
+                              "nmb,2026-12-18,1001,52.37,4.90,7,1,,,0,,,,A", "nmb,2026-12-18,1001,52.37,4.90,7,1,,,x,,,,A",
+                              "nmb,2026-12-18,1001,52.37,4.90,7,1,,,101,,,,A",
+                              "nmb,2026-12-18,1001,52.37,4.90,7,1,,,10,,x,,A", "nmb,2026-12-18,1001,52.37,4.90,7,1,,,10,,-1,,A"}) {
       const QByteArray row = Input(summaries::kMapRow, {wrong});
       QVERIFY2(Said([&] { (void)calendar::ReadMaps(row, 1, QStringLiteral("dagen")); }) ==
                    QStringLiteral("onleesbare regel 2"),

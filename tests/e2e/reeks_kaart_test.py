@@ -299,10 +299,17 @@ class Maps(unittest.TestCase):
                 expected = expected_best(grades, names, sea)
                 self.assertEqual([figure for figure, _, _ in listed], [figure for figure, _ in expected])
                 for (figure, mine, more), (_, tied) in zip(listed, expected):
+                    # A station whose name is no town's says the town it lies near.
+                    for name in mine:
+                        if name.startswith("Cabauw Mast"):
+                            self.assertEqual(name, "Cabauw Mast (bij Lopik)")
+                        if name.split(" (bij ")[0] in ("De Bilt", "Eindhoven", "Vlieland", "Gilze-Rijen"):
+                            self.assertNotIn(" (bij ", name)
+                    mine = [name.split(" (bij ")[0] for name in mine]
                     self.assertTrue(set(mine) <= tied, (figure, mine, tied))
                     self.assertEqual(len(mine) + more, len(tied), (figure, mine, more, tied))
                 self.assertLessEqual(sum(len(mine) for _, mine, _ in listed), 5)
-                self.assertFalse({names[s] for s in sea} & {n for _, mine, _ in listed for n in mine})
+                self.assertFalse({names[s] for s in sea} & {n.split(" (bij ")[0] for _, mine, _ in listed for n in mine})
         text = svg.all_text()
         self.assertIn("Dagwaarde per dag, NMB-versie, %d dec 2026 t/m %d dec 2026" % (days[0].day, days[-1].day),
                       text)

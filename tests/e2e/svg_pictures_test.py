@@ -108,7 +108,7 @@ def odds_check_rows():
                   "--van", "2026-06-01", "--tot", "2026-06-30"]
 
 
-MAP_HEADER = "versie,kaart,station,breedte,lengte,waarde,volledig,dagen,normaal,cel,notitie,inwoners,naam"
+MAP_HEADER = "versie,kaart,station,breedte,lengte,waarde,volledig,dagen,normaal,cel,notitie,inwoners,bij,naam"
 
 
 def station_map_rows(kind, keys, value):
@@ -116,7 +116,7 @@ def station_map_rows(kind, keys, value):
     for k, key in enumerate(keys):
         for i, (number, latitude, longitude, name) in enumerate(STATIONS):
             normal = "%.1f" % (30 + i) if kind == "kansen" else ""
-            rows.append("nmb,%s,%d,%.3f,%.3f,%s,1,%s,%s,,,,%s" % (
+            rows.append("nmb,%s,%d,%.3f,%.3f,%s,1,%s,%s,,,,,%s" % (
                 key, number, latitude, longitude, value(i, k), "20" if kind != "dagen" else "",
                 normal, name))
     return rows, ["--kaart", kind]
@@ -150,12 +150,12 @@ def field_maps():
             longitude = 3.20
             while longitude < 7.30:
                 grade = 1 + int(latitude * 7 + longitude * 3) % 10
-                rows.append("nmb,%s,%d,%.3f,%.3f,%d,1,,,10,,,De Bilt" % (key, number, latitude, longitude, grade))
+                rows.append("nmb,%s,%d,%.3f,%.3f,%d,1,,,10,,,,De Bilt" % (key, number, latitude, longitude, grade))
                 number += 1
                 longitude += 0.14
             latitude += 0.09
-        rows.append("nmb,%s,260,52.100,5.180,7,1,,,,,,De Bilt" % key)
-        rows.append("nmb,%s,330,51.992,4.122,6,1,,,,,,Hoek van Holland" % key)
+        rows.append("nmb,%s,260,52.100,5.180,7,1,,,,,,,De Bilt" % key)
+        rows.append("nmb,%s,330,51.992,4.122,6,1,,,,,,,Hoek van Holland" % key)
     return rows, ["--kaart", "dagen"]
 
 
