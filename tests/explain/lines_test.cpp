@@ -122,6 +122,22 @@ TEST(OddsWords, say_the_likely_grade_its_range_and_the_chance_beside_the_normal)
   EXPECT_EQ(OddsWords(odds, nullptr), "geen lid van het ensemble gaf een dagwaarde");
 }
 
+// With more places each line names its place, the names in a column.
+TEST(OddsLines, name_each_place_when_there_are_more) {
+  const summaries::DayOdds bilt{260, sys_days{2026y / June / 13}, TScoreVariant::svNMB,
+                                Grades({0, 0, 0, 0, 0, 18, 0, 0, 0, 0})};
+  summaries::DayOdds zandvoort = bilt;
+  zandvoort.station = 1;
+  zandvoort.grades = Grades({0, 0, 0, 0, 0, 0, 9, 9, 0, 0});
+  const Naming naming{{{260, "De Bilt"}, {1, "Zandvoort"}}, {TScoreVariant::svNMB}, "Bron: Open-Meteo"};
+  EXPECT_EQ(OddsLines({bilt, zandvoort}, [](const summaries::DayOdds&) { return nullptr; }, naming),
+            "Kansen, 13 jun 2026\n"
+            "za 13 jun  Zandvoort  meest waarschijnlijk 7 (7 t/m 8) \u00b7 kans op 7 of hoger 100 %, geen normaal\n"
+            "za 13 jun  De Bilt    meest waarschijnlijk 6 \u00b7 kans op 7 of hoger 0 %, geen normaal\n"
+            "\n"
+            "Bron: Open-Meteo\n");
+}
+
 summaries::PeriodRow Period(std::string period, std::string mean, std::optional<int> rank,
                             std::optional<int> ranked, int scored = 90) {
   summaries::PeriodRow row;
@@ -149,6 +165,7 @@ TEST(PeriodWords, name_periods_and_their_rank_among_their_kind) {
       {Period("2024", "6.0", 3, 4), "de 3e van de 4 jaren"},
       {Period("2024", "6.0", 1, 1), "het enige jaar dat volledig is"},
       {Period("2024-zomer", "6.0", 1, 1), "de enige zomer die volledig is"},
+      {Period("2024-06", "6.0", 1, 1), "de enige junimaand die volledig is"},
       {Period("2021-winter", "5.7", std::nullopt, std::nullopt, 59),
        "niet volledig: 59 van de 90 dagen hebben een dagwaarde; zonder rang"},
       {Period("2024-winter", "5.7", std::nullopt, std::nullopt, 59),
