@@ -195,6 +195,26 @@ TEST(CheckWords, say_the_hit_rate_per_lead_beside_gisteren) {
   EXPECT_EQ(HitWords(forecast), "geen dagen");
 }
 
+// Of more places, the title names none and each line its place.
+TEST(CheckLines, name_each_place_when_there_are_more) {
+  const summaries::CheckSummary bilt{260, TScoreVariant::svNMB, 1, false, 30, "50.0", "90.0", "0.60", "0.10"};
+  summaries::CheckSummary eelde = bilt;
+  eelde.station = 280;
+  eelde.equal = "40.0";
+  const Naming naming{{{260, "De Bilt"}, {280, "Eelde"}}, {TScoreVariant::svNMB}, ""};
+  EXPECT_EQ(CheckLines({bilt, eelde}, sys_days{2026y / May / 16}, sys_days{2026y / June / 14}, naming),
+            "Hoe vaak de verwachte dagwaarde klopte, 16 mei 2026 t/m 14 jun 2026\n"
+            "De Bilt  1 dag vooruit  50 % gelijk, 90 % hoogstens 1 ernaast, 30 dagen\n"
+            "Eelde    1 dag vooruit  40 % gelijk, 90 % hoogstens 1 ernaast, 30 dagen\n");
+  const summaries::OddsSummary odds{260, TScoreVariant::svNMB, 1, summaries::OddsSource::kOdds, 30, 0.1, 0.1, 20};
+  summaries::OddsSummary eeldeOdds = odds;
+  eeldeOdds.station = 280;
+  EXPECT_EQ(OddsCheckLines({odds, eeldeOdds}, sys_days{2026y / May / 16}, sys_days{2026y / June / 14}, naming),
+            "Hoe goed de kansen waren, 16 mei 2026 t/m 14 jun 2026\n"
+            "De Bilt  1 dag vooruit  rps 0,100, 20 % beter dan het klimaat (30 dagen)\n"
+            "Eelde    1 dag vooruit  rps 0,100, 20 % beter dan het klimaat (30 dagen)\n");
+}
+
 TEST(SkillWords, say_the_rps_and_how_much_better_than_the_climate) {
   summaries::OddsSummary row{260, TScoreVariant::svNMB, 2, summaries::OddsSource::kOdds, 28, 0.0604, 0.1, 26};
   EXPECT_EQ(SkillWords(row), "rps 0,060, 26 % beter dan het klimaat (28 dagen)");
