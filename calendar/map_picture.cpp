@@ -204,7 +204,7 @@ QString PanelCaption(MapKind kind, const QString& key) {
     }
     return PeriodLabel(key);
   }
-  if (kind == MapKind::kMean) {
+  if (kind == MapKind::kMean || key.contains(u'/')) {  // a window: a mean, or the weekend's odds
     const QStringList ends = key.split(u'/');
     const QDate first = QDate::fromString(ends.value(0), Qt::ISODate);
     const QDate last = QDate::fromString(ends.value(1), Qt::ISODate);
@@ -226,7 +226,9 @@ QString MapTitle(const MapData& data) {
                                                            : QStringLiteral("alle versies"));
   const std::vector<MapPanel>& panels = data.variants.front().panels;
   if (!panels.empty()) {
-    if (data.kind == MapKind::kMean) return what + QStringLiteral(", ") + PanelCaption(data.kind, panels.front().key);
+    if (data.kind == MapKind::kMean || panels.front().key.contains(u'/')) {
+      return what + QStringLiteral(", ") + PanelCaption(data.kind, panels.front().key);
+    }
     QString first = panels.front().key;
     QString last = panels.back().key;
     const auto shown = [&](const QString& key) {
@@ -599,15 +601,18 @@ double DrawLegend(QPainter* painter, const MapData& data) {
       QStringLiteral(" Staat een schijf opzij, dan wijst een lijntje de plek aan.") +
       (ShowsWest(data) ? QStringLiteral(" Het westen staat rechts vergroot, met de namen.") : QString());
   const double cellKm = FieldKm(data);
+  // The weekend's odds: the members of its days together.
+  const bool window = !data.variants.empty() && !data.variants.front().panels.empty() &&
+                      data.variants.front().panels.front().key.contains(u'/');
+  const QString chance = window ? QStringLiteral("de kans op een 7 of hoger (in % van de leden van alle dagen samen)")
+                                : QStringLiteral("de kans op een 7 of hoger (in % van de leden) die dag");
   QString first;
   if (cellKm > 0) {
     first = QStringLiteral("Elk vak van het raster (%1 km) is een plek: de kleur is ").arg(cellKm) +
-            (data.kind == MapKind::kChances ? QStringLiteral("de kans op een 7 of hoger (in % van de leden) die dag.")
-                                            : QStringLiteral("de dagwaarde van die dag.")) +
+            (data.kind == MapKind::kChances ? chance + u'.' : QStringLiteral("de dagwaarde van die dag.")) +
             QStringLiteral(" Stations en plaatsen staan er als stip op.");
   } else if (data.kind == MapKind::kChances) {
-    first = QStringLiteral("Elke schijf is een station of plaats: de kans op een 7 of hoger (in % van de "
-                           "leden) die dag.") + moved;
+    first = QStringLiteral("Elke schijf is een station of plaats: ") + chance + u'.' + moved;
   } else if (data.kind == MapKind::kDays) {
     first = QStringLiteral("Elke schijf is een station of plaats: de kleur en het getal zijn de dagwaarde "
                            "van die dag.") + moved;

@@ -161,7 +161,7 @@ MapRows PeriodMaps(const std::vector<summaries::PeriodRow>& rows) {
 
 MapRows ChanceMaps(
     const std::vector<summaries::DayOdds>& odds,
-    const std::function<const summaries::GradeCounts*(const summaries::DayOdds&)>& normal) {
+    const std::function<const summaries::GradeCounts*(const summaries::DayOdds&)>& normal, bool weekend) {
   MapRows maps{"kansen", {}};
   const auto chance = [](const summaries::GradeCounts& grades) {
     return grades.Scored() == 0
@@ -169,6 +169,45 @@ MapRows ChanceMaps(
                : summaries::Percentage(summaries::InBand(grades, summaries::kGradeBands[0]),
                                        grades.Scored());
   };
+  if (weekend && !odds.empty()) {
+    // One map per variant: each place's members of both days together,
+    // each day's chance after the name.
+    struct Both {
+      summaries::GradeCounts grades;
+      summaries::GradeCounts usual;
+      bool withNormal = true;
+      std::string note;
+    };
+    std::map<std::pair<scoring::TScoreVariant, int>, Both> places;
+    sys_days first = odds.front().date;
+    sys_days last = first;
+    for (const summaries::DayOdds& day : odds) {
+      first = std::min(first, day.date);
+      last = std::max(last, day.date);
+      Both& both = places[{day.variant, day.station}];
+      both.grades.members += day.grades.members;
+      for (std::size_t g = 0; g < 10; ++g) both.grades.of[g] += day.grades.of[g];
+      const summaries::GradeCounts* usual = normal ? normal(day) : nullptr;
+      both.withNormal = both.withNormal && usual != nullptr;
+      if (usual != nullptr) {
+        both.usual.members += usual->members;
+        for (std::size_t g = 0; g < 10; ++g) both.usual.of[g] += usual->of[g];
+      }
+      constexpr std::array<std::string_view, 7> kWeekdays{"ma", "di", "wo", "do", "vr", "za", "zo"};
+      const std::string shown = chance(day.grades);
+      both.note += (both.note.empty() ? "" : " · ") +
+                   std::string(kWeekdays[std::chrono::weekday{day.date}.iso_encoding() - 1]) + ' ' +
+                   (shown.empty() ? "–" : std::to_string(std::lround(std::stod(shown))) + " %");
+    }
+    const std::string key = records::ShownDate(first) + '/' + records::ShownDate(last);
+    for (const auto& [where, both] : places) {
+      maps.rows.push_back({where.first, key, where.second, chance(both.grades), true, std::nullopt,
+                           both.withNormal ? chance(both.usual) : std::string(), both.note});
+    }
+    maps.weekend = true;
+    SortByMap(maps.rows, false);
+    return maps;
+  }
   for (const summaries::DayOdds& day : odds) {
     const summaries::GradeCounts* usual = normal ? normal(day) : nullptr;
     maps.rows.push_back({day.variant, records::ShownDate(day.date), day.station, chance(day.grades), true,

@@ -67,9 +67,13 @@ struct MapRows {
 
 // The odds: a map per day of the chance of 7 or higher.
 // `normal` gives a day's normal of its month, or nullptr.
+// Of the weekend, one map per variant: each place's chance over the
+// members of both days together (and so its normal), each day's chance
+// after its name.
 [[nodiscard]] MapRows ChanceMaps(
     const std::vector<summaries::DayOdds>& odds,
-    const std::function<const summaries::GradeCounts*(const summaries::DayOdds&)>& normal = {});
+    const std::function<const summaries::GradeCounts*(const summaries::DayOdds&)>& normal = {},
+    bool weekend = false);
 
 // Where the run's stations and places go on the map: a place as asked, a
 // station of KNMI's list, else where the input's station table puts it;

@@ -303,8 +303,8 @@ class Odds : public Product {
     if (plan_.map) {
       std::vector<summaries::DayOdds> odds;
       for (const auto& [key, day] : days_) odds.push_back(day);
-      MapRows maps = ChanceMaps(odds, [this](const summaries::DayOdds& day) { return Normal(day); });
-      maps.weekend = plan_.weekend;
+      const MapRows maps =
+          ChanceMaps(odds, [this](const summaries::DayOdds& day) { return Normal(day); }, plan_.weekend);
       unplaced_ = DrawMaps(picture, maps, MapPlaces(plan_, source.stations), source.pictureSource);
       return;
     }

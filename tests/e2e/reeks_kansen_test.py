@@ -550,6 +550,22 @@ class Kansen(unittest.TestCase):
                               "--plaatje", picture)
                     self.assertGreater(os.path.getsize(picture), 0)
 
+    def test_the_weekend_is_one_odds_map_per_variant_of_both_days(self):
+        picture = os.path.join(self.folder, "weekend.svg")
+        done = self.odds("--station", "260", "--weekend", "--kaart", "--plaatje", picture)
+        rows = rows_of(done)
+        self.assertEqual([row["datum"] for row in rows], ["2026-06-13", "2026-06-14"])
+        texts = self.svg_texts(picture)
+        self.assertIn("Het weekend: Kans op een 7 of hoger, NMB-versie, 13 jun 2026 t/m 14 jun 2026", texts)
+        self.assertEqual(texts.count("13 jun 2026 t/m 14 jun 2026"), 1)
+        # Each day's chance after the name; in the disc, the members of both
+        # days together.
+        shown = ["%d %%" % int(float(row["kans_7_of_hoger"]) + 0.5) for row in rows]
+        self.assertIn("De Bilt \u00b7 za %s \u00b7 zo %s" % tuple(shown), texts)
+        together = sum(round(float(row["kans_7_of_hoger"]) * int(row["gescoord"]) / 100) for row in rows)
+        scored = sum(int(row["gescoord"]) for row in rows)
+        self.assertIn(str(int(100 * together / scored + 0.5)), texts)
+
     def test_every_bad_answer_is_an_error_and_adds_nothing(self):
         output = os.path.join(self.folder, "uit.csv")
         cases = {
