@@ -20,10 +20,13 @@ std::string DateName(std::chrono::sys_days date) {
 
 }  // namespace
 
+std::string WeekdayName(std::chrono::sys_days date) {
+  return std::string(kWeekdays[std::chrono::weekday{date}.iso_encoding() - 1]);
+}
+
 std::string DayName(std::chrono::sys_days date, bool withYear) {
   const std::chrono::year_month_day ymd{date};
-  const unsigned weekday = std::chrono::weekday{date}.iso_encoding() - 1;
-  std::string name = std::string(kWeekdays[weekday]) + ' ' + std::to_string(static_cast<unsigned>(ymd.day())) +
+  std::string name = WeekdayName(date) + ' ' + std::to_string(static_cast<unsigned>(ymd.day())) +
                      ' ' + std::string(kMonths[static_cast<unsigned>(ymd.month()) - 1]);
   if (withYear) name += ' ' + std::to_string(static_cast<int>(ymd.year()));
   return name;

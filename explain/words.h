@@ -9,6 +9,8 @@
 
 namespace explain {
 
+// "za": the weekday as Dutch dates abbreviate it.
+[[nodiscard]] std::string WeekdayName(std::chrono::sys_days date);
 // "za 9 jan", with the year "za 9 jan 2027".
 [[nodiscard]] std::string DayName(std::chrono::sys_days date, bool withYear);
 // "9 jan 2027 t/m 15 jan 2027"; one day as that day alone.

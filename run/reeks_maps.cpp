@@ -16,6 +16,7 @@
 #include "helper_process.h"
 #include "country.h"
 #include "gazetteer.h"
+#include "words.h"
 #include "csv_writer.h"
 #include "drawer_rows.h"
 #include "knmi_stations.h"
@@ -112,9 +113,7 @@ MapRows DayMaps(const std::vector<PictureRow>& rows, const std::vector<scoring::
     ++sum.rows;
     if (weekend) {
       std::string& note = notes[{VariantIndex(variants, row.variant), row.station}];
-      constexpr std::array<std::string_view, 7> kWeekdays{"ma", "di", "wo", "do", "vr", "za", "zo"};
-      note += (note.empty() ? "" : " · ") +
-              std::string(kWeekdays[std::chrono::weekday{row.date}.iso_encoding() - 1]) + ' ' +
+      note += (note.empty() ? "" : " · ") + explain::WeekdayName(row.date) + ' ' +
               (row.score.empty() ? "–" : row.score);
     }
     const std::optional<int> grade = summaries::WholeGrade(row.score);
@@ -193,11 +192,9 @@ MapRows ChanceMaps(
         both.usual.members += usual->members;
         for (std::size_t g = 0; g < 10; ++g) both.usual.of[g] += usual->of[g];
       }
-      constexpr std::array<std::string_view, 7> kWeekdays{"ma", "di", "wo", "do", "vr", "za", "zo"};
       const std::string shown = chance(day.grades);
-      both.note += (both.note.empty() ? "" : " · ") +
-                   std::string(kWeekdays[std::chrono::weekday{day.date}.iso_encoding() - 1]) + ' ' +
-                   (shown.empty() ? "–" : std::to_string(std::lround(std::stod(shown))) + " %");
+      both.note += (both.note.empty() ? "" : " · ") + explain::WeekdayName(day.date) + ' ' +
+                   (shown.empty() ? "–" : explain::WholePercent(shown));
     }
     const std::string key = records::ShownDate(first) + '/' + records::ShownDate(last);
     for (const auto& [where, both] : places) {
