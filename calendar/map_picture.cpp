@@ -609,7 +609,9 @@ double DrawLegend(QPainter* painter, const MapData& data) {
   QString first;
   if (cellKm > 0) {
     first = QStringLiteral("Elk vak van het raster (%1 km) is een plek: de kleur is ").arg(cellKm) +
-            (data.kind == MapKind::kChances ? chance + u'.' : QStringLiteral("de dagwaarde van die dag.")) +
+            (data.kind == MapKind::kChances ? chance + u'.'
+             : data.kind == MapKind::kMean  ? QStringLiteral("de gemiddelde dagwaarde.")
+                                            : QStringLiteral("de dagwaarde van die dag.")) +
             QStringLiteral(" Stations en plaatsen staan er als stip op.");
   } else if (data.kind == MapKind::kChances) {
     first = QStringLiteral("Elke schijf is een station of plaats: ") + chance + u'.' + moved;

@@ -233,6 +233,16 @@ class Grid(unittest.TestCase):
         self.assertEqual([t["text"] for t in svg.texts if t["text"].startswith("Hoek van Holland")],
                          ["Hoek van Holland: " + grade for grade in own])
 
+    def test_the_weekend_is_one_field_of_both_days_mean(self):
+        picture = os.path.join(self.folder, "weekend.svg")
+        done = self.reeks("--verwachting", "--raster", "20", "--weekend", "--kaart", "--plaatje", picture)
+        rows = self.grid_rows(done)
+        self.assertEqual(sorted({row["datum"] for row in rows}), ["2026-12-19", "2026-12-20"])
+        texts = [t["text"] for t in FieldSvg(picture).texts]
+        self.assertIn("Het weekend: Gemiddelde dagwaarde, NMB-versie, 19 dec 2026 t/m 20 dec 2026", texts)
+        self.assertTrue(any(text.startswith("Elk vak van het raster (20 km) is een plek: de kleur is de "
+                                            "gemiddelde dagwaarde.") for text in texts), texts)
+
     def test_a_grid_outside_its_limits_or_without_a_forecast_is_refused(self):
         for args, said in (
                 (["--verwachting", "--raster", "4"], "--raster is bij --verwachting 5 t/m 50 km, niet '4'"),
