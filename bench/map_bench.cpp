@@ -29,14 +29,14 @@ constexpr int kDays = 16;
 
 signed char Grade(int station, int day) { return static_cast<signed char>(1 + (station * 7 + day * 3) % 10); }
 
-calendar::MapData Maps() {
-  calendar::MapData data;
-  data.kind = calendar::MapKind::kDays;
-  calendar::VariantMaps maps{scoring::TScoreVariant::svNMB, {}};
+pictures::MapData Maps() {
+  pictures::MapData data;
+  data.kind = pictures::MapKind::kDays;
+  pictures::VariantMaps maps{scoring::TScoreVariant::svNMB, {}};
   for (int day = 0; day < kDays; ++day) {
-    calendar::MapPanel panel{QDate(2026, 12, 18).addDays(day).toString(Qt::ISODate), {}};
+    pictures::MapPanel panel{QDate(2026, 12, 18).addDays(day).toString(Qt::ISODate), {}};
     for (int station = 0; station < kStations; ++station) {
-      calendar::MapSpot spot;
+      pictures::MapSpot spot;
       spot.station = 200 + station;
       spot.name = QStringLiteral("Station %1").arg(200 + station);
       // Spread over the country, crowded in the west as KNMI's are.
@@ -52,15 +52,15 @@ calendar::MapData Maps() {
 }
 
 // The field of a 5 km grid over the country's land, 16 days.
-calendar::MapData Field() {
+pictures::MapData Field() {
   const std::vector<geo::GridPlace> grid = geo::LandGrid(geo::InstalledCountry(), 5);
-  calendar::MapData data;
-  data.kind = calendar::MapKind::kDays;
-  calendar::VariantMaps maps{scoring::TScoreVariant::svNMB, {}};
+  pictures::MapData data;
+  data.kind = pictures::MapKind::kDays;
+  pictures::VariantMaps maps{scoring::TScoreVariant::svNMB, {}};
   for (int day = 0; day < kDays; ++day) {
-    calendar::MapPanel panel{QDate(2026, 12, 18).addDays(day).toString(Qt::ISODate), {}};
+    pictures::MapPanel panel{QDate(2026, 12, 18).addDays(day).toString(Qt::ISODate), {}};
     for (std::size_t i = 0; i < grid.size(); ++i) {
-      calendar::MapSpot spot;
+      pictures::MapSpot spot;
       spot.station = 1001 + static_cast<int>(i);
       spot.name = QStringLiteral("Station %1").arg(200 + grid[i].row % kStations);
       spot.latitude = grid[i].at.latitude;
@@ -75,45 +75,45 @@ calendar::MapData Field() {
   return data;
 }
 
-calendar::CalendarData Calendar(int station, int days) {
-  calendar::CalendarData data;
+pictures::CalendarData Calendar(int station, int days) {
+  pictures::CalendarData data;
   data.station = 200 + station;
   data.stationName = QStringLiteral("Station %1").arg(200 + station);
   data.first = QDate(2026, 12, 18);
   data.last = data.first.addDays(days - 1);
-  calendar::VariantScores scores{scoring::TScoreVariant::svNMB, {}};
+  pictures::VariantScores scores{scoring::TScoreVariant::svNMB, {}};
   for (int day = 0; day < days; ++day) scores.byDay.push_back(Grade(station, day));
   data.variants.push_back(scores);
   return data;
 }
 
 void BM_MapsAgainstCalendars(benchmark::State& state) {
-  static const calendar::MapData maps = Maps();
-  static const std::vector<calendar::CalendarData> calendars = [] {
-    std::vector<calendar::CalendarData> all;
+  static const pictures::MapData maps = Maps();
+  static const std::vector<pictures::CalendarData> calendars = [] {
+    std::vector<pictures::CalendarData> all;
     for (int station = 0; station < kStations; ++station) all.push_back(Calendar(station, kDays));
     return all;
   }();
-  static const calendar::CalendarData long_calendar = Calendar(0, kStations * kDays);
+  static const pictures::CalendarData long_calendar = Calendar(0, kStations * kDays);
   const QTemporaryDir folder;
   steady_clock::duration candidate{};
   steady_clock::duration baseline{};
   steady_clock::duration oneLong{};
   for (auto _ : state) {
     auto start = steady_clock::now();
-    benchmark::DoNotOptimize(calendar::SaveMaps(maps, folder.filePath(QStringLiteral("kaart.png"))));
+    benchmark::DoNotOptimize(pictures::SaveMaps(maps, folder.filePath(QStringLiteral("kaart.png"))));
     candidate += steady_clock::now() - start;
 
     start = steady_clock::now();
     for (int station = 0; station < kStations; ++station) {
-      benchmark::DoNotOptimize(calendar::Save(
+      benchmark::DoNotOptimize(pictures::Save(
           calendars[static_cast<std::size_t>(station)],
           folder.filePath(QStringLiteral("kalender-%1.png").arg(station))));
     }
     baseline += steady_clock::now() - start;
 
     start = steady_clock::now();
-    benchmark::DoNotOptimize(calendar::Save(long_calendar, folder.filePath(QStringLiteral("lang.png"))));
+    benchmark::DoNotOptimize(pictures::Save(long_calendar, folder.filePath(QStringLiteral("lang.png"))));
     oneLong += steady_clock::now() - start;
   }
   const auto perRun = [&](steady_clock::duration total) {
@@ -127,18 +127,18 @@ void BM_MapsAgainstCalendars(benchmark::State& state) {
 BENCHMARK(BM_MapsAgainstCalendars)->Unit(benchmark::kMillisecond);
 
 void BM_FieldMapsAgainstStationMaps(benchmark::State& state) {
-  static const calendar::MapData field = Field();
-  static const calendar::MapData stations = Maps();
+  static const pictures::MapData field = Field();
+  static const pictures::MapData stations = Maps();
   const QTemporaryDir folder;
   steady_clock::duration candidate{};
   steady_clock::duration baseline{};
   for (auto _ : state) {
     auto start = steady_clock::now();
-    benchmark::DoNotOptimize(calendar::SaveMaps(field, folder.filePath(QStringLiteral("veld.png"))));
+    benchmark::DoNotOptimize(pictures::SaveMaps(field, folder.filePath(QStringLiteral("veld.png"))));
     candidate += steady_clock::now() - start;
 
     start = steady_clock::now();
-    benchmark::DoNotOptimize(calendar::SaveMaps(stations, folder.filePath(QStringLiteral("kaart.png"))));
+    benchmark::DoNotOptimize(pictures::SaveMaps(stations, folder.filePath(QStringLiteral("kaart.png"))));
     baseline += steady_clock::now() - start;
   }
   const auto perRun = [&](steady_clock::duration total) {

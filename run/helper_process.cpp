@@ -79,7 +79,7 @@ std::string SignalName(int signal) {
 std::string HelperPath(const char* name, const char* job) {
   const std::string here = OwnFolder();
   for (const std::string& candidate :
-       {here + "/" KALENDER_FROM_BIN "/" + name, here + "/" + name}) {
+       {here + "/" HELPER_FROM_BIN "/" + name, here + "/" + name}) {
     if (::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   throw std::runtime_error(std::string(name) + ", dat " + job + ", is niet gevonden");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kalender.h"
+#include "tekenaar.h"
 #include "odds.h"
 #include "output_file.h"
 #include "overview.h"

@@ -13,7 +13,7 @@
 #include "day_lines.h"
 #include "derivation.h"
 #include "forecast_check.h"
-#include "kalender.h"
+#include "tekenaar.h"
 #include "odds_lines.h"
 #include "odds_log.h"
 #include "overview.h"

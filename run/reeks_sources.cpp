@@ -4,7 +4,7 @@
 #include <set>
 
 #include "helper_process.h"
-#include "kalender.h"
+#include "tekenaar.h"
 #include "knmi_stations.h"
 #include "ophalen.h"
 #include "parent_report.h"

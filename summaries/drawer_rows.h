@@ -1,4 +1,4 @@
-// The rows dagwaarde-reeks hands its drawer, dagwaarde-kalender, on the
+// The rows dagwaarde-reeks hands its drawer, dagwaarde-tekenaar, on the
 // drawer's standard input: a header line of the fields' names, then a line
 // per row with the fields in the same order, separated by commas. Each kind
 // of picture's fields are named here once; the writer (run/) and the reader

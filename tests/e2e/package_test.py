@@ -34,7 +34,7 @@ METAINFO = "share/metainfo/%s.metainfo.xml" % APP_ID
 INSTALLED_FILES = [
     "bin/dagwaarde",
     "bin/dagwaarde-reeks",
-    "libexec/dagwaarde/dagwaarde-kalender",
+    "libexec/dagwaarde/dagwaarde-tekenaar",
     "libexec/dagwaarde/dagwaarde-ophalen",
     DESKTOP_ENTRY,
     METAINFO,

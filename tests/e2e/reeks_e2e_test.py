@@ -409,7 +409,7 @@ class OutputsAndInputs(unittest.TestCase):
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(timeout=10), -signal.SIGTERM)
         self.assertFalse(os.path.exists("/proc/%d" % drawer) and
-                         "dagwaarde-kalender" in self.read("/proc/%d/cmdline" % drawer).decode(
+                         "dagwaarde-tekenaar" in self.read("/proc/%d/cmdline" % drawer).decode(
                              errors="replace"))
         self.assertEqual(self.read(csv), b"earlier csv\n")
         self.assertEqual(self.read(png), b"earlier picture\n")

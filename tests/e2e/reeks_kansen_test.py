@@ -702,7 +702,7 @@ class Kansen(unittest.TestCase):
                       "minder dan 30 is te weinig om op te vertrouwen\n", done.stderr.decode())
 
     def test_the_drawer_takes_only_figures_that_can_be(self):
-        drawer = os.path.join(os.path.dirname(PROGRAM), "dagwaarde-kalender")
+        drawer = os.path.join(os.path.dirname(PROGRAM), "dagwaarde-tekenaar")
         header = "versie,vooruit,bron,dagen,rps,brier_7,beter_dan_klimaat\n"
         picture = os.path.join(self.folder, "toets.svg")
         for row, drawn in (("nmb,0,kansen,14,0.000,0.000,100", True),

@@ -409,13 +409,13 @@ class Helpers(Base):
     def test_a_helper_is_checked_not_trusted(self):
         picture = self.path("k.png")
         cases = [
-            ("dagwaarde-kalender", "cat > /dev/null; exit 0",
-             "dagwaarde-kalender stopte zonder fout, maar gaf geen plaatje (leeg)"),
-            ("dagwaarde-kalender", "cat > /dev/null; echo tekst > \"$1\"; exit 0",
-             "dagwaarde-kalender stopte zonder fout, maar gaf geen plaatje (geen PNG of SVG)"),
-            ("dagwaarde-kalender", "cat > /dev/null; exit 1",
-             "dagwaarde-kalender stopte met afsluitstatus 1 zonder te zeggen waarom"),
-            ("dagwaarde-kalender", "kill -9 $$", "dagwaarde-kalender is afgebroken door SIGKILL"),
+            ("dagwaarde-tekenaar", "cat > /dev/null; exit 0",
+             "dagwaarde-tekenaar stopte zonder fout, maar gaf geen plaatje (leeg)"),
+            ("dagwaarde-tekenaar", "cat > /dev/null; echo tekst > \"$1\"; exit 0",
+             "dagwaarde-tekenaar stopte zonder fout, maar gaf geen plaatje (geen PNG of SVG)"),
+            ("dagwaarde-tekenaar", "cat > /dev/null; exit 1",
+             "dagwaarde-tekenaar stopte met afsluitstatus 1 zonder te zeggen waarom"),
+            ("dagwaarde-tekenaar", "kill -9 $$", "dagwaarde-tekenaar is afgebroken door SIGKILL"),
         ]
         for name, script, line in cases:
             with self.subTest(script=script):

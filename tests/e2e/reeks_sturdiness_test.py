@@ -244,7 +244,7 @@ class Signals(Base):
             with self.subTest(signal=signal.Signals(number).name):
                 process = self.start(["--versie", "alle", "--plaatje", self.path("k.png"),
                                       long_record])
-                self.wait_for(lambda: children_named(process.pid, "dagwaarde-kalender"),
+                self.wait_for(lambda: children_named(process.pid, "dagwaarde-tekenaar"),
                               "the drawer")
                 os.kill(process.pid, number)
                 self.ends_clean(process, number)
@@ -473,7 +473,7 @@ class MapData(Base):
         share = os.path.join(self.folder, "share", "dagwaarde")
         os.makedirs(app)
         os.makedirs(share)
-        for name in ("dagwaarde-reeks", "dagwaarde-kalender", "dagwaarde-ophalen"):
+        for name in ("dagwaarde-reeks", "dagwaarde-tekenaar", "dagwaarde-ophalen"):
             shutil.copy(os.path.join(os.path.dirname(PROGRAM), name), app)
         path = os.path.join(share, "nederland.txt")
         make(path)

@@ -1,5 +1,5 @@
 """Every kind of picture drawn as SVG shows what its PNG shows: the drawer,
-dagwaarde-kalender, is handed the same rows twice, once for a PNG and once
+dagwaarde-tekenaar, is handed the same rows twice, once for a PNG and once
 for an SVG; the SVG is rendered by another program (librsvg's rsvg-convert)
 and the two images are compared in blocks of 8 x 8 pixels, so that the
 small differences of two text renderers average out and a shape that spills

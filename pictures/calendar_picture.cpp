@@ -11,7 +11,7 @@
 #include "picture_file.h"
 #include "week_picture.h"
 
-namespace calendar {
+namespace pictures {
 namespace {
 
 using scoring::TScoreVariant;
@@ -366,4 +366,4 @@ QString Save(const CalendarData& data, const QString& path) {
                      [&data](QPainter& painter) { Draw(painter, data); });
 }
 
-}  // namespace calendar
+}  // namespace pictures

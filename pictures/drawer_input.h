@@ -1,4 +1,4 @@
-// The drawer's input read: the rows dagwaarde-reeks hands dagwaarde-kalender
+// The drawer's input read: the rows dagwaarde-reeks hands dagwaarde-tekenaar
 // on its standard input (their fields named in summaries/drawer_rows.h),
 // each kind into what its picture draws. Every row is checked; a header of
 // another kind, a row that does not read, or another number of rows than
@@ -16,7 +16,7 @@
 #include "odds_picture.h"
 #include "period_bars.h"
 
-namespace calendar {
+namespace pictures {
 
 class DrawerInputError : public std::runtime_error {
  public:
@@ -42,4 +42,4 @@ class DrawerInputError : public std::runtime_error {
 // per variant and map in the order they come.
 [[nodiscard]] MapData ReadMaps(const QByteArray& input, qsizetype expected, const QString& kind);
 
-}  // namespace calendar
+}  // namespace pictures

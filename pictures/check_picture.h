@@ -15,7 +15,7 @@
 
 class QPainter;
 
-namespace calendar {
+namespace pictures {
 
 struct CheckBar {
   int lead = 0;
@@ -49,4 +49,4 @@ void DrawCheck(QPainter& painter, const CheckData& data);
 // an error text, empty on success.
 [[nodiscard]] QString SaveCheck(const CheckData& data, const QString& path);
 
-}  // namespace calendar
+}  // namespace pictures

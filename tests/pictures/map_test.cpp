@@ -14,9 +14,9 @@
 #include "clipping.h"
 #include "map_picture.h"
 
-using calendar::BestLine;
-using calendar::MapKind;
-using calendar::MapSpot;
+using pictures::BestLine;
+using pictures::MapKind;
+using pictures::MapSpot;
 
 namespace {
 
@@ -56,10 +56,10 @@ constexpr Station kStations[] = {
 };
 
 // The SVG that `data` draws; empty when it cannot be drawn.
-QString MapSvg(const calendar::MapData& data) {
+QString MapSvg(const pictures::MapData& data) {
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("kaart.svg"));
-  if (!calendar::SaveMaps(data, path).isEmpty()) return QString();
+  if (!pictures::SaveMaps(data, path).isEmpty()) return QString();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return QString();
   return QString::fromUtf8(file.readAll());
@@ -95,14 +95,14 @@ class MapTest : public QObject {
   // A shape-keeping projection: distances on the map are the earth's, in
   // every direction, to a few parts in a thousand across the country.
   void projection_keeps_distances() {
-    const QPointF amersfoort = calendar::Project(52.15517, 5.38721);
+    const QPointF amersfoort = pictures::Project(52.15517, 5.38721);
     QCOMPARE(std::round(amersfoort.x() * 1000), 0.0);
     QCOMPARE(std::round(amersfoort.y() * 1000), 0.0);
     for (const Station& from : kStations) {
       for (const Station& to : kStations) {
         if (from.number >= to.number) continue;
-        const QPointF a = calendar::Project(from.latitude, from.longitude);
-        const QPointF b = calendar::Project(to.latitude, to.longitude);
+        const QPointF a = pictures::Project(from.latitude, from.longitude);
+        const QPointF b = pictures::Project(to.latitude, to.longitude);
         const double onMap = QLineF(a, b).length();
         const double onEarth = Kilometres(from.latitude, from.longitude, to.latitude, to.longitude);
         QVERIFY2(std::abs(onMap - onEarth) <= 0.003 * onEarth + 0.05,
@@ -110,8 +110,8 @@ class MapTest : public QObject {
       }
     }
     // North is up: De Kooy lies north of De Bilt, Maastricht east of it.
-    QVERIFY(calendar::Project(52.928, 4.781).y() > calendar::Project(52.1, 5.18).y());
-    QVERIFY(calendar::Project(50.906, 5.762).x() > calendar::Project(52.1, 5.18).x());
+    QVERIFY(pictures::Project(52.928, 4.781).y() > pictures::Project(52.1, 5.18).y());
+    QVERIFY(pictures::Project(50.906, 5.762).x() > pictures::Project(52.1, 5.18).x());
   }
 
   // The best five by the figure shown, ties named together; past the
@@ -145,7 +145,7 @@ class MapTest : public QObject {
         {"at sea not ranked", MapKind::kDays, {AtSeaSpot("A", 9), Spot("B", 7)}, {{"7", {"B"}, 0}}},
     };
     for (const Case& c : cases) {
-      const std::vector<BestLine> lines = calendar::BestPlaces(c.kind, c.spots);
+      const std::vector<BestLine> lines = pictures::BestPlaces(c.kind, c.spots);
       QCOMPARE(lines.size(), c.lines.size());
       for (std::size_t i = 0; i < lines.size(); ++i) {
         QVERIFY2(lines[i].figure == c.lines[i].figure && lines[i].names == c.lines[i].names &&
@@ -158,7 +158,7 @@ class MapTest : public QObject {
   // The map data is a file of its own: found beside the program, read
   // whole; a file that is missing or damaged says so and gives no outline.
   void the_map_data_is_a_file_that_must_be_whole() {
-    const calendar::MapOutline installed = calendar::ReadMapOutline(calendar::MapDataPath());
+    const pictures::MapOutline installed = pictures::ReadMapOutline(pictures::MapDataPath());
     QCOMPARE(installed.problem, QString());
     QCOMPARE(installed.dataset, QStringLiteral("DCW-GMT 2.1.1"));
     QVERIFY(!installed.netherlands.empty() && !installed.neighbours.empty());
@@ -181,7 +181,7 @@ class MapTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(c.text);
       }
-      const calendar::MapOutline read = calendar::ReadMapOutline(path);
+      const pictures::MapOutline read = pictures::ReadMapOutline(path);
       QVERIFY2(read.problem.startsWith(QStringLiteral("de kaart van Nederland (") + path + u')'), c.what);
       QVERIFY2(read.problem.contains(QString::fromUtf8(c.said)), qPrintable(read.problem));
       QVERIFY2(read.problem.endsWith(QStringLiteral("; installeer het programma opnieuw")), c.what);
@@ -197,11 +197,11 @@ class MapTest : public QObject {
       made.normal = normal;
       return made;
     };
-    QCOMPARE(calendar::AgainstNormal(spot(44.4, 38.9)), 1);
-    QCOMPARE(calendar::AgainstNormal(spot(38.8, 38.9)), -1);
-    QCOMPARE(calendar::AgainstNormal(spot(38.9, 38.9)), 0);
-    QCOMPARE(calendar::AgainstNormal(spot(44.4, std::nullopt)), 0);
-    QCOMPARE(calendar::AgainstNormal(spot(std::nullopt, 38.9)), 0);
+    QCOMPARE(pictures::AgainstNormal(spot(44.4, 38.9)), 1);
+    QCOMPARE(pictures::AgainstNormal(spot(38.8, 38.9)), -1);
+    QCOMPARE(pictures::AgainstNormal(spot(38.9, 38.9)), 0);
+    QCOMPARE(pictures::AgainstNormal(spot(44.4, std::nullopt)), 0);
+    QCOMPARE(pictures::AgainstNormal(spot(std::nullopt, 38.9)), 0);
   }
 
   // At sea or on land by the map's own outline: platforms and a lightship
@@ -224,17 +224,17 @@ class MapTest : public QObject {
         {"Afsluitdijk, halfway", 53.011, 5.205, false}, {"Schaar", 51.657, 3.694, false},
         {"IJsselmeer", 52.80, 5.25, true},         {"Markermeer", 52.50, 5.25, true},
     };
-    for (const auto& c : cases) QVERIFY2(calendar::AtSea(c.latitude, c.longitude) == c.atSea, c.name);
+    for (const auto& c : cases) QVERIFY2(pictures::AtSea(c.latitude, c.longitude) == c.atSea, c.name);
   }
 
   // Under each map, a line per figure with every place that shares it, the
   // rest counted; on the odds' map the largest chances in %.
   void best_lines_read_as_ties() {
     const auto texts = [](MapKind kind, const std::vector<MapSpot>& spots) {
-      calendar::MapData data;
+      pictures::MapData data;
       data.kind = kind;
       data.variants.push_back({scoring::TScoreVariant::svNMB,
-                               {calendar::MapPanel{QStringLiteral("2026-12-18"), spots}}});
+                               {pictures::MapPanel{QStringLiteral("2026-12-18"), spots}}});
       QStringList found;
       for (const auto& [text, y] : SvgTexts(MapSvg(data))) found.append(text);
       return found;
@@ -279,8 +279,8 @@ class MapTest : public QObject {
     }
     spots.push_back(spots[7]);  // De Bilt twice: a --plaats at the station
     spots.push_back(spots[16]);  // and Vlissingen
-    const calendar::MapView country = calendar::CountryView(QPointF(100, 50));
-    const calendar::MapView west = calendar::WestView(QPointF(600, 50));
+    const pictures::MapView country = pictures::CountryView(QPointF(100, 50));
+    const pictures::MapView west = pictures::WestView(QPointF(600, 50));
     std::vector<QString> countryLabels;
     std::vector<MapSpot> westSpots;
     std::vector<QString> westLabels;
@@ -297,45 +297,45 @@ class MapTest : public QObject {
     for (const auto& [view, shown, labels] :
          {std::tuple{country, spots, countryLabels}, std::tuple{west, westSpots, westLabels}}) {
       const QRectF frame(view.corner, view.Box());
-      const std::vector<calendar::SpotPlace> places = calendar::PlaceSpots(shown, view, labels);
+      const std::vector<pictures::SpotPlace> places = pictures::PlaceSpots(shown, view, labels);
       QCOMPARE(places.size(), shown.size());
       for (std::size_t i = 0; i < places.size(); ++i) {
         const QString name = shown[i].name;
         QVERIFY(frame.contains(places[i].disc));
-        QVERIFY2(QLineF(places[i].spot, places[i].disc).length() < 4 * calendar::kDiscRadius, qPrintable(name));
+        QVERIFY2(QLineF(places[i].spot, places[i].disc).length() < 4 * pictures::kDiscRadius, qPrintable(name));
         QCOMPARE(places[i].label.isEmpty(), labels[i].isEmpty());
         if (!labels[i].isEmpty()) {
           QVERIFY(frame.contains(places[i].label));
-          QVERIFY2(calendar::NameToDisc(places[i].label, places[i].disc) > 0, qPrintable(name));
+          QVERIFY2(pictures::NameToDisc(places[i].label, places[i].disc) > 0, qPrintable(name));
         }
         for (std::size_t j = 0; j < places.size(); ++j) {
           if (j == i) continue;
-          QVERIFY2(QLineF(places[i].disc, places[j].disc).length() >= 2 * calendar::kDiscRadius,
+          QVERIFY2(QLineF(places[i].disc, places[j].disc).length() >= 2 * pictures::kDiscRadius,
                    qPrintable(name + QStringLiteral(" / ") + shown[j].name));
           if (labels[i].isEmpty()) continue;
-          QVERIFY2(calendar::NameToDisc(places[i].label, places[i].disc) <
-                       calendar::NameToDisc(places[i].label, places[j].disc),
+          QVERIFY2(pictures::NameToDisc(places[i].label, places[i].disc) <
+                       pictures::NameToDisc(places[i].label, places[j].disc),
                    qPrintable(name + QStringLiteral(" nearer ") + shown[j].name));
         }
       }
     }
     // A lone station keeps its place.
-    const std::vector<calendar::SpotPlace> places = calendar::PlaceSpots(spots, country, countryLabels);
+    const std::vector<pictures::SpotPlace> places = pictures::PlaceSpots(spots, country, countryLabels);
     QCOMPARE(places[13].disc, places[13].spot);  // Maastricht
   }
 
   // A name free to stand right of its disc but close to another disc there
   // reads as standing between two: it goes to the left, clear of both.
   void a_name_keeps_clear_of_other_discs() {
-    const calendar::MapView country = calendar::CountryView(QPointF(100, 50));
+    const pictures::MapView country = pictures::CountryView(QPointF(100, 50));
     MapSpot own = Spot("De Bilt", 3);
     own.latitude = 52.10;
     own.longitude = 5.18;
     MapSpot other = Spot("Cabauw", 7);
     other.latitude = 51.96;
     other.longitude = 5.48;
-    const std::vector<calendar::SpotPlace> places =
-        calendar::PlaceSpots({own, other}, country, {own.name, QString()});
+    const std::vector<pictures::SpotPlace> places =
+        pictures::PlaceSpots({own, other}, country, {own.name, QString()});
     QVERIFY(places[0].label.right() < places[0].disc.x());
     QCOMPARE(places[0].label.center().y(), places[0].disc.y());
   }
@@ -343,14 +343,14 @@ class MapTest : public QObject {
   // The figure in a disc, per kind of map.
   void figures() {
     MapSpot spot = Spot("A", 6.45);
-    QCOMPARE(calendar::FigureText(MapKind::kMean, spot), QStringLiteral("6,5"));
+    QCOMPARE(pictures::FigureText(MapKind::kMean, spot), QStringLiteral("6,5"));
     spot.value = 44.5;
-    QCOMPARE(calendar::FigureText(MapKind::kChances, spot), QStringLiteral("45"));
+    QCOMPARE(pictures::FigureText(MapKind::kChances, spot), QStringLiteral("45"));
     spot.value = 7;
-    QCOMPARE(calendar::FigureText(MapKind::kDays, spot), QStringLiteral("7"));
+    QCOMPARE(pictures::FigureText(MapKind::kDays, spot), QStringLiteral("7"));
     spot.outOfRange = true;
-    QCOMPARE(calendar::FigureText(MapKind::kDays, spot), QStringLiteral("?"));
-    QCOMPARE(calendar::FigureText(MapKind::kDays, Spot("B", std::nullopt)), QString());
+    QCOMPARE(pictures::FigureText(MapKind::kDays, spot), QStringLiteral("?"));
+    QCOMPARE(pictures::FigureText(MapKind::kDays, Spot("B", std::nullopt)), QString());
   }
 
   // What a map draws, read from its SVG: the country's land and its
@@ -358,9 +358,9 @@ class MapTest : public QObject {
   // incomplete one; the odds' legend in five steps of 20 %.
   void drawn_country_rings_and_odds_legend() {
     const auto means = [](bool secondComplete) {
-      calendar::MapData data;
+      pictures::MapData data;
       data.kind = MapKind::kMean;
-      calendar::MapPanel panel{QStringLiteral("2024-06-01/2024-08-31"), {}};
+      pictures::MapPanel panel{QStringLiteral("2024-06-01/2024-08-31"), {}};
       for (const Station& station : {kStations[7], kStations[13]}) {
         MapSpot spot = Spot(station.name, 6.5, station.number == 260 || secondComplete);
         spot.latitude = station.latitude;
@@ -377,7 +377,7 @@ class MapTest : public QObject {
     QVERIFY(complete.contains(QStringLiteral("fill=\"#ececea\"")));  // Belgium and Germany
     const QString dashed = QStringLiteral("stroke-dasharray");
     QCOMPARE(incomplete.count(dashed) - complete.count(dashed), 1);
-    calendar::MapData odds = means(true);
+    pictures::MapData odds = means(true);
     odds.kind = MapKind::kChances;
     const QString legend = MapSvg(odds);
     for (const char* step : {">0 t/m 19 %<", ">20 t/m 39 %<", ">40 t/m 59 %<", ">60 t/m 79 %<",
@@ -430,21 +430,21 @@ class MapTest : public QObject {
     QFETCH(QPolygonF, inside);
     QFETCH(QList<QPolygonF>, outline);
     const QRectF frame(0, 0, 10, 10);
-    const QPolygonF cut = calendar::ClipToBox(shape, frame);
+    const QPolygonF cut = pictures::ClipToBox(shape, frame);
     // The same ring, whichever point it begins at.
     QCOMPARE(cut.size(), inside.size());
     QVERIFY2(inside.isEmpty() || cut.contains(inside.front()), "begins where expected");
     for (const QPointF& point : inside) QVERIFY(cut.contains(point));
-    const std::vector<QPolygonF> lines = calendar::OutlineInBox(shape, frame);
+    const std::vector<QPolygonF> lines = pictures::OutlineInBox(shape, frame);
     QCOMPARE(QList<QPolygonF>(lines.begin(), lines.end()), outline);
   }
 
   // A field stops at the coast: over its cells the sea and the IJsselmeer
   // are painted again, and the coast is drawn on top.
   void a_field_stops_at_the_coast() {
-    calendar::MapData data;
+    pictures::MapData data;
     data.kind = MapKind::kDays;
-    calendar::MapPanel panel{QStringLiteral("2026-06-12"), {}};
+    pictures::MapPanel panel{QStringLiteral("2026-06-12"), {}};
     for (const Station& station : {kStations[7], kStations[9], kStations[13], kStations[16]}) {
       MapSpot spot = Spot(station.name, 7);
       spot.latitude = station.latitude;
@@ -472,7 +472,7 @@ class MapTest : public QObject {
   // no gap of a missing one.
   void the_maps_begin_just_below_their_legend() {
     const auto gap = [](MapKind kind, double cellKm) {
-      calendar::MapData data;
+      pictures::MapData data;
       data.kind = kind;
       MapSpot spot = Spot("De Bilt", kind == MapKind::kChances ? 44.4 : 7);
       spot.latitude = 52.1;
@@ -483,7 +483,7 @@ class MapTest : public QObject {
                         : kind == MapKind::kPeriods ? "2024"
                                                     : "2024-06-01";
       data.variants.push_back(
-          {scoring::TScoreVariant::svNMB, {calendar::MapPanel{QString::fromLatin1(key), {spot}}}});
+          {scoring::TScoreVariant::svNMB, {pictures::MapPanel{QString::fromLatin1(key), {spot}}}});
       const auto texts = SvgTexts(MapSvg(data));
       const auto heading = std::find_if(texts.begin(), texts.end(), [](const auto& text) {
         return text.first == u"NMB-versie";
@@ -507,13 +507,13 @@ class MapTest : public QObject {
   // The maps as PNG and SVG, each map's caption and the map's source in
   // the SVG; more variants make the picture taller, not wider.
   void files() {
-    calendar::MapData data;
+    pictures::MapData data;
     data.kind = MapKind::kDays;
     for (const scoring::TScoreVariant variant :
          {scoring::TScoreVariant::svNMB, scoring::TScoreVariant::svZon}) {
-      calendar::VariantMaps maps{variant, {}};
+      pictures::VariantMaps maps{variant, {}};
       for (const char* day : {"2026-12-18", "2026-12-19", "2026-12-20"}) {
-        calendar::MapPanel panel{QString::fromLatin1(day), {}};
+        pictures::MapPanel panel{QString::fromLatin1(day), {}};
         for (const Station& station : kStations) {
           MapSpot spot = Spot(station.name, station.number % 10 + 1);
           spot.latitude = station.latitude;
@@ -524,42 +524,42 @@ class MapTest : public QObject {
       }
       data.variants.push_back(maps);
     }
-    const QSize both = calendar::MapSize(data);
-    calendar::MapData one = data;
+    const QSize both = pictures::MapSize(data);
+    pictures::MapData one = data;
     one.variants.pop_back();
-    QCOMPARE(calendar::MapSize(one).width(), both.width());
-    QVERIFY(calendar::MapSize(one).height() < both.height());
+    QCOMPARE(pictures::MapSize(one).width(), both.width());
+    QVERIFY(pictures::MapSize(one).height() < both.height());
     // Maps under each other up to three, then two side by side.
-    calendar::MapData single = one;
+    pictures::MapData single = one;
     single.variants.front().panels.resize(1);
-    calendar::MapData pair = one;
+    pictures::MapData pair = one;
     pair.variants.front().panels.resize(2);
-    calendar::MapData four = one;
+    pictures::MapData four = one;
     four.variants.front().panels.push_back(four.variants.front().panels.front());
-    QCOMPARE(calendar::MapSize(single).width(), calendar::MapSize(one).width());
-    QVERIFY(calendar::MapSize(single).height() < calendar::MapSize(pair).height());
-    QVERIFY(calendar::MapSize(pair).height() < calendar::MapSize(one).height());
-    QVERIFY(calendar::MapSize(four).height() < calendar::MapSize(one).height());
-    QVERIFY(calendar::MapSize(one).width() < calendar::MapSize(four).width());
+    QCOMPARE(pictures::MapSize(single).width(), pictures::MapSize(one).width());
+    QVERIFY(pictures::MapSize(single).height() < pictures::MapSize(pair).height());
+    QVERIFY(pictures::MapSize(pair).height() < pictures::MapSize(one).height());
+    QVERIFY(pictures::MapSize(four).height() < pictures::MapSize(one).height());
+    QVERIFY(pictures::MapSize(one).width() < pictures::MapSize(four).width());
     // Without a place in the west, no enlargement: the map alone.
-    calendar::MapData east = single;
+    pictures::MapData east = single;
     std::erase_if(east.variants.front().panels.front().spots,
                   [](const MapSpot& spot) { return spot.longitude < 5.0 && spot.latitude < 52.56; });
     QCOMPARE(east.variants.front().panels.front().spots.size(), std::size_t{6});
-    QVERIFY(calendar::MapSize(east).width() < calendar::MapSize(single).width());
+    QVERIFY(pictures::MapSize(east).width() < pictures::MapSize(single).width());
     QTemporaryDir folder;
     const QString png = folder.filePath(QStringLiteral("kaart.png"));
     const QString svg = folder.filePath(QStringLiteral("kaart.svg"));
-    QCOMPARE(calendar::SaveMaps(data, png), QString());
+    QCOMPARE(pictures::SaveMaps(data, png), QString());
     QCOMPARE(QImage(png).size(), both);
-    QCOMPARE(calendar::SaveMaps(data, svg), QString());
+    QCOMPARE(pictures::SaveMaps(data, svg), QString());
     QFile file(svg);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     // The legend says every disc: the grades, "?" (no place has one here)
     // and the hollow ring.
     QVERIFY(text.contains(QStringLiteral(">Het westen vergroot<")));
-    QCOMPARE(calendar::SaveMaps(east, svg), QString());
+    QCOMPARE(pictures::SaveMaps(east, svg), QString());
     QFile eastFile(svg);
     QVERIFY(eastFile.open(QIODevice::ReadOnly));
     QVERIFY(!QString::fromUtf8(eastFile.readAll()).contains(QStringLiteral("vergroot")));

@@ -23,7 +23,7 @@ QByteArray Input(const summaries::DrawerRow<N>& format, const QList<QByteArray>&
 QString Said(const std::function<void()>& read) {
   try {
     read();
-  } catch (const calendar::DrawerInputError& error) {
+  } catch (const pictures::DrawerInputError& error) {
     return QString::fromUtf8(error.what());
   }
   return {};
@@ -40,16 +40,16 @@ class DrawerInputTest : public QObject {
   void days_become_a_calendar() {
     const QByteArray input = Input(summaries::kDayRow, {"260,2024-06-21,nmb,7,2,1,0,0", "260,2024-06-23,nmb,,,,,",
                                                         "260,2024-06-23,zon,?,,,,", "260,2024-06-21,zon,-,,,,"});
-    const calendar::CalendarData data = calendar::ReadDays(input, 4, QStringLiteral("De Bilt"));
+    const pictures::CalendarData data = pictures::ReadDays(input, 4, QStringLiteral("De Bilt"));
     QCOMPARE(data.station, 260);
     QCOMPARE(data.first, QDate(2024, 6, 21));
     QCOMPARE(data.last, QDate(2024, 6, 23));
     QCOMPARE(data.variants.size(), std::size_t{2});
-    QCOMPARE(data.variants[0].byDay, (std::vector<signed char>{7, calendar::kNoRow, calendar::kMissing}));
-    QCOMPARE(data.variants[1].byDay[2], calendar::kUnknown);
-    QCOMPARE(data.variants[1].byDay[0], calendar::kNoData);
+    QCOMPARE(data.variants[0].byDay, (std::vector<signed char>{7, pictures::kNoRow, pictures::kMissing}));
+    QCOMPARE(data.variants[1].byDay[2], pictures::kUnknown);
+    QCOMPARE(data.variants[1].byDay[0], pictures::kNoData);
     QCOMPARE(data.variants[0].costsByDay,
-             (std::vector<calendar::DayCosts>{{2, 1, 0, 0}, calendar::kNoCosts, calendar::kNoCosts}));
+             (std::vector<pictures::DayCosts>{{2, 1, 0, 0}, pictures::kNoCosts, pictures::kNoCosts}));
   }
 
   // Every way the input can be wrong is said, with the line where it is.
@@ -76,28 +76,28 @@ class DrawerInputTest : public QObject {
          "een plaatje toont één station; kies er één met --station"},
     };
     for (const auto& c : cases) {
-      QCOMPARE(Said([&] { (void)calendar::ReadDays(c.input, c.expected, {}); }), QString::fromUtf8(c.said));
+      QCOMPARE(Said([&] { (void)pictures::ReadDays(c.input, c.expected, {}); }), QString::fromUtf8(c.said));
     }
   }
 
   // The figures' rows: a good one read, each field that cannot be refused.
   void figures_rows_check_every_field() {
-    QCOMPARE(calendar::ReadCheck(Input(summaries::kCheckRow, {"nmb,0,verwachting,30,43.3,86.7"}), 1)
+    QCOMPARE(pictures::ReadCheck(Input(summaries::kCheckRow, {"nmb,0,verwachting,30,43.3,86.7"}), 1)
                  .variants.front().bars.front().days,
              30);
-    QCOMPARE(calendar::ReadBars(Input(summaries::kBarRow, {"nmb,2024-zomer,6.6,6.62,2,4"}), 1)
+    QCOMPARE(pictures::ReadBars(Input(summaries::kBarRow, {"nmb,2024-zomer,6.6,6.62,2,4"}), 1)
                  .variants.front().bars.front().ranked,
              4);
-    QVERIFY(calendar::ReadOddsCheck(Input(summaries::kOddsCheckRow, {"nmb,0,kansen,30,0.083,0.120,41"}), 1)
+    QVERIFY(pictures::ReadOddsCheck(Input(summaries::kOddsCheckRow, {"nmb,0,kansen,30,0.083,0.120,41"}), 1)
                 .variants.front().bars.front().betterThanClimate == 41);
     const auto check = [](const char* row) {
-      return [row] { (void)calendar::ReadCheck(Input(summaries::kCheckRow, {row}), 1); };
+      return [row] { (void)pictures::ReadCheck(Input(summaries::kCheckRow, {row}), 1); };
     };
     const auto bars = [](const char* row) {
-      return [row] { (void)calendar::ReadBars(Input(summaries::kBarRow, {row}), 1); };
+      return [row] { (void)pictures::ReadBars(Input(summaries::kBarRow, {row}), 1); };
     };
     const auto oddsCheck = [](const char* row) {
-      return [row] { (void)calendar::ReadOddsCheck(Input(summaries::kOddsCheckRow, {row}), 1); };
+      return [row] { (void)pictures::ReadOddsCheck(Input(summaries::kOddsCheckRow, {row}), 1); };
     };
     const struct {
       const char* what;
@@ -120,30 +120,30 @@ class DrawerInputTest : public QObject {
   void map_places_keep_their_names_whole() {
     const QByteArray place = "nmb,2026-12-18,1,52.3700,4.9000,55.6,1,,50.0,,,,,Amsterdam, Dam";
     const QByteArray input = Input(summaries::kMapRow, {place});
-    const calendar::MapData odds = calendar::ReadMaps(input, 1, QStringLiteral("kansen"));
-    const calendar::MapSpot& spot = odds.variants.front().panels.front().spots.front();
+    const pictures::MapData odds = pictures::ReadMaps(input, 1, QStringLiteral("kansen"));
+    const pictures::MapSpot& spot = odds.variants.front().panels.front().spots.front();
     QCOMPARE(spot.name, QStringLiteral("Amsterdam, Dam"));
     QCOMPARE(*spot.value, 55.6);
     QCOMPARE(*spot.normal, 50.0);
     QCOMPARE(spot.cellKm, 0.0);
     QCOMPARE(spot.note, QString());
     // A weekend's mean: its days' grades said after the name.
-    const calendar::MapData weekend = calendar::ReadMaps(
+    const pictures::MapData weekend = pictures::ReadMaps(
         Input(summaries::kMapRow, {"nmb,2027-01-09/2027-01-10,260,52.1000,5.1800,6.5,1,2,,,za 6 · zo 7,,,De Bilt"}), 1,
         QStringLiteral("gemiddelde"));
     QCOMPARE(weekend.variants.front().panels.front().spots.front().note, QStringLiteral("za 6 · zo 7"));
     // A place of the grid: its cell's size, and what it lies nearest.
-    const calendar::MapData grid = calendar::ReadMaps(
+    const pictures::MapData grid = pictures::ReadMaps(
         Input(summaries::kMapRow, {"nmb,2026-12-18,1001,52.3700,4.9000,7,1,,,10,,,,Amsterdam"}), 1,
         QStringLiteral("dagen"));
     QCOMPARE(grid.variants.front().panels.front().spots.front().cellKm, 10.0);
-    QCOMPARE(calendar::ReadMaps(Input(summaries::kMapRow, {"nmb,2026-12-18,1001,52.3700,4.9000,7,1,,,10,,741636,,Amsterdam"}),
+    QCOMPARE(pictures::ReadMaps(Input(summaries::kMapRow, {"nmb,2026-12-18,1001,52.3700,4.9000,7,1,,,10,,741636,,Amsterdam"}),
                                 1, QStringLiteral("dagen"))
                  .variants.front().panels.front().spots.front().inhabitants,
              741636);
-    QCOMPARE(Said([&] { (void)calendar::ReadMaps(input, 1, QStringLiteral("dagen")); }),
+    QCOMPARE(Said([&] { (void)pictures::ReadMaps(input, 1, QStringLiteral("dagen")); }),
              QStringLiteral("onleesbare regel 2"));
-    QCOMPARE(Said([&] { (void)calendar::ReadMaps(input, 1, QStringLiteral("weer")); }),
+    QCOMPARE(Said([&] { (void)pictures::ReadMaps(input, 1, QStringLiteral("weer")); }),
              QStringLiteral("onbekende soort kaart 'weer'"));
     // Every field of a place that does not read, or cannot be, is refused.
     for (const char* wrong : {"nmb,2026-12-18,x,52.37,4.90,7,1,,,,,,,A", "nmb,2026-12-18,1,x,4.90,7,1,,,,,,,A",
@@ -156,7 +156,7 @@ class DrawerInputTest : public QObject {
                               "nmb,2026-12-18,1001,52.37,4.90,7,1,,,101,,,,A",
                               "nmb,2026-12-18,1001,52.37,4.90,7,1,,,10,,x,,A", "nmb,2026-12-18,1001,52.37,4.90,7,1,,,10,,-1,,A"}) {
       const QByteArray row = Input(summaries::kMapRow, {wrong});
-      QVERIFY2(Said([&] { (void)calendar::ReadMaps(row, 1, QStringLiteral("dagen")); }) ==
+      QVERIFY2(Said([&] { (void)pictures::ReadMaps(row, 1, QStringLiteral("dagen")); }) ==
                    QStringLiteral("onleesbare regel 2"),
                wrong);
     }
@@ -168,20 +168,20 @@ class DrawerInputTest : public QObject {
   void odds_have_all_of_a_normal_or_none() {
     const QByteArray counts = "nmb,2026-12-18,18,0,0,1,2,5,6,3,1,0,0";
     const QByteArray normal = ",10,20,30,40,50,60,70,80,90,100";
-    const calendar::OddsData with =
-        calendar::ReadOdds(Input(summaries::kOddsRow, {counts + normal + ",26"}), 1);
+    const pictures::OddsData with =
+        pictures::ReadOdds(Input(summaries::kOddsRow, {counts + normal + ",26"}), 1);
     QCOMPARE((*with.variants.front().days.front().normal)[9], 100);
     QCOMPARE(with.variants.front().days.front().normalYears, 26);
-    const calendar::OddsData without =
-        calendar::ReadOdds(Input(summaries::kOddsRow, {counts + ",,,,,,,,,,,"}), 1);
+    const pictures::OddsData without =
+        pictures::ReadOdds(Input(summaries::kOddsRow, {counts + ",,,,,,,,,,,"}), 1);
     QVERIFY(!without.variants.front().days.front().normal);
-    QCOMPARE(calendar::ReadOdds(Input(summaries::kOddsRow, {counts + normal + ",24"}), 1)
+    QCOMPARE(pictures::ReadOdds(Input(summaries::kOddsRow, {counts + normal + ",24"}), 1)
                  .variants.front().days.front().normalYears,
              24);
     for (const QByteArray& wrong : {counts + ",10,,,,,,,,,,", counts + normal + ",", counts + normal + ",23",
                                     counts + normal + ",31", counts + ",,,,,,,,,,,30"}) {
       const QByteArray input = Input(summaries::kOddsRow, {wrong});
-      QCOMPARE(Said([&] { (void)calendar::ReadOdds(input, 1); }), QStringLiteral("onleesbare regel 2"));
+      QCOMPARE(Said([&] { (void)pictures::ReadOdds(input, 1); }), QStringLiteral("onleesbare regel 2"));
     }
   }
 };

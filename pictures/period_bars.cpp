@@ -14,7 +14,7 @@
 #include "calendar_picture.h"
 #include "picture_file.h"
 
-namespace calendar {
+namespace pictures {
 namespace {
 
 constexpr int kMargin = 24;
@@ -444,4 +444,4 @@ QString SaveBars(const BarsData& data, const QString& path) {
                      [&data](QPainter& painter) { DrawBars(painter, data); });
 }
 
-}  // namespace calendar
+}  // namespace pictures

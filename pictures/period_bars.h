@@ -18,7 +18,7 @@
 
 class QPainter;
 
-namespace calendar {
+namespace pictures {
 
 struct PeriodBar {
   QString period;               // "2025", "2025-zomer", "2025-06"
@@ -66,4 +66,4 @@ void DrawBars(QPainter& painter, const BarsData& data);
 // an error text, empty on success.
 [[nodiscard]] QString SaveBars(const BarsData& data, const QString& path);
 
-}  // namespace calendar
+}  // namespace pictures

@@ -11,7 +11,7 @@
 
 class QPainter;
 
-namespace calendar {
+namespace pictures {
 
 // The longest span drawn this way, in days.
 inline constexpr int kWeekPictureDays = 31;
@@ -28,4 +28,4 @@ void DrawWeek(QPainter& painter, const CalendarData& data);
 // The title: station, variant and the span with weekdays and years.
 [[nodiscard]] QString WeekTitle(const CalendarData& data);
 
-}  // namespace calendar
+}  // namespace pictures

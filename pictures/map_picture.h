@@ -21,7 +21,7 @@
 
 class QPainter;
 
-namespace calendar {
+namespace pictures {
 
 // What the maps show: a grade per day, a mean over a window or period, or
 // the chance of 7 or higher.
@@ -161,4 +161,4 @@ void DrawMaps(QPainter& painter, const MapData& data);
 // error text, empty on success.
 [[nodiscard]] QString SaveMaps(const MapData& data, const QString& path);
 
-}  // namespace calendar
+}  // namespace pictures

@@ -13,7 +13,7 @@
 #include "odds_check.h"
 #include "picture_file.h"
 
-namespace calendar {
+namespace pictures {
 namespace {
 
 constexpr int kMargin = 24;
@@ -493,4 +493,4 @@ QString SaveOddsCheck(const OddsCheckData& data, const QString& path) {
       [&data](QPainter& painter) { DrawOddsCheck(painter, data); });
 }
 
-}  // namespace calendar
+}  // namespace pictures

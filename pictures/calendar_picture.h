@@ -18,7 +18,7 @@
 
 class QPainter;
 
-namespace calendar {
+namespace pictures {
 
 // A day's cell: no row at all (outside the period), a day without a score
 // (a value missing), "?" (out of range), or a score 1 to 10.
@@ -104,4 +104,4 @@ void Draw(QPainter& painter, const CalendarData& data);
 // text, empty on success.
 [[nodiscard]] QString Save(const CalendarData& data, const QString& path);
 
-}  // namespace calendar
+}  // namespace pictures

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-namespace calendar {
+namespace pictures {
 namespace {
 
 // One side of the box: whether a point lies inside it, and where a segment
@@ -105,4 +105,4 @@ std::vector<QPolygonF> OutlineInBox(const QPolygonF& polygon, const QRectF& box)
   return lines;
 }
 
-}  // namespace calendar
+}  // namespace pictures

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace calendar {
+namespace pictures {
 
 // The part of the closed `polygon` inside `box`, to fill (Sutherland and
 // Hodgman: a concave polygon may keep edges along the box, which a fill does
@@ -19,4 +19,4 @@ namespace calendar {
 // stroke: the box's own edges are no part of it.
 [[nodiscard]] std::vector<QPolygonF> OutlineInBox(const QPolygonF& polygon, const QRectF& box);
 
-}  // namespace calendar
+}  // namespace pictures

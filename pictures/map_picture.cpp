@@ -17,7 +17,7 @@
 #include "period_bars.h"
 #include "picture_file.h"
 
-namespace calendar {
+namespace pictures {
 namespace {
 
 constexpr int kMargin = 24;
@@ -986,4 +986,4 @@ QString SaveMaps(const MapData& data, const QString& path) {
                      [&](QPainter& painter) { DrawMaps(painter, data); });
 }
 
-}  // namespace calendar
+}  // namespace pictures

@@ -16,7 +16,7 @@
 
 class QPainter;
 
-namespace calendar {
+namespace pictures {
 
 struct OddsDay {
   QDate date;
@@ -77,4 +77,4 @@ struct OddsCheckData {
 void DrawOddsCheck(QPainter& painter, const OddsCheckData& data);
 [[nodiscard]] QString SaveOddsCheck(const OddsCheckData& data, const QString& path);
 
-}  // namespace calendar
+}  // namespace pictures

@@ -10,7 +10,7 @@
 
 #include "picture_file.h"
 
-namespace calendar {
+namespace pictures {
 namespace {
 
 constexpr int kMargin = 24;
@@ -153,4 +153,4 @@ QString SaveCheck(const CheckData& data, const QString& path) {
                      [&data](QPainter& painter) { DrawCheck(painter, data); });
 }
 
-}  // namespace calendar
+}  // namespace pictures

@@ -9,7 +9,7 @@
 #include "drawer_rows.h"
 #include "odds.h"
 
-namespace calendar {
+namespace pictures {
 namespace {
 
 using scoring::TScoreVariant;
@@ -391,4 +391,4 @@ CalendarData ReadDays(const QByteArray& input, qsizetype expected, const QString
   return data;
 }
 
-}  // namespace calendar
+}  // namespace pictures

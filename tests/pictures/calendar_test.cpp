@@ -17,12 +17,12 @@
 #include "picture_file.h"
 #include "week_picture.h"
 
-using calendar::CalendarData;
-using calendar::CalendarLayout;
-using calendar::CellColour;
-using calendar::kMissing;
-using calendar::kNoRow;
-using calendar::kUnknown;
+using pictures::CalendarData;
+using pictures::CalendarLayout;
+using pictures::CellColour;
+using pictures::kMissing;
+using pictures::kNoRow;
+using pictures::kUnknown;
 using scoring::TScoreVariant;
 
 namespace {
@@ -146,7 +146,7 @@ class CalendarTest : public QObject {
       scores.push_back(day.year() == 2025 ? 9 : 5);
     }
     const CalendarData data = Data(QDate(2024, 1, 1), {scores});
-    const auto parts = calendar::PartYears(data, data.variants.front());
+    const auto parts = pictures::PartYears(data, data.variants.front());
     QCOMPARE(parts.size(), std::size_t{2});
     QVERIFY(!parts[0]);
     QVERIFY(parts[1]);
@@ -159,10 +159,10 @@ class CalendarTest : public QObject {
       rows[static_cast<std::size_t>(QDate(2023, 1, 1).daysTo(day))] = kNoRow;
     }
     const CalendarData without = Data(QDate(2023, 1, 1), {rows});
-    const auto none = calendar::PartYears(without, without.variants.front());
+    const auto none = pictures::PartYears(without, without.variants.front());
     QCOMPARE(none.size(), std::size_t{3});
     QVERIFY(!none[0] && !none[1] && !none[2]);
-    const QStringList texts = Drawn([&](const QString& path) { return calendar::Save(data, path); });
+    const QStringList texts = Drawn([&](const QString& path) { return pictures::Save(data, path); });
     QVERIFY(texts.contains(QStringLiteral("5,0")));
     QVERIFY(texts.contains(QStringLiteral("9,0*")));
     QVERIFY(texts.contains(QStringLiteral("* gemiddelde van een deel van het jaar: 2025 alleen 1 jan t/m 26 mei")));
@@ -174,30 +174,30 @@ class CalendarTest : public QObject {
   void a_gap_in_the_record_has_its_own_grey() {
     std::vector<signed char> scores;
     for (QDate day(2025, 1, 1); day <= QDate(2025, 12, 31); day = day.addDays(1)) {
-      scores.push_back(day.month() == 2 ? kMissing : day > QDate(2025, 5, 26) ? calendar::kNoData : 6);
+      scores.push_back(day.month() == 2 ? kMissing : day > QDate(2025, 5, 26) ? pictures::kNoData : 6);
     }
     const CalendarData data = Data(QDate(2025, 1, 1), {scores});
-    QVERIFY(calendar::CellColour(calendar::kNoData) != calendar::CellColour(kMissing));
-    QVERIFY(calendar::CellColour(calendar::kNoData) != QColor(Qt::white));
-    const QStringList texts = Drawn([&](const QString& path) { return calendar::Save(data, path); });
+    QVERIFY(pictures::CellColour(pictures::kNoData) != pictures::CellColour(kMissing));
+    QVERIFY(pictures::CellColour(pictures::kNoData) != QColor(Qt::white));
+    const QStringList texts = Drawn([&](const QString& path) { return pictures::Save(data, path); });
     QVERIFY(texts.contains(QStringLiteral("geen dagwaarde (waarden ontbreken)")));
     QVERIFY(texts.contains(QStringLiteral("geen gegevens (gat in de reeks)")));
     QVERIFY(texts.contains(QStringLiteral("* gemiddelde van een deel van het jaar: 2025 alleen 1 jan t/m 26 mei")));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("gat.png"));
-    QCOMPARE(calendar::Save(data, path), QString());
+    QCOMPARE(pictures::Save(data, path), QString());
     const QImage image(path);
     const CalendarLayout layout(data);
-    QCOMPARE(PixelAt(image, layout.Cell(0, QDate(2025, 7, 1))), calendar::CellColour(calendar::kNoData));
-    QCOMPARE(PixelAt(image, layout.Cell(0, QDate(2025, 2, 10))), calendar::CellColour(kMissing));
+    QCOMPARE(PixelAt(image, layout.Cell(0, QDate(2025, 7, 1))), pictures::CellColour(pictures::kNoData));
+    QCOMPARE(PixelAt(image, layout.Cell(0, QDate(2025, 2, 10))), pictures::CellColour(kMissing));
     // In the legend it takes the place of "?" where the picture has none,
     // else it stands after it.
-    QCOMPARE(layout.LegendSwatch(calendar::kNoData), layout.LegendSwatch(kUnknown));
+    QCOMPARE(layout.LegendSwatch(pictures::kNoData), layout.LegendSwatch(kUnknown));
     scores[40] = kUnknown;
     const CalendarData both = Data(QDate(2025, 1, 1), {scores});
     const CalendarLayout bothLayout(both);
-    QVERIFY(bothLayout.LegendSwatch(calendar::kNoData).left() > bothLayout.LegendSwatch(kUnknown).right() + 100);
-    QVERIFY(bothLayout.Size().width() > bothLayout.LegendSwatch(calendar::kNoData).right() + 150);
+    QVERIFY(bothLayout.LegendSwatch(pictures::kNoData).left() > bothLayout.LegendSwatch(kUnknown).right() + 100);
+    QVERIFY(bothLayout.Size().width() > bothLayout.LegendSwatch(pictures::kNoData).right() + 150);
   }
 
   void month_means_average_scored_days_over_all_years() {
@@ -211,7 +211,7 @@ class CalendarTest : public QObject {
                                         {QDate(2024, 1, 15), kUnknown},
                                         {QDate(2024, 2, 10), kMissing},
                                         {QDate(2024, 3, 1), 3}});
-    const auto means = calendar::MonthMeans(data, data.variants.front());
+    const auto means = pictures::MonthMeans(data, data.variants.front());
     QCOMPARE(means[0].value(), 7.0);
     QVERIFY(!means[1].has_value());
     QCOMPARE(means[2].value(), 3.0);
@@ -228,14 +228,14 @@ class CalendarTest : public QObject {
                                         {QDate(2024, 7, 1), 6},
                                         {QDate(2024, 7, 2), kUnknown},
                                         {QDate(2024, 12, 31), 3}}, kMissing);
-    const auto means = calendar::YearMeans(data, data.variants.front());
+    const auto means = pictures::YearMeans(data, data.variants.front());
     QCOMPARE(means.size(), std::size_t{2});
     QCOMPARE(means[0].value(), 10.0);
     QCOMPARE(means[1].value(), 14.0 / 3);
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("jaren.png"));
-    QCOMPARE(calendar::Save(data, path), QString());
+    QCOMPARE(pictures::Save(data, path), QString());
     const QImage image(path);
     const CalendarLayout layout(data);
     // The mean's value on the colour of the mean.
@@ -243,7 +243,7 @@ class CalendarTest : public QObject {
     QCOMPARE(image.pixelColor(best.left() + 1, best.top() + 1), CellColour(10));
     const QRect poor = layout.YearMeanBar(0, 1);
     QCOMPARE(image.pixelColor(poor.left() + 1, poor.top() + 1), CellColour(5));
-    const QStringList texts = Drawn([&](const QString& svg) { return calendar::Save(data, svg); });
+    const QStringList texts = Drawn([&](const QString& svg) { return pictures::Save(data, svg); });
     QVERIFY(texts.contains(QStringLiteral("10,0")));
     QVERIFY(texts.contains(QStringLiteral("4,7")));
   }
@@ -260,7 +260,7 @@ class CalendarTest : public QObject {
     QCOMPARE(layout.Cell(0, QDate(2024, 2, 29)).left(), layout.Cell(0, QDate(2023, 3, 1)).left());
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("feb.png"));
-    QCOMPARE(calendar::Save(data, path), QString());
+    QCOMPARE(pictures::Save(data, path), QString());
     const QImage image(path);
     const QRect end = layout.Cell(0, QDate(2023, 2, 28));
     QCOMPARE(image.pixelColor(end.right() + 1, end.center().y()), CellColour(4));
@@ -274,7 +274,7 @@ class CalendarTest : public QObject {
                                         {QDate(2025, 1, 5), 7},
                                         {QDate(2021, 6, 5), 8},
                                         {QDate(2024, 6, 5), 8}});
-    const QStringList texts = Drawn([&](const QString& svg) { return calendar::Save(data, svg); });
+    const QStringList texts = Drawn([&](const QString& svg) { return pictures::Save(data, svg); });
     QVERIFY(texts.contains(QStringLiteral("'21–'25")));
     QVERIFY(texts.contains(QStringLiteral("'21–'24")));
     QVERIFY(texts.contains(QStringLiteral("Gemiddelde per maand over de jaren die eronder staan")));
@@ -285,7 +285,7 @@ class CalendarTest : public QObject {
         YearOfScores(2024, {TScoreVariant::svNMB, TScoreVariant::svWOL, TScoreVariant::svZon});
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("kalender.png"));
-    QCOMPARE(calendar::Save(data, path), QString());
+    QCOMPARE(pictures::Save(data, path), QString());
     const QImage image(path);
     const CalendarLayout layout(data);
     QCOMPARE(image.size(), layout.Size());
@@ -317,7 +317,7 @@ class CalendarTest : public QObject {
     const CalendarData data = Data(QDate(2024, 5, 1), {scores});
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("vraag.png"));
-    QCOMPARE(calendar::Save(data, path), QString());
+    QCOMPARE(pictures::Save(data, path), QString());
     const QImage image(path);
     const CalendarLayout layout(data);
     QCOMPARE(PixelAt(image, layout.Cell(0, QDate(2024, 5, 2))), CellColour(kUnknown));
@@ -330,15 +330,15 @@ class CalendarTest : public QObject {
     const std::vector<signed char> scores{5, kUnknown, 9, kMissing, 2, 7, 10};
     CalendarData data = Data(QDate(2026, 12, 15), {scores, scores});  // a Tuesday
     data.variants[1].variant = TScoreVariant::svZon;
-    QVERIFY(calendar::IsShortSpan(data));
+    QVERIFY(pictures::IsShortSpan(data));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("week.png"));
-    QCOMPARE(calendar::Save(data, path), QString());
+    QCOMPARE(pictures::Save(data, path), QString());
     const QImage image(path);
-    QCOMPARE(image.size(), calendar::WeekSize(data));
+    QCOMPARE(image.size(), pictures::WeekSize(data));
     for (std::size_t variant = 0; variant < 2; ++variant) {
       for (int day = 0; day < 7; ++day) {
-        const QRect cell = calendar::WeekCell(data, variant, day);
+        const QRect cell = pictures::WeekCell(data, variant, day);
         // A corner of the cell, clear of its texts.
         const QColor shown = image.pixelColor(cell.right() - 4, cell.bottom() - 4);
         QCOMPARE(shown, CellColour(scores[static_cast<std::size_t>(day)]));
@@ -346,16 +346,16 @@ class CalendarTest : public QObject {
     }
     // Tuesday to Sunday on the first row, in the second to last column;
     // Monday starts the next row; the second variant comes below.
-    QCOMPARE(calendar::WeekCell(data, 0, 5).top(), calendar::WeekCell(data, 0, 0).top());
-    QVERIFY(calendar::WeekCell(data, 0, 0).left() > calendar::WeekCell(data, 0, 6).left());
-    QVERIFY(calendar::WeekCell(data, 0, 6).top() > calendar::WeekCell(data, 0, 0).bottom());
-    QVERIFY(calendar::WeekCell(data, 1, 0).top() > calendar::WeekCell(data, 0, 6).bottom());
-    const QStringList texts = Drawn([&](const QString& svg) { return calendar::Save(data, svg); });
+    QCOMPARE(pictures::WeekCell(data, 0, 5).top(), pictures::WeekCell(data, 0, 0).top());
+    QVERIFY(pictures::WeekCell(data, 0, 0).left() > pictures::WeekCell(data, 0, 6).left());
+    QVERIFY(pictures::WeekCell(data, 0, 6).top() > pictures::WeekCell(data, 0, 0).bottom());
+    QVERIFY(pictures::WeekCell(data, 1, 0).top() > pictures::WeekCell(data, 0, 6).bottom());
+    const QStringList texts = Drawn([&](const QString& svg) { return pictures::Save(data, svg); });
     QVERIFY(texts.contains(QStringLiteral("Dagwaarde, station 260 De Bilt, alle versies, di 15 dec 2026 t/m ma 21 dec 2026")));
     QVERIFY(texts.contains(QStringLiteral("NMB-versie")));
     // A month is still a week picture; a day more is the calendar.
-    QVERIFY(calendar::IsShortSpan(Data(QDate(2024, 1, 1), {std::vector<signed char>(31, 5)})));
-    QVERIFY(!calendar::IsShortSpan(Data(QDate(2024, 1, 1), {std::vector<signed char>(32, 5)})));
+    QVERIFY(pictures::IsShortSpan(Data(QDate(2024, 1, 1), {std::vector<signed char>(31, 5)})));
+    QVERIFY(!pictures::IsShortSpan(Data(QDate(2024, 1, 1), {std::vector<signed char>(32, 5)})));
   }
 
   // Under each day's grade what each field cost, by the legend's letters;
@@ -364,12 +364,12 @@ class CalendarTest : public QObject {
   void a_week_says_what_each_field_cost() {
     CalendarData data = Data(QDate(2026, 12, 14), {{6, 1, 10}, {7, 1, 10}});
     data.variants[1].variant = TScoreVariant::svZon;
-    for (calendar::VariantScores& scores : data.variants) {
+    for (pictures::VariantScores& scores : data.variants) {
       scores.costsByDay = {{3, 1, 0, 0}, {3, 3, 4, 2}, {0, 0, 0, 0}};
     }
     data.source = QStringLiteral("Bron: verwachting van 14 dec 2026 06:00 UT, Open-Meteo (CC BY 4.0), modellen "
                                  "KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en ECMWF IFS (daarna)");
-    const QStringList texts = Drawn([&](const QString& svg) { return calendar::Save(data, svg); });
+    const QStringList texts = Drawn([&](const QString& svg) { return pictures::Save(data, svg); });
     const auto cost = [](const char* field, int points) {
       return QString::fromUtf8(field) + QStringLiteral("\u2009\u2212") + QString::number(points);
     };
@@ -382,7 +382,7 @@ class CalendarTest : public QObject {
     QVERIFY(!texts.join(u'|').contains(cost("", 0)));
     QVERIFY(texts.contains(QStringLiteral("Onder de dagwaarde wat elk veld kostte: b bewolking (z zonneschijn), "
                                           "w wind, n neerslag, m mist; een veld dat niets kostte, staat er niet")));
-    QCOMPARE(calendar::WeekSize(data).width(), 2 * 24 + 7 * 112 + 6 * 6);
+    QCOMPARE(pictures::WeekSize(data).width(), 2 * 24 + 7 * 112 + 6 * 6);
     QVERIFY(texts.contains(QStringLiteral("KNMI HARMONIE-AROME (tot 2,5 dagen vooruit) en ECMWF IFS (daarna)")) ||
             texts.join(u' ').contains(data.source));
   }
@@ -393,9 +393,9 @@ class CalendarTest : public QObject {
     int rows = 0;
     int lastTop = -1;
     for (int day = 0; day < 30; ++day) {
-      const QRect cell = calendar::WeekCell(data, 0, day);
+      const QRect cell = pictures::WeekCell(data, 0, day);
       const QDate date = data.first.addDays(day);
-      QCOMPARE(cell.left(), calendar::WeekCell(data, 0, date.dayOfWeek() - 1).left());
+      QCOMPARE(cell.left(), pictures::WeekCell(data, 0, date.dayOfWeek() - 1).left());
       if (cell.top() != lastTop) {
         QCOMPARE(date.dayOfWeek(), 1);
         ++rows;
@@ -403,7 +403,7 @@ class CalendarTest : public QObject {
       }
     }
     QCOMPARE(rows, 5);
-    QVERIFY(calendar::WeekSize(data).width() < 1000);
+    QVERIFY(pictures::WeekSize(data).width() < 1000);
   }
 
   void size_adapts_and_stays_within_bounds_data() {
@@ -442,7 +442,7 @@ class CalendarTest : public QObject {
     const CalendarData data = YearOfScores(2024, {TScoreVariant::svZon});
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("kalender.svg"));
-    QCOMPARE(calendar::Save(data, path), QString());
+    QCOMPARE(pictures::Save(data, path), QString());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray svg = file.readAll();
@@ -456,7 +456,7 @@ class CalendarTest : public QObject {
     QVERIFY(SvgTexts(path).contains(
         QStringLiteral("Bron: KNMI, uurgegevens van het weer in Nederland (open data, CC0)")));
     // Sized in pixels, as the picture is drawn; the font with fallbacks.
-    const QSize size = calendar::CalendarLayout(data).Size();
+    const QSize size = pictures::CalendarLayout(data).Size();
     QVERIFY(svg.contains(QStringLiteral("<svg width=\"%1\" height=\"%2\"")
                              .arg(size.width()).arg(size.height()).toUtf8()));
     QVERIFY(!svg.contains("mm\""));
@@ -470,7 +470,7 @@ class CalendarTest : public QObject {
     CalendarData data = Data(QDate(2026, 12, 15), {{5, 6, 7}});
     data.source = QStringLiteral(
         "Bron: verwachting van 2026-12-15 14:00 UT, Open-Meteo (CC BY 4.0), model KNMI HARMONIE-AROME");
-    const QStringList texts = Drawn([&](const QString& svg) { return calendar::Save(data, svg); });
+    const QStringList texts = Drawn([&](const QString& svg) { return pictures::Save(data, svg); });
     QVERIFY(texts.contains(data.source));
   }
 
@@ -483,9 +483,9 @@ class CalendarTest : public QObject {
     const QStringList seasons{QStringLiteral("winter"), QStringLiteral("lente"), QStringLiteral("zomer"),
                               QStringLiteral("herfst")};
     for (const int years : {4, 1}) {
-      calendar::BarsData data;
+      pictures::BarsData data;
       data.station = 260;
-      calendar::VariantBars bars{TScoreVariant::svNMB, {}};
+      pictures::VariantBars bars{TScoreVariant::svNMB, {}};
       for (int year = 2021; year < 2021 + years; ++year) {
         for (const QString& season : seasons) {
           bars.bars.push_back({QStringLiteral("%1-%2").arg(year).arg(season), 6.0, 1, years, {}, {}});
@@ -494,17 +494,17 @@ class CalendarTest : public QObject {
       data.variants.push_back(bars);
       QTemporaryDir folder;
       const QString path = folder.filePath(QStringLiteral("seizoen.svg"));
-      QCOMPARE(calendar::SaveBars(data, path), QString());
+      QCOMPARE(pictures::SaveBars(data, path), QString());
       QCOMPARE(BlackFrames(path), years > 1 ? 4 + 1 : 1);  // and the legend's
       QVERIFY(SvgTexts(path).contains(QStringLiteral("zwart omrand: de laatste van elk seizoen")));
     }
   }
 
   void an_overview_of_seasons_labels_every_period_with_mean_and_rank() {
-    calendar::BarsData data;
+    pictures::BarsData data;
     data.station = 260;
     data.stationName = QStringLiteral("De Bilt");
-    calendar::VariantBars bars{TScoreVariant::svNMB, {}};
+    pictures::VariantBars bars{TScoreVariant::svNMB, {}};
     const QStringList seasons{QStringLiteral("winter"), QStringLiteral("lente"),
                               QStringLiteral("zomer"), QStringLiteral("herfst")};
     for (int year = 2021; year <= 2024; ++year) {
@@ -515,7 +515,7 @@ class CalendarTest : public QObject {
       }
     }
     data.variants.push_back(bars);
-    const QStringList texts = Drawn([&](const QString& svg) { return calendar::SaveBars(data, svg); });
+    const QStringList texts = Drawn([&](const QString& svg) { return pictures::SaveBars(data, svg); });
     QVERIFY2(texts.contains(QStringLiteral("Dagwaarde per seizoen, station 260 De Bilt, NMB-versie, "
                                           "winter 2021 t/m herfst 2024")),
              qPrintable(texts.join(u'|')));
@@ -523,8 +523,8 @@ class CalendarTest : public QObject {
                                   QStringLiteral("herfst"), QStringLiteral("winter")}) {
       QVERIFY(texts.contains(season));
     }
-    for (const calendar::PeriodBar& bar : bars.bars) {
-      QVERIFY2(texts.contains(calendar::MeanText(*bar.mean)), qPrintable(bar.period));
+    for (const pictures::PeriodBar& bar : bars.bars) {
+      QVERIFY2(texts.contains(pictures::MeanText(*bar.mean)), qPrintable(bar.period));
     }
     QCOMPARE(texts.count(QStringLiteral("2021")), 4);  // the label of each panel's first bar
     QCOMPARE(texts.count(QStringLiteral("1e")), 4);    // 2023 in each panel
@@ -538,9 +538,9 @@ class CalendarTest : public QObject {
   // other, so that the picture stays as wide as a screen reads whole.
   void seasons_side_by_side_only_while_they_fit_a_screen() {
     const auto width = [](int years) {
-      calendar::BarsData data;
+      pictures::BarsData data;
       data.station = 260;
-      calendar::VariantBars bars{TScoreVariant::svNMB, {}};
+      pictures::VariantBars bars{TScoreVariant::svNMB, {}};
       for (int year = 2011; year < 2011 + years; ++year) {
         for (const char* season : {"winter", "lente", "zomer", "herfst"}) {
           bars.bars.push_back({QStringLiteral("%1-%2").arg(year).arg(QString::fromLatin1(season)), 6.0, 1,
@@ -548,7 +548,7 @@ class CalendarTest : public QObject {
         }
       }
       data.variants.push_back(bars);
-      return calendar::BarsSize(data);
+      return pictures::BarsSize(data);
     };
     QVERIFY(width(4).height() < width(14).height() / 2);
     QVERIFY(width(4).width() <= 1200);
@@ -557,9 +557,9 @@ class CalendarTest : public QObject {
 
   // Months as a grid: every month of every year its mean and rank.
   void an_overview_of_months_is_a_grid_with_every_mean() {
-    calendar::BarsData data;
+    pictures::BarsData data;
     data.station = 260;
-    calendar::VariantBars bars{TScoreVariant::svWOL, {}};
+    pictures::VariantBars bars{TScoreVariant::svWOL, {}};
     for (int year = 2021; year <= 2022; ++year) {
       for (int month = 1; month <= 12; ++month) {
         bars.bars.push_back({QStringLiteral("%1-%2").arg(year).arg(month, 2, 10, QChar(u'0')),
@@ -567,17 +567,17 @@ class CalendarTest : public QObject {
       }
     }
     data.variants.push_back(bars);
-    const QStringList texts = Drawn([&](const QString& svg) { return calendar::SaveBars(data, svg); });
+    const QStringList texts = Drawn([&](const QString& svg) { return pictures::SaveBars(data, svg); });
     // Each cell's mean as it shows among the cells of its month (the two
     // years' means lie 0.05 apart: where one decimal shows them alike, two).
-    for (const calendar::PeriodBar& bar : bars.bars) {
-      std::vector<const calendar::PeriodBar*> month;
-      for (const calendar::PeriodBar& other : bars.bars) {
+    for (const pictures::PeriodBar& bar : bars.bars) {
+      std::vector<const pictures::PeriodBar*> month;
+      for (const pictures::PeriodBar& other : bars.bars) {
         if (other.period.right(2) == bar.period.right(2)) month.push_back(&other);
       }
-      QVERIFY(texts.contains(calendar::ShownMean(bar, month)));
+      QVERIFY(texts.contains(pictures::ShownMean(bar, month)));
     }
-    for (int month = 1; month <= 12; ++month) QVERIFY(texts.contains(calendar::MonthName(month)));
+    for (int month = 1; month <= 12; ++month) QVERIFY(texts.contains(pictures::MonthName(month)));
     for (int grade = 1; grade <= 10; ++grade) QVERIFY(texts.contains(QString::number(grade)));
     QVERIFY(texts.contains(QStringLiteral("Kleur van het gemiddelde:")));
     QVERIFY(texts.contains(QStringLiteral("Een leeg vak: geen enkele dag met een dagwaarde")));
@@ -589,28 +589,28 @@ class CalendarTest : public QObject {
   // Means that show alike but rank apart get one more decimal; alike and
   // unranked, or alone, they keep one.
   void a_tie_that_is_none_shows_one_more_decimal() {
-    using calendar::PeriodBar;
+    using pictures::PeriodBar;
     const PeriodBar a{QStringLiteral("2011"), 6.34, 4, 8, QStringLiteral("6,3"), QStringLiteral("6,34")};
     const PeriodBar b{QStringLiteral("2014"), 6.26, 3, 8, QStringLiteral("6,3"), QStringLiteral("6,26")};
     const PeriodBar c{QStringLiteral("2018"), 6.30, std::nullopt, 8, QStringLiteral("6,3"), QStringLiteral("6,30")};
     const PeriodBar d{QStringLiteral("2019"), 7.04, 1, 8, QStringLiteral("7,0"), QStringLiteral("7,04")};
     const std::vector<const PeriodBar*> together{&a, &b, &c, &d};
-    QCOMPARE(calendar::ShownMean(a, together), QStringLiteral("6,34"));
-    QCOMPARE(calendar::ShownMean(b, together), QStringLiteral("6,26"));
-    QCOMPARE(calendar::ShownMean(c, together), QStringLiteral("6,3"));
-    QCOMPARE(calendar::ShownMean(d, together), QStringLiteral("7,0"));
-    QCOMPARE(calendar::ShownMean(a, {&a, &d}), QStringLiteral("6,3"));
+    QCOMPARE(pictures::ShownMean(a, together), QStringLiteral("6,34"));
+    QCOMPARE(pictures::ShownMean(b, together), QStringLiteral("6,26"));
+    QCOMPARE(pictures::ShownMean(c, together), QStringLiteral("6,3"));
+    QCOMPARE(pictures::ShownMean(d, together), QStringLiteral("7,0"));
+    QCOMPARE(pictures::ShownMean(a, {&a, &d}), QStringLiteral("6,3"));
     // An exact tie shares its rank: one decimal says it.
     const PeriodBar e{QStringLiteral("2020"), 6.34, 4, 8, QStringLiteral("6,3"), QStringLiteral("6,34")};
-    QCOMPARE(calendar::ShownMean(a, {&a, &e, &d}), QStringLiteral("6,3"));
-    QCOMPARE(calendar::ShownMean(e, {&a, &e, &d}), QStringLiteral("6,3"));
+    QCOMPARE(pictures::ShownMean(a, {&a, &e, &d}), QStringLiteral("6,3"));
+    QCOMPARE(pictures::ShownMean(e, {&a, &e, &d}), QStringLiteral("6,3"));
   }
 
   void bars_mark_the_best_and_worst_quarter_of_their_kind_data() {
     QTest::addColumn<int>("rank");
     QTest::addColumn<int>("ranked");
     QTest::addColumn<int>("mark");
-    using calendar::Mark;
+    using pictures::Mark;
     QTest::newRow("best_of_75") << 1 << 75 << int(Mark::kBest);
     QTest::newRow("third_of_75") << 3 << 75 << int(Mark::kBest);
     QTest::newRow("fourth_of_75") << 4 << 75 << int(Mark::kNone);
@@ -631,27 +631,27 @@ class CalendarTest : public QObject {
     QFETCH(int, rank);
     QFETCH(int, ranked);
     QFETCH(int, mark);
-    const calendar::PeriodBar bar{QStringLiteral("2024"), 6.0,
+    const pictures::PeriodBar bar{QStringLiteral("2024"), 6.0,
                                   rank > 0 ? std::optional(rank) : std::nullopt, ranked, {}, {}};
-    QCOMPARE(int(calendar::MarkOf(bar)), mark);
+    QCOMPARE(int(pictures::MarkOf(bar)), mark);
   }
 
   void bars_of_seventy_years_of_months_stay_within_the_largest_side() {
-    calendar::BarsData data;
+    pictures::BarsData data;
     data.station = 260;
     for (auto variant : {TScoreVariant::svNMB, TScoreVariant::svWOL, TScoreVariant::svZon}) {
-      calendar::VariantBars bars{variant, {}};
+      pictures::VariantBars bars{variant, {}};
       for (int month = 0; month < 70 * 12; ++month) {
         bars.bars.push_back({QStringLiteral("%1-%2").arg(1951 + month / 12).arg(month % 12 + 1, 2, 10, QChar(u'0')),
                              5.5, std::nullopt, 0, {}, {}});
       }
       data.variants.push_back(bars);
     }
-    const QSize size = calendar::BarsSize(data);
-    QVERIFY(size.width() <= calendar::CalendarLayout::kMaxSide);
-    QVERIFY(size.height() <= calendar::CalendarLayout::kMaxSide);
+    const QSize size = pictures::BarsSize(data);
+    QVERIFY(size.width() <= pictures::CalendarLayout::kMaxSide);
+    QVERIFY(size.height() <= pictures::CalendarLayout::kMaxSide);
     QTemporaryDir folder;
-    QCOMPARE(calendar::SaveBars(data, folder.filePath(QStringLiteral("staven.png"))), QString());
+    QCOMPARE(pictures::SaveBars(data, folder.filePath(QStringLiteral("staven.png"))), QString());
     QCOMPARE(QImage(folder.filePath(QStringLiteral("staven.png"))).size(), size);
   }
 
@@ -660,15 +660,15 @@ class CalendarTest : public QObject {
   // picture.
   void the_checks_panel_captions_never_overlap() {
     for (int leads = 1; leads <= 16; ++leads) {
-      calendar::CheckData data;
+      pictures::CheckData data;
       data.station = 260;
-      calendar::VariantCheck variant;
+      pictures::VariantCheck variant;
       for (int lead = 0; lead < leads; ++lead) variant.bars.push_back({lead, false, 30, 50.0, 80.0});
       data.variants.push_back(variant);
-      const QRect equal = calendar::CheckPanelCaption(data, 0);
-      const QRect near = calendar::CheckPanelCaption(data, 1);
+      const QRect equal = pictures::CheckPanelCaption(data, 0);
+      const QRect near = pictures::CheckPanelCaption(data, 1);
       QVERIFY2(equal.right() < near.left(), qPrintable(QString::number(leads)));
-      QVERIFY(near.right() < calendar::CheckSize(data).width());
+      QVERIFY(near.right() < pictures::CheckSize(data).width());
     }
   }
 
@@ -676,14 +676,14 @@ class CalendarTest : public QObject {
   // lead, the days, the odds' skill and the Brier scores as the figures
   // have them.
   void the_odds_checks_figures_stand_under_their_leads() {
-    calendar::OddsCheckData data;
+    pictures::OddsCheckData data;
     data.station = 260;
-    calendar::VariantScoreBars variant;
+    pictures::VariantScoreBars variant;
     for (int lead = 0; lead < 3; ++lead) {
-      variant.bars.push_back({lead, calendar::ScoredSource::kOdds, 20 + lead, 0.05 + lead / 100.0,
+      variant.bars.push_back({lead, pictures::ScoredSource::kOdds, 20 + lead, 0.05 + lead / 100.0,
                               0.125, 40 - lead});
-      variant.bars.push_back({lead, calendar::ScoredSource::kClimate, 20 + lead, 0.1, 0.25, 0});
-      variant.bars.push_back({lead, calendar::ScoredSource::kYesterday, 20 + lead, 0.2, 0.5, -100});
+      variant.bars.push_back({lead, pictures::ScoredSource::kClimate, 20 + lead, 0.1, 0.25, 0});
+      variant.bars.push_back({lead, pictures::ScoredSource::kYesterday, 20 + lead, 0.2, 0.5, -100});
     }
     data.variants.push_back(variant);
     const QStringList texts = Drawn([&](const QString& path) { return SaveOddsCheck(data, path); });
@@ -699,15 +699,15 @@ class CalendarTest : public QObject {
   // odds' skill of each lead are bold: the days, the leads, the scores and
   // the axis are not.
   void the_odds_check_bolds_only_its_headings_and_the_skill() {
-    calendar::OddsCheckData data;
+    pictures::OddsCheckData data;
     data.station = 260;
     data.stationName = QStringLiteral("De Bilt");
     data.period = QStringLiteral("1 jun 2026 t/m 30 jun 2026");
-    calendar::VariantScoreBars variant;
+    pictures::VariantScoreBars variant;
     for (int lead = 0; lead < 2; ++lead) {
-      variant.bars.push_back({lead, calendar::ScoredSource::kOdds, 30, 0.05, 0.1, 40 - 5 * lead});
-      variant.bars.push_back({lead, calendar::ScoredSource::kClimate, 30, 0.11, 0.2, std::nullopt});
-      variant.bars.push_back({lead, calendar::ScoredSource::kYesterday, 30, 0.15, 0.25, -20});
+      variant.bars.push_back({lead, pictures::ScoredSource::kOdds, 30, 0.05, 0.1, 40 - 5 * lead});
+      variant.bars.push_back({lead, pictures::ScoredSource::kClimate, 30, 0.11, 0.2, std::nullopt});
+      variant.bars.push_back({lead, pictures::ScoredSource::kYesterday, 30, 0.15, 0.25, -20});
     }
     data.variants.push_back(variant);
     QTemporaryDir folder;
@@ -728,9 +728,9 @@ class CalendarTest : public QObject {
   // end) and on each day with a normal; without any normal, neither.
   void odds_picture_marks_the_normal_only_where_there_is_one() {
     const auto marks = [](bool withNormal) {
-      calendar::OddsData odds;
+      pictures::OddsData odds;
       odds.station = 260;
-      calendar::VariantOdds variant;
+      pictures::VariantOdds variant;
       std::array<int, 10> normal{};
       normal.fill(30);
       variant.days.push_back({QDate(2026, 6, 10), 18, {0, 0, 1, 2, 3, 4, 4, 2, 1, 1},
@@ -749,10 +749,10 @@ class CalendarTest : public QObject {
   }
 
   void odds_picture_bolds_the_chances_and_keeps_the_grid_light() {
-    calendar::OddsData odds;
+    pictures::OddsData odds;
     odds.station = 260;
     odds.stationName = QStringLiteral("De Bilt");
-    calendar::VariantOdds variant;
+    pictures::VariantOdds variant;
     std::array<int, 10> normal{};
     normal.fill(30);
     variant.days.push_back({QDate(2026, 6, 10), 18, {0, 0, 1, 2, 3, 4, 4, 2, 1, 1}, normal});
@@ -771,10 +771,10 @@ class CalendarTest : public QObject {
                                             {QStringLiteral("normaal"), 400},
                                             {QStringLiteral("mooi:"), 700},
                                             {QStringLiteral("18 leden"), 400}}));
-    calendar::OddsCheckData check;
+    pictures::OddsCheckData check;
     check.station = 260;
-    calendar::VariantScoreBars bars;
-    bars.bars.push_back({0, calendar::ScoredSource::kOdds, 40, 0.05, 0.125, 40});
+    pictures::VariantScoreBars bars;
+    bars.bars.push_back({0, pictures::ScoredSource::kOdds, 40, 0.05, 0.125, 40});
     check.variants.push_back(bars);
     const QString checkPath = folder.filePath(QStringLiteral("toets.svg"));
     QCOMPARE(SaveOddsCheck(check, checkPath), QString());
@@ -788,11 +788,11 @@ class CalendarTest : public QObject {
   // bold, and "te weinig dagen" under it; a lead with enough days bold and
   // without the warning. The axis says what it shows.
   void a_skill_of_too_few_days_is_marked() {
-    calendar::OddsCheckData data;
+    pictures::OddsCheckData data;
     data.station = 260;
-    calendar::VariantScoreBars variant;
-    variant.bars.push_back({0, calendar::ScoredSource::kOdds, 40, 0.05, 0.125, 40});
-    variant.bars.push_back({1, calendar::ScoredSource::kOdds, 20, 0.06, 0.125, 72});
+    pictures::VariantScoreBars variant;
+    variant.bars.push_back({0, pictures::ScoredSource::kOdds, 40, 0.05, 0.125, 40});
+    variant.bars.push_back({1, pictures::ScoredSource::kOdds, 20, 0.06, 0.125, 72});
     data.variants.push_back(variant);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("toets.svg"));
@@ -813,11 +813,11 @@ class CalendarTest : public QObject {
   void files_it_cannot_make_are_errors_and_leave_no_file() {
     const CalendarData data = YearOfScores(2024, {TScoreVariant::svNMB});
     QTemporaryDir folder;
-    QVERIFY(calendar::Save(data, folder.filePath(QStringLiteral("kalender.gif"))).contains(u".png"));
-    QVERIFY(!calendar::Save(data, folder.filePath(QStringLiteral("absent/kalender.png"))).isEmpty());
+    QVERIFY(pictures::Save(data, folder.filePath(QStringLiteral("kalender.gif"))).contains(u".png"));
+    QVERIFY(!pictures::Save(data, folder.filePath(QStringLiteral("absent/kalender.png"))).isEmpty());
     const CalendarData tooLong = Data(QDate(1000, 1, 1), {std::vector<signed char>(
         static_cast<std::size_t>(QDate(1000, 1, 1).daysTo(QDate(3999, 12, 31)) + 1), 5)});
-    QVERIFY(calendar::Save(tooLong, folder.filePath(QStringLiteral("lang.png"))).contains(u"te lang"));
+    QVERIFY(pictures::Save(tooLong, folder.filePath(QStringLiteral("lang.png"))).contains(u"te lang"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
   }
 };

@@ -1,4 +1,4 @@
-#include "kalender.h"
+#include "tekenaar.h"
 
 #include <unistd.h>
 
@@ -49,7 +49,7 @@ void HandToDrawer(const care::OutputFile& picture, std::vector<std::string> argu
   arguments.insert(arguments.begin(), picture.TemporaryPath());
   arguments.insert(arguments.end(),
                    {"--rijen", std::to_string(rows.size()), "--doel", picture.Path(), "--bron", source});
-  const int pipe = StartHelper(HelperPath("dagwaarde-kalender", "het plaatje tekent"), arguments, STDIN_FILENO);
+  const int pipe = StartHelper(HelperPath("dagwaarde-tekenaar", "het plaatje tekent"), arguments, STDIN_FILENO);
   {
     const HelperPipeGuard guard;
     std::FILE* to = ::fdopen(pipe, "w");
@@ -63,7 +63,7 @@ void HandToDrawer(const care::OutputFile& picture, std::vector<std::string> argu
   }
   const std::string fault = PictureFault(picture.TemporaryPath());
   if (!fault.empty()) {
-    throw HelperFailed("dagwaarde-kalender stopte zonder fout, maar gaf geen plaatje (" + fault +
+    throw HelperFailed("dagwaarde-tekenaar stopte zonder fout, maar gaf geen plaatje (" + fault +
                        "); " + picture.Path() + " is niet gemaakt");
   }
 }

@@ -18,7 +18,7 @@
 
 #include "system_error.h"
 
-namespace calendar {
+namespace pictures {
 namespace {
 
 // What went wrong with the file, in Dutch: QFile's own texts are English.
@@ -195,4 +195,4 @@ QString SavePicture(const QString& path, QSize size, const QString& title,
   return {};
 }
 
-}  // namespace calendar
+}  // namespace pictures

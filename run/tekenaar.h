@@ -1,4 +1,4 @@
-// dagwaarde-reeks's side of the drawer, dagwaarde-kalender: the rows of a
+// dagwaarde-reeks's side of the drawer, dagwaarde-tekenaar: the rows of a
 // picture handed to it on its standard input, and its end waited for and
 // checked; the source lines the pictures carry.
 #pragma once

@@ -11,7 +11,7 @@
 
 #include "picture_file.h"
 
-namespace calendar {
+namespace pictures {
 namespace {
 
 constexpr int kMargin = 24;
@@ -195,4 +195,4 @@ void DrawWeek(QPainter& painter, const CalendarData& data) {
   }
 }
 
-}  // namespace calendar
+}  // namespace pictures

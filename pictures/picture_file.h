@@ -15,7 +15,7 @@ class QFont;
 class QColor;
 class QDate;
 
-namespace calendar {
+namespace pictures {
 
 // The variants as Dutch writes them within a sentence: "NMB-versie",
 // "Weer Online-versie", "zonneschijnversie"; and as a heading, with a
@@ -74,4 +74,4 @@ void DrawHeadingWithin(QPainter& painter, int left, int top, const QString& titl
                                   const QString& description,
                                   const std::function<void(QPainter&)>& draw);
 
-}  // namespace calendar
+}  // namespace pictures

@@ -1,37 +1,37 @@
-// dagwaarde-kalender: draws the calendar picture of day scores. Started by
+// dagwaarde-tekenaar: draws the calendar picture of day scores. Started by
 // dagwaarde-reeks --plaatje, which hands it the scores on standard input, so
 // that only drawing pulls in Qt's graphics libraries:
 //
 //   Every form also takes --weekend: each title then begins "Het weekend: ".
 //
-//   dagwaarde-kalender BESTAND --rijen N [--naam NAAM] [--doel NAAM] [--bron TEKST]
+//   dagwaarde-tekenaar BESTAND --rijen N [--naam NAAM] [--doel NAAM] [--bron TEKST]
 //   standard input: "station,datum,versie,dagwaarde,aftrek_nbw,aftrek_wind,
 //   aftrek_neerslag,aftrek_mist", then N rows such as "260,2024-06-21,nmb,7,
 //   2,1,0,0" (an empty score: a value was missing; then no costs).
 //
-//   dagwaarde-kalender BESTAND --staven --station S --rijen N [--naam NAAM] [--doel NAAM]
+//   dagwaarde-tekenaar BESTAND --staven --station S --rijen N [--naam NAAM] [--doel NAAM]
 //                      [--bron TEKST]
 //   standard input: "versie,periode,gemiddelde,precies,rang,van", then N rows
 //   such as "nmb,2024-zomer,6.6,6.62,2,4" (an overview's periods, drawn as
 //   bars; the mean as the CSV shows it and to two decimals).
 //
-//   dagwaarde-kalender BESTAND --toets --station S --van D --tot D --rijen N
+//   dagwaarde-tekenaar BESTAND --toets --station S --van D --tot D --rijen N
 //                      [--naam NAAM] [--doel NAAM] [--bron TEKST]
 //   standard input: "versie,vooruit,bron,dagen,gelijk,binnen_1", then N rows
 //   such as "nmb,0,verwachting,30,43.3,86.7" (the figures of --toets).
 //
-//   dagwaarde-kalender BESTAND --kansen --station S --rijen N [--naam NAAM] [--doel NAAM]
+//   dagwaarde-tekenaar BESTAND --kansen --station S --rijen N [--naam NAAM] [--doel NAAM]
 //                      [--bron TEKST]
 //   standard input: "versie,datum,leden,aantal_1,...,aantal_10", then N rows
 //   such as "nmb,2026-12-16,18,0,0,1,2,5,6,3,1,0,0" (the odds of a day:
 //   the members, and how many gave each grade).
 //
-//   dagwaarde-kalender BESTAND --toets --kansen --station S --van D --tot D --rijen N
+//   dagwaarde-tekenaar BESTAND --toets --kansen --station S --van D --tot D --rijen N
 //                      [--naam NAAM] [--doel NAAM] [--bron TEKST]
 //   standard input: "versie,vooruit,bron,dagen,rps", then N rows such as
 //   "nmb,0,kansen,30,0.083" (the figures of --toets --kansen).
 //
-//   dagwaarde-kalender BESTAND --kaart SOORT --rijen N [--doel NAAM] [--bron TEKST]
+//   dagwaarde-tekenaar BESTAND --kaart SOORT --rijen N [--doel NAAM] [--bron TEKST]
 //   SOORT: dagen, gemiddelde, periodes or kansen. standard input:
 //   "versie,kaart,station,breedte,lengte,waarde,volledig,dagen,normaal,naam", then N
 //   rows such as "nmb,2026-12-18,260,52.100,5.180,7,1,,De Bilt" (a map's
@@ -71,7 +71,7 @@
 namespace {
 
 [[noreturn]] void Fail(const QString& what) {
-  std::fprintf(stderr, "dagwaarde-kalender: %s\n",
+  std::fprintf(stderr, "dagwaarde-tekenaar: %s\n",
                care::Printable(what.toLocal8Bit().toStdString()).c_str());
   std::fflush(stderr);
   care::TellParentReasonSaid();
@@ -121,7 +121,7 @@ class OwnRuntimeFolder {
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
     const QByteArray folder = qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp")
                                                                      : qgetenv("TMPDIR");
-    path_ = (folder + "/dagwaarde-kalender.XXXXXX").toStdString();
+    path_ = (folder + "/dagwaarde-tekenaar.XXXXXX").toStdString();
     const care::SignalsHeld held;  // made and remembered before a signal can act
     if (::mkdtemp(path_.data()) == nullptr) {
       path_.clear();
@@ -169,10 +169,10 @@ int main(int argc, char* argv[]) {
   parser.addPositionalArgument(QStringLiteral("bestand"), QString());
   if (!parser.parse(QGuiApplication::arguments()) || parser.positionalArguments().size() != 1 ||
       !parser.isSet(rowCount)) {
-    Fail(QStringLiteral("gebruik: dagwaarde-kalender BESTAND --rijen N [--naam NAAM]"));
+    Fail(QStringLiteral("gebruik: dagwaarde-tekenaar BESTAND --rijen N [--naam NAAM]"));
   }
   const QString path = parser.positionalArguments().front();
-  if (parser.isSet(weekend)) calendar::SetTitleLead(QStringLiteral("Het weekend: "));
+  if (parser.isSet(weekend)) pictures::SetTitleLead(QStringLiteral("Het weekend: "));
   QString error;
   // "1 jun 2026 t/m 30 jun 2026" of the checks.
   const auto period = [&] {
@@ -180,47 +180,47 @@ int main(int argc, char* argv[]) {
     const QDate last = QDate::fromString(parser.value(to), Qt::ISODate);
     if (!first.isValid() || !last.isValid())
       Fail(QStringLiteral("gebruik: --van en --tot als JJJJ-MM-DD"));
-    return first == last ? calendar::DayText(first)
-                         : calendar::DayText(first) + QStringLiteral(" t/m ") + calendar::DayText(last);
+    return first == last ? pictures::DayText(first)
+                         : pictures::DayText(first) + QStringLiteral(" t/m ") + pictures::DayText(last);
   };
   const qsizetype expected = parser.value(rowCount).toLongLong();
   try {
     if (parser.isSet(map)) {
-      calendar::MapData data = calendar::ReadMaps(Input(expected), expected, parser.value(map));
+      pictures::MapData data = pictures::ReadMaps(Input(expected), expected, parser.value(map));
       data.source = parser.value(source);
-      error = calendar::SaveMaps(data, path);
+      error = pictures::SaveMaps(data, path);
     } else if (parser.isSet(check) && parser.isSet(odds)) {
-      calendar::OddsCheckData data = calendar::ReadOddsCheck(Input(expected), expected);
+      pictures::OddsCheckData data = pictures::ReadOddsCheck(Input(expected), expected);
       data.station = parser.value(station).toInt();
       data.stationName = parser.value(name);
       data.period = period();
       data.source = parser.value(source);
-      error = calendar::SaveOddsCheck(data, path);
+      error = pictures::SaveOddsCheck(data, path);
     } else if (parser.isSet(odds)) {
-      calendar::OddsData data = calendar::ReadOdds(Input(expected), expected);
+      pictures::OddsData data = pictures::ReadOdds(Input(expected), expected);
       data.station = parser.value(station).toInt();
       data.stationName = parser.value(name);
       data.source = parser.value(source);
-      error = calendar::SaveOdds(data, path);
+      error = pictures::SaveOdds(data, path);
     } else if (parser.isSet(check)) {
-      calendar::CheckData data = calendar::ReadCheck(Input(expected), expected);
+      pictures::CheckData data = pictures::ReadCheck(Input(expected), expected);
       data.station = parser.value(station).toInt();
       data.stationName = parser.value(name);
       data.period = period();
       data.source = parser.value(source);
-      error = calendar::SaveCheck(data, path);
+      error = pictures::SaveCheck(data, path);
     } else if (parser.isSet(bars)) {
-      calendar::BarsData data = calendar::ReadBars(Input(expected), expected);
+      pictures::BarsData data = pictures::ReadBars(Input(expected), expected);
       data.station = parser.value(station).toInt();
       data.stationName = parser.value(name);
       data.source = parser.value(source);
-      error = calendar::SaveBars(data, path);
+      error = pictures::SaveBars(data, path);
     } else {
-      calendar::CalendarData data = calendar::ReadDays(Input(expected), expected, parser.value(name));
+      pictures::CalendarData data = pictures::ReadDays(Input(expected), expected, parser.value(name));
       data.source = parser.value(source);
-      error = calendar::Save(data, path);
+      error = pictures::Save(data, path);
     }
-  } catch (const calendar::DrawerInputError& unread) {
+  } catch (const pictures::DrawerInputError& unread) {
     Fail(QString::fromUtf8(unread.what()));
   }
   if (!error.isEmpty()) Fail((parser.isSet(target) ? parser.value(target) : path) + QStringLiteral(": ") + error);
