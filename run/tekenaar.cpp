@@ -42,6 +42,22 @@ std::string PictureFault(const std::string& path) {
   return "geen PNG of SVG";
 }
 
+// Hands `rows` to the drawer under `table`'s header, each row a line of
+// the fields `fill(row, fields)` set by name, the others left empty.
+template <std::size_t N, typename Rows, typename Fill>
+void HandRows(const care::OutputFile& picture, std::vector<std::string> arguments,
+              const summaries::DrawerRow<N>& table, const Rows& rows, const Fill& fill,
+              const std::string& source) {
+  std::vector<std::string> lines;
+  lines.reserve(rows.size());
+  for (const auto& row : rows) {
+    std::array<std::string, N> fields;
+    fill(row, fields);
+    lines.push_back(table.Line(fields));
+  }
+  HandToDrawer(picture, std::move(arguments), table.Header(), lines, source);
+}
+
 }  // namespace
 
 void HandToDrawer(const care::OutputFile& picture, std::vector<std::string> arguments,
@@ -80,10 +96,10 @@ void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>&
   }
   const auto station = stations.find(rows.front().station);
   const std::string name = station == stations.end() ? "" : station->second.name;
+  std::vector<std::string> arguments{"--naam", name};
+  if (weekend) arguments.emplace_back("--weekend");
   using summaries::kDayRow;
-  std::vector<std::string> lines;
-  for (const PictureRow& row : rows) {
-    std::array<std::string, kDayRow.names.size()> fields;
+  HandRows(picture, arguments, kDayRow, rows, [](const PictureRow& row, auto& fields) {
     fields[kDayRow["station"]] = std::to_string(row.station);
     fields[kDayRow["datum"]] = records::ShownDate(row.date);
     fields[kDayRow["versie"]] = records::VariantCode(row.variant);
@@ -94,11 +110,7 @@ void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>&
                                    kDayRow["aftrek_mist"]};
       for (const scoring::Slot slot : scoring::kSlots) fields[kCostAt[slot]] = std::to_string((*row.costs)[slot]);
     }
-    lines.push_back(kDayRow.Line(fields));
-  }
-  std::vector<std::string> arguments{"--naam", name};
-  if (weekend) arguments.emplace_back("--weekend");
-  HandToDrawer(picture, arguments, kDayRow.Header(), lines, source);
+  }, source);
 }
 
 
@@ -111,21 +123,17 @@ void DrawBars(const care::OutputFile& picture, const std::vector<summaries::Peri
     throw std::runtime_error("een plaatje toont één station; kies er één met --station");
   }
   using summaries::kBarRow;
-  std::vector<std::string> lines;
-  for (const summaries::PeriodRow& row : rows) {
-    std::array<std::string, kBarRow.names.size()> fields;
-    fields[kBarRow["versie"]] = records::VariantCode(row.variant);
-    fields[kBarRow["periode"]] = row.period;
-    fields[kBarRow["gemiddelde"]] = row.mean;
-    fields[kBarRow["precies"]] = row.preciseMean;
-    fields[kBarRow["rang"]] = row.rank ? std::to_string(*row.rank) : "";
-    fields[kBarRow["van"]] = row.ranked ? std::to_string(*row.ranked) : "";
-    lines.push_back(kBarRow.Line(fields));
-  }
-  HandToDrawer(picture,
-               {"--staven", "--station", std::to_string(rows.front().station), "--naam",
-                StationName(rows.front().station, stations)},
-               kBarRow.Header(), lines, source);
+  HandRows(picture,
+           {"--staven", "--station", std::to_string(rows.front().station), "--naam",
+            StationName(rows.front().station, stations)},
+           kBarRow, rows, [](const summaries::PeriodRow& row, auto& fields) {
+             fields[kBarRow["versie"]] = records::VariantCode(row.variant);
+             fields[kBarRow["periode"]] = row.period;
+             fields[kBarRow["gemiddelde"]] = row.mean;
+             fields[kBarRow["precies"]] = row.preciseMean;
+             fields[kBarRow["rang"]] = row.rank ? std::to_string(*row.rank) : "";
+             fields[kBarRow["van"]] = row.ranked ? std::to_string(*row.ranked) : "";
+           }, source);
 }
 
 std::string ForecastModels(int daysAhead, bool defaultModelUsed) {
@@ -162,21 +170,17 @@ void DrawCheck(const care::OutputFile& picture, const std::vector<summaries::Che
                const std::string& source) {
   if (rows.empty()) throw std::runtime_error("geen cijfers om te tekenen");
   using summaries::kCheckRow;
-  std::vector<std::string> lines;
-  for (const summaries::CheckSummary& row : rows) {
-    std::array<std::string, kCheckRow.names.size()> fields;
-    fields[kCheckRow["versie"]] = records::VariantCode(row.variant);
-    fields[kCheckRow["vooruit"]] = std::to_string(row.lead);
-    fields[kCheckRow["bron"]] = row.reference ? "gisteren" : "verwachting";
-    fields[kCheckRow["dagen"]] = std::to_string(row.days);
-    fields[kCheckRow["gelijk"]] = row.equal;
-    fields[kCheckRow["binnen_1"]] = row.withinOne;
-    lines.push_back(kCheckRow.Line(fields));
-  }
-  HandToDrawer(picture,
-               {"--toets", "--station", std::to_string(rows.front().station), "--naam", stationName, "--van",
-                records::ShownDate(from), "--tot", records::ShownDate(to)},
-               kCheckRow.Header(), lines, source);
+  HandRows(picture,
+           {"--toets", "--station", std::to_string(rows.front().station), "--naam", stationName, "--van",
+            records::ShownDate(from), "--tot", records::ShownDate(to)},
+           kCheckRow, rows, [](const summaries::CheckSummary& row, auto& fields) {
+             fields[kCheckRow["versie"]] = records::VariantCode(row.variant);
+             fields[kCheckRow["vooruit"]] = std::to_string(row.lead);
+             fields[kCheckRow["bron"]] = row.reference ? "gisteren" : "verwachting";
+             fields[kCheckRow["dagen"]] = std::to_string(row.days);
+             fields[kCheckRow["gelijk"]] = row.equal;
+             fields[kCheckRow["binnen_1"]] = row.withinOne;
+           }, source);
 }
 
 std::string OddsPictureSource(std::chrono::system_clock::time_point made,
@@ -192,10 +196,12 @@ std::string OddsPictureSource(std::chrono::system_clock::time_point made,
 void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& odds,
               const std::string& stationName, const std::string& source, bool weekend) {
   if (odds.empty()) throw std::runtime_error("geen dagen om te tekenen");
+  std::vector<std::string> arguments{"--kansen", "--station", std::to_string(odds.front().odds.station), "--naam",
+                                     stationName};
+  if (weekend) arguments.emplace_back("--weekend");
   using summaries::kOddsRow;
-  std::vector<std::string> lines;
-  for (const auto& [day, normal, years] : odds) {
-    std::array<std::string, kOddsRow.names.size()> fields;
+  HandRows(picture, arguments, kOddsRow, odds, [](const OddsToDraw& toDraw, auto& fields) {
+    const auto& [day, normal, years] = toDraw;
     fields[kOddsRow["versie"]] = records::VariantCode(day.variant);
     fields[kOddsRow["datum"]] = records::ShownDate(day.date);
     fields[kOddsRow["leden"]] = std::to_string(day.grades.members);
@@ -205,12 +211,7 @@ void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& od
       if (normal != nullptr) fields[kOddsRow["normaal_1"] + g] = std::to_string(normal->of[g]);
     }
     if (normal != nullptr) fields[kOddsRow["normaal_jaren"]] = std::to_string(years);
-    lines.push_back(kOddsRow.Line(fields));
-  }
-  std::vector<std::string> arguments{"--kansen", "--station", std::to_string(odds.front().odds.station), "--naam",
-                                     stationName};
-  if (weekend) arguments.emplace_back("--weekend");
-  HandToDrawer(picture, arguments, kOddsRow.Header(), lines, source);
+  }, source);
 }
 
 void DrawOddsCheck(const care::OutputFile& picture,
@@ -219,23 +220,19 @@ void DrawOddsCheck(const care::OutputFile& picture,
                    const std::string& source) {
   if (rows.empty()) throw std::runtime_error("geen cijfers om te tekenen");
   using summaries::kOddsCheckRow;
-  std::vector<std::string> lines;
-  for (const summaries::OddsSummary& row : rows) {
-    std::array<std::string, kOddsCheckRow.names.size()> fields;
-    fields[kOddsCheckRow["versie"]] = records::VariantCode(row.variant);
-    fields[kOddsCheckRow["vooruit"]] = std::to_string(row.lead);
-    fields[kOddsCheckRow["bron"]] = summaries::OddsSourceName(row.source);
-    fields[kOddsCheckRow["dagen"]] = std::to_string(row.days);
-    fields[kOddsCheckRow["rps"]] = row.rps ? summaries::ThreeDecimals(*row.rps) : "";
-    fields[kOddsCheckRow["brier_7"]] = row.brier ? summaries::ThreeDecimals(*row.brier) : "";
-    fields[kOddsCheckRow["beter_dan_klimaat"]] =
-        row.betterThanClimate ? std::to_string(*row.betterThanClimate) : "";
-    lines.push_back(kOddsCheckRow.Line(fields));
-  }
-  HandToDrawer(picture,
-               {"--toets", "--kansen", "--station", std::to_string(rows.front().station), "--naam", stationName,
-                "--van", records::ShownDate(from), "--tot", records::ShownDate(to)},
-               kOddsCheckRow.Header(), lines, source);
+  HandRows(picture,
+           {"--toets", "--kansen", "--station", std::to_string(rows.front().station), "--naam", stationName,
+            "--van", records::ShownDate(from), "--tot", records::ShownDate(to)},
+           kOddsCheckRow, rows, [](const summaries::OddsSummary& row, auto& fields) {
+             fields[kOddsCheckRow["versie"]] = records::VariantCode(row.variant);
+             fields[kOddsCheckRow["vooruit"]] = std::to_string(row.lead);
+             fields[kOddsCheckRow["bron"]] = summaries::OddsSourceName(row.source);
+             fields[kOddsCheckRow["dagen"]] = std::to_string(row.days);
+             fields[kOddsCheckRow["rps"]] = row.rps ? summaries::ThreeDecimals(*row.rps) : "";
+             fields[kOddsCheckRow["brier_7"]] = row.brier ? summaries::ThreeDecimals(*row.brier) : "";
+             fields[kOddsCheckRow["beter_dan_klimaat"]] =
+                 row.betterThanClimate ? std::to_string(*row.betterThanClimate) : "";
+           }, source);
 }
 
 }  // namespace run

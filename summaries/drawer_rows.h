@@ -2,7 +2,7 @@
 // drawer's standard input: a header line of the fields' names, then a line
 // per row with the fields in the same order, separated by commas. Each kind
 // of picture's fields are named here once; the writer (run/) and the reader
-// (calendar/drawer_input) both take names and order from here.
+// (pictures/drawer_input) both take names and order from here.
 #pragma once
 
 #include <array>
