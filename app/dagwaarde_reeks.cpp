@@ -25,7 +25,9 @@
 #include "helper_process.h"
 #include "knmi_stations.h"
 #include "ophalen.h"
+#include "make_page.h"
 #include "output_file.h"
+#include "parent_report.h"
 #include "printable.h"
 #include "reeks_options.h"
 #include "reeks_products.h"
@@ -184,6 +186,7 @@ int Carry(plan::RunPlan& plan) {
                     terminal);
     if (source.nothingFound) {
       for (const std::string& line : source.afterwords) terminal.Say(line);
+      care::TellParent(care::kNothingFound);
       return kExitBadInput;
     }
     // A place asked by its name names its gazetteer in the picture.
@@ -209,6 +212,9 @@ int Carry(plan::RunPlan& plan) {
     for (const std::string& line : source.afterwords) terminal.Say(line);
     for (const std::string& line : product->Afterwords()) terminal.Say(line);
     for (const std::string& line : kept) terminal.Say(line);
+    if (source.modelRun) {
+      care::TellParent(std::string(care::kModelRunWord) + care::TimeText(*source.modelRun, 'T') + "Z");
+    }
   } catch (const plan::UsageProblem& problem) {
     // Found only once the days are read: more maps than a picture takes.
     std::fprintf(stderr, "dagwaarde-reeks: %s\nZie 'dagwaarde-reeks --help'.\n",
@@ -272,26 +278,34 @@ int Run(int argc, char* argv[]) {
   } catch (const care::ClockProblem& problem) {
     plan::UsageError(problem.what());
   }
+  if (arguments.Has("pagina")) return page::MakePage(arguments, now);
   const bool refresh = arguments.Has("vernieuw");
   plan::RunPlan plan = plan::MakePlan(
       arguments, now, [refresh](const std::string& typed) { return run::LookUpPlaceName(typed, refresh); });
   return Carry(plan);
 }
 
+// Every way the run fails says why on standard error; a run started as a
+// part of another (the page) tells that run so.
+int Ended(int status) {
+  if (status != EXIT_SUCCESS) care::TellParentReasonSaid();
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   try {
-    return Run(argc, argv);
+    return Ended(Run(argc, argv));
   } catch (const plan::UsageProblem& problem) {
     std::fprintf(stderr, "dagwaarde-reeks: %s\nZie 'dagwaarde-reeks --help'.\n",
                  care::Printable(problem.what()).c_str());
-    return kExitUsage;
+    return Ended(kExitUsage);
   } catch (const run::HelperFailed& error) {  // looking a place's name up
     if (error.what()[0] != '\0') std::fprintf(stderr, "dagwaarde-reeks: %s\n", care::Printable(error.what()).c_str());
-    return error.NeedsConfirmation() ? kExitUsage : kExitBadInput;
+    return Ended(error.NeedsConfirmation() ? kExitUsage : kExitBadInput);
   } catch (const std::exception& error) {  // what the plan needs and cannot have (the map's data)
     std::fprintf(stderr, "dagwaarde-reeks: %s\n", care::Printable(error.what()).c_str());
-    return kExitBadInput;
+    return Ended(kExitBadInput);
   }
 }

@@ -30,22 +30,6 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The path with every symbolic link at its end followed, also to a target
-// that does not exist (yet).
-std::string FollowLinks(std::string path) {
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
-    if (length < 0) return path;
-    const std::string link(target.data(), static_cast<std::size_t>(length));
-    path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
-  }
-  errno = ELOOP;
-  return {};
-}
-
 // A temporary file's name beside its output: "." and the name's first 200
 // bytes (so that it stays within the 255 bytes a file name may have), six
 // letters or digits, the suffix.
@@ -104,6 +88,20 @@ int MakeTemporary(const std::string& folder, const std::string& name, std::strin
 }
 
 }  // namespace
+
+std::string FollowLinks(std::string path) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    if (length < 0) return path;
+    const std::string link(target.data(), static_cast<std::size_t>(length));
+    path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+  }
+  errno = ELOOP;
+  return {};
+}
 
 std::optional<FileIdentity> ExistingFileIdentity(const std::string& path) {
   struct stat status {};

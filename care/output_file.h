@@ -41,6 +41,10 @@ class OutputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The path with every symbolic link at its end followed, also to a target
+// that does not exist (yet); empty (errno ELOOP) for a loop of links.
+[[nodiscard]] std::string FollowLinks(std::string path);
+
 class OutputFile {
  public:
   // Resolves links and makes the temporary file, whose name ends in

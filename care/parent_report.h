@@ -24,6 +24,9 @@ inline constexpr int kExitNeedsConfirmation = 2;
 // The words a helper may say.
 inline constexpr const char* kReasonSaid = "gezegd";        // why it stops is on standard error
 inline constexpr const char* kDefaultModelUsed = "standaardmodel";  // Open-Meteo's default model filled gaps
+// dagwaarde-reeks as another run's part (the page): none of what it was
+// asked is in its input or log, which it said.
+inline constexpr const char* kNothingFound = "niets gevonden";
 // Followed by the model run the ensemble's answers come from, as
 // JJJJ-MM-DDTHH:MMZ (UT).
 inline constexpr std::string_view kModelRunWord = "modelrun ";

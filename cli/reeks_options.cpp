@@ -123,6 +123,14 @@ constexpr std::array kOptions{
          "KNMI of Open-Meteo; zonder deze optie noemt het programma dan het aantal en stopt het. De "
          "verzoeken blijven binnen de grenzen van de gratis dienst (Open-Meteo: 600 per minuut, "
          "5000 per uur, 10000 per dag), dus dat kan lang duren."),
+    Valued("pagina", 0, "map",
+           "Maak in deze map een pagina voor de browser (index.html en haar plaatjes) voor elk "
+           "--station en elke --plaats: vandaag en de komende dagen met wat elk veld kostte, de "
+           "kansen naast de normaal, het weekend, de afgelopen 30 dagen zoals het KNMI ze waarnam en "
+           "hoe goed de kansen tot nu toe waren; en de kaarten van het hele land voor vandaag, morgen "
+           "en het weekend. De oude pagina wordt in één keer vervangen, of blijft als iets mislukt. "
+           "Alleen met --station, --plaats en --versie.",
+           Completion::kFiles),
     Flag("stations", 0,
          "Toon de ingebouwde lijst van KNMI-stations als CSV (nummer, naam, breedte, "
          "lengte, en per versie of het station daar een dagwaarde voor kan geven: ja, nee "
