@@ -408,7 +408,11 @@ std::vector<PlaceAsked> ForecastPlaces(const cli::ParsedCommandLine& arguments,
   options.filter.stations.clear();
   for (const PlaceAsked& place : places) options.filter.stations.push_back(place.number);
   options.wholeSpan = true;
-  days = static_cast<int>((*options.filter.to - today).count()) + 1;
+  // As many days are asked as --dagen says, however few --van and --tot
+  // pick, up to the 14 that the service weighs alike: every run of the same
+  // places then reads the same answer from the cache.
+  constexpr int kDaysWeighedAlike = 14;
+  days = std::max(static_cast<int>((*options.filter.to - today).count()) + 1, std::min(days, kDaysWeighedAlike));
   return places;
 }
 

@@ -231,6 +231,29 @@ TEST(Plan, fetching_without_van_takes_one_day) {
   EXPECT_EQ(*Plan({"--ophalen", "--station", "260"}).options.filter.from, kYesterday);
 }
 
+// The days asked of the service: as many as --dagen says (7 without it)
+// however few --van and --tot show, so that runs of the same places share
+// the cache; beyond the 14 the service weighs alike, only as far as --tot.
+TEST(Plan, forecast_days_asked_are_those_of_dagen_up_to_fourteen) {
+  const sys_days today = kYesterday + days{1};
+  const struct {
+    std::vector<std::string> arguments;
+    int asked;
+  } kCases[] = {
+      {{"--tot", records::ShownDate(today + days{1})}, 7},
+      {{"--weekend"}, 7},
+      {{"--dagen", "3", "--tot", records::ShownDate(today)}, 3},
+      {{"--dagen", "16", "--tot", records::ShownDate(today + days{1})}, 14},
+      {{"--dagen", "16", "--tot", records::ShownDate(today + days{14})}, 15},
+      {{"--dagen", "16"}, 16},
+  };
+  for (const auto& [arguments, asked] : kCases) {
+    std::vector<std::string> line{"--verwachting", "--station", "260"};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    EXPECT_EQ(Plan(line).forecastDays, asked) << line.back();
+  }
+}
+
 // What a plan holds: its source, product, days and stations, decided.
 TEST(Plan, holds_everything_the_run_needs) {
   const plan::RunPlan files = Plan({kFile, "-", "--station", "alle"});
