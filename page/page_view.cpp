@@ -422,8 +422,8 @@ std::string RenderPage(const PageView& view) {
                              ".");
   page.set("countryWidth", std::to_string(view.countryPicture.width));
   page.set("countryHeight", std::to_string(view.countryPicture.height));
-  page.set("weekendAlt", "Kaart van Nederland met de verwachte dagwaarde per vak in het weekend, het gemiddelde van "
-                         "de dagen: " +
+  page.set("weekendAlt", "Kaart van Nederland met per vak het gemiddelde van de verwachte dagwaarden van het "
+                         "weekend; per dag: " +
                              PerVariant(VariantsOf(view.weekend),
                                         [&](const std::string& v) { return FieldInWords(view.weekend, v); }) +
                              ".");
