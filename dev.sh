@@ -17,7 +17,7 @@ cd "$(dirname "$0")"
 # What building and running need.
 RUN_PACKAGES=(
   cmake ninja-build g++ libcurl4-openssl-dev zlib1g-dev ca-certificates
-  qt6-base-dev qt6-svg-dev libarchive-dev nlohmann-json3-dev
+  qt6-base-dev qt6-svg-dev libarchive-dev nlohmann-json3-dev libkainjow-mustache-dev
   fonts-crosextra-carlito qt6-translations-l10n
 )
 # What the tests, benchmarks and fuzzing need besides.
@@ -26,7 +26,11 @@ TEST_PACKAGES=(
   xvfb xauth xdotool python3 python3-xlib librsvg2-bin python3-pil
   dbus at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev file lintian man-db bash-completion systemd tzdata
+  chromium chromium-driver python3-selenium
 )
+# npm, for the browser's accessibility check (axe-core); a machine whose
+# Node.js brings its own npm keeps it.
+command -v npm > /dev/null || TEST_PACKAGES+=(npm)
 
 install_missing() {  # PACKAGE...
   local missing=()
@@ -75,10 +79,19 @@ fuzz() {  # SECONDS, for each target
   done
 }
 
+# axe-core from the npm registry, as the lock file names it and checked by
+# its checksum, for the page's test in the browser.
+install_axe() {  # BUILD_DIR
+  mkdir -p "$1/npm"
+  cp tests/browser/package.json tests/browser/package-lock.json "$1/npm/"
+  (cd "$1/npm" && npm ci --no-audit --no-fund --loglevel=error)
+}
+
 run_tests() {
   local log
   log=$(mktemp)
   build_release
+  install_axe build/release
   ctest --test-dir build/release --output-on-failure -j 2 | tee "$log"
   build_sanitized
   ctest --test-dir build/sanitize --output-on-failure -j 2 | tee -a "$log"
