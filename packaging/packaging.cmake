@@ -23,4 +23,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # and Qt's translations make its own texts (context menus) Dutch.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-crosextra-carlito, qt6-translations-l10n")
+# The menu entry of the morning page opens it with xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)

@@ -31,6 +31,7 @@ BUILD = None
 APP_ID = "nl.nimbusgilde.Dagwaarde"
 DESKTOP_ENTRY = "share/applications/%s.desktop" % APP_ID
 METAINFO = "share/metainfo/%s.metainfo.xml" % APP_ID
+PAGE_ENTRY = "share/applications/%s.Pagina.desktop" % APP_ID
 INSTALLED_FILES = [
     "bin/dagwaarde",
     "bin/dagwaarde-reeks",
@@ -47,10 +48,15 @@ INSTALLED_FILES = [
     "share/doc/dagwaarde/README.md",
     "lib/systemd/user/dagwaarde-kansen@.service",
     "lib/systemd/user/dagwaarde-kansen@.timer",
+    "lib/systemd/user/dagwaarde-pagina@.service",
+    "lib/systemd/user/dagwaarde-pagina@.timer",
+    "libexec/dagwaarde/dagwaarde-pagina-openen",
+    PAGE_ENTRY,
     "share/dagwaarde/nederland.txt",
     "share/dagwaarde/plaatsen.txt",
 ]
-UNITS = ("dagwaarde-kansen@.service", "dagwaarde-kansen@.timer")
+UNITS = ("dagwaarde-kansen@.service", "dagwaarde-kansen@.timer", "dagwaarde-pagina@.service",
+         "dagwaarde-pagina@.timer")
 
 
 def require_tools(*tools):
@@ -65,10 +71,10 @@ def run(*command, **options):
     return subprocess.run(command, check=True, capture_output=True, text=True, **options)
 
 
-def desktop_entry(prefix):
+def desktop_entry(prefix, path=DESKTOP_ENTRY):
     entry = configparser.ConfigParser(interpolation=None)
     entry.optionxform = str
-    entry.read(os.path.join(prefix, DESKTOP_ENTRY), encoding="utf-8")
+    entry.read(os.path.join(prefix, path), encoding="utf-8")
     return entry["Desktop Entry"]
 
 
@@ -154,6 +160,33 @@ class Package(unittest.TestCase):
         self.assertFalse(os.path.exists(without))
         # The morning job starts the program at the prefix it was installed to.
         self.units_pass_systemds_checks(prefix, installed=False)
+        self.page_entry_opens_the_page(prefix)
+
+    def page_entry_opens_the_page(self, prefix, program_prefix=None):
+        """The menu entry of the morning page is valid and opens the page in
+        the user's browser (xdg-open, here a stand-in that says what it was
+        given); without a page it says how to make one."""
+        run("desktop-file-validate", os.path.join(prefix, PAGE_ENTRY))
+        opener = desktop_entry(prefix, PAGE_ENTRY)["Exec"]
+        self.assertEqual(opener, (program_prefix or prefix) + "/libexec/dagwaarde/dagwaarde-pagina-openen")
+        opener = opener.replace(program_prefix or prefix, prefix)
+        home = os.path.join(self.scratch, "thuis")
+        tools = os.path.join(self.scratch, "gereedschap")
+        os.makedirs(tools)
+        with open(os.path.join(tools, "xdg-open"), "w") as browser:
+            browser.write('#!/bin/sh\necho "geopend: $1"\n')
+        os.chmod(os.path.join(tools, "xdg-open"), 0o755)
+        env = dict(os.environ, HOME=home, PATH=tools + os.pathsep + "/usr/bin:/bin")
+        missing = subprocess.run([opener], capture_output=True, text=True, env=env)
+        self.assertEqual(missing.returncode, 1)
+        self.assertIn("Er is nog geen ochtendpagina. Zet de ochtendtaak aan met: systemctl --user enable "
+                      "--now dagwaarde-pagina@260.timer", missing.stderr)
+        page = os.path.join(home, ".local/share/dagwaarde/pagina/index.html")
+        os.makedirs(os.path.dirname(page))
+        with open(page, "w") as html:
+            html.write("<!DOCTYPE html>\n")
+        opened = subprocess.run([opener], capture_output=True, text=True, env=env)
+        self.assertEqual((opened.returncode, opened.stdout), (0, "geopend: " + page + "\n"))
 
     def test_debian_package_installs_and_starts(self):
         # cpack's DEB generator runs `file` to find the binaries whose library
@@ -177,12 +210,14 @@ class Package(unittest.TestCase):
             self.start_from_entry_and_close("/usr")
             self.man_and_tab_find_the_installed_pages()
             self.units_pass_systemds_checks("/usr", installed=True)
+            self.page_entry_opens_the_page("/usr")
         else:
             root = os.path.join(self.scratch, "root")
             run("dpkg-deb", "--extract", package, root)
             self.start_from_entry_and_close(os.path.join(root, "usr"))
             self.units_pass_systemds_checks(os.path.join(root, "usr"), installed=False,
                                             program_prefix="/usr")
+            self.page_entry_opens_the_page(os.path.join(root, "usr"), program_prefix="/usr")
 
     def units_pass_systemds_checks(self, prefix, installed, program_prefix=None):
         """The morning job's units, as an instance for station 260, name the
@@ -196,8 +231,16 @@ class Package(unittest.TestCase):
             text = service.read()
         self.assertIn("\nExecStart=%s/bin/dagwaarde-reeks --kansen --station %%I --versie alle\n"
                       % program_prefix, text)
+        with open(os.path.join(prefix, "lib/systemd/user", UNITS[2])) as service:
+            page = service.read()
+        self.assertIn("\nExecStart=%s/bin/dagwaarde-reeks --pagina %%h/.local/share/dagwaarde/pagina --station %%I\n"
+                      % program_prefix, page)
+        # The page follows this morning's odds.
+        for line in ("Wants=dagwaarde-kansen@%i.service", "After=dagwaarde-kansen@%i.service"):
+            self.assertIn("\n" + line + "\n", page)
         for line in ("Restart=on-failure", "RestartSec=20min", "StartLimitBurst=5"):
             self.assertIn("\n" + line + "\n", text)
+            self.assertIn("\n" + line + "\n", page)
         folder = os.path.join(self.scratch, "units")
         os.makedirs(folder)
         for unit in UNITS:
