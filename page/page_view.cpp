@@ -442,7 +442,8 @@ std::string RenderPage(const PageView& view) {
   sources.push_back(data(std::string("Hoe goed de kansen waren: de kansen uit het logboek van deze computer, naast "
                                      "wat het KNMI waarnam.")));
   if (view.placeNames) sources.push_back(data(std::string("Plaatsnamen: GeoNames (CC BY 4.0).")));
-  sources.push_back(data(std::string("De kust en de grenzen op de kaarten: DCW-GMT (LGPL-3+), vereenvoudigd.")));
+  sources.push_back(data(std::string("De kaart van Nederland: DCW-GMT 2.1.1 (Digital Chart of the World voor GMT, van het GMT-team), "
+                                     "LGPL-3.0-or-later, vereenvoudigd.")));
   page.set("sources", sources);
   mustache render{std::string(kPageTemplate)};
   if (!render.is_valid()) throw std::runtime_error("het sjabloon van de pagina is ongeldig: " + render.error_message());

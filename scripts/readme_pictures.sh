@@ -9,7 +9,8 @@
 # odds was. The maps: two days of every station from the forecast's
 # stand-in (each station its own real days of De Bilt), two days of a 10 km
 # grid from it (places near each other alike), and the summer of 2024 from
-# KNMI's files of De Bilt and Woensdrecht (tests/data).
+# KNMI's files of De Bilt and Woensdrecht (tests/data). Last, the morning page
+# in a browser (tests/e2e/pagina_harness.py).
 # Needs a build (./dev.sh test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -87,3 +88,28 @@ finally:
     knmi.close()
 PYTHON
 ls docs/*.png
+# The morning page of De Bilt from all four
+# stand-ins, after nine mornings of odds, as a phone shows its top, in
+# headless Chromium.
+/usr/bin/python3 - "$reeks" "$cache" <<'PYTHON'
+import os, sys
+sys.path.insert(0, "tests/e2e")
+import pagina_harness as harness
+import pagina_browser_test as browser
+reeks, cache = sys.argv[1:]
+services = harness.Services("tests/data")
+try:
+    env = harness.environment(services, cache, cache="pagina-cache")
+    harness.log_mornings(reeks, services, env)
+    page = os.path.join(cache, "pagina")
+    done = harness.run(reeks, services, env, "--pagina", page, "--station", "260")
+    assert done.returncode == 0, done.stderr.decode()
+    phone = browser.browser(390, 1400)
+    try:
+        phone.get("file://" + page + "/index.html")
+        phone.save_screenshot("docs/pagina.png")
+    finally:
+        phone.quit()
+finally:
+    services.close()
+PYTHON
