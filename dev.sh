@@ -8,7 +8,8 @@
 #                    bounded fuzzing runs
 #   ./dev.sh bench [ROUNDS]   build and run the benchmarks (scoring speed,
 #                    the check's and the odds' against scoring a file,
-#                    start-up time and memory, dagwaarde-reeks against wc -l),
+#                    start-up time and memory, dagwaarde-reeks against wc -l,
+#                    the morning page against its runs one by one),
 #                    printing their ratios
 #   ./dev.sh fuzz [SECONDS]   fuzz each target for longer (default 600 s)
 set -euo pipefail
@@ -104,6 +105,7 @@ run_tests() {
   python3_system bench/startup_bench.py build/release/app/dagwaarde \
     build/release/bench/baseline_window 2
   python3_system bench/series_bench.py build/release/app/dagwaarde-reeks 2 5
+  python3_system bench/page_bench.py build/release/app/dagwaarde-reeks tests/data 2
   # One closing line over both test runs (the fuzzing run stops on failure).
   local passed failed
   passed=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | awk '{t += $6 - $1} END {print t}')
@@ -132,6 +134,7 @@ case "${1:-}" in
     python3_system bench/startup_bench.py build/release/app/dagwaarde \
       build/release/bench/baseline_window "${2:-20}"
     python3_system bench/series_bench.py build/release/app/dagwaarde-reeks "${2:-15}"
+    python3_system bench/page_bench.py build/release/app/dagwaarde-reeks tests/data "${2:-9}"
     ;;
   fuzz)
     install_missing "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

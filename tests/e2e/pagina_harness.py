@@ -78,12 +78,12 @@ def run(program, services, env, *args, now=NOW, **options):
     return subprocess.run([program, *args], timeout=600, env=dict(env, DAGWAARDE_NU=nu(now)), **options)
 
 
-def log_mornings(program, services, env, mornings=9):
+def log_mornings(program, services, env, mornings=9, places=(("--station", "260"), ("--plaats", MARKUP_POSTCODE))):
     """The odds of the mornings before NOW in the log, as the morning job
     keeps them, for De Bilt and the place of MARKUP_POSTCODE."""
     for back in range(mornings, 0, -1):
         morning = NOW - datetime.timedelta(days=back)
-        for where in (("--station", "260"), ("--plaats", MARKUP_POSTCODE)):
+        for where in places:
             done = run(program, services, env, "--kansen", *where, now=morning)
             assert done.returncode == 0, done.stderr.decode()
 
