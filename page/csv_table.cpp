@@ -54,8 +54,8 @@ CsvTable CsvTable::Parse(std::string_view text, const std::string& name) {
     std::vector<std::string> fields = Fields(text, at);
     if (fields.size() != table.header_.size()) {
       throw std::runtime_error(name + ": regel " + std::to_string(line) + " heeft " +
-                               std::to_string(fields.size()) + " velden in plaats van " +
-                               std::to_string(table.header_.size()));
+                               std::to_string(fields.size()) + (fields.size() == 1 ? " veld" : " velden") +
+                               " in plaats van " + std::to_string(table.header_.size()));
     }
     table.rows_.push_back(std::move(fields));
   }

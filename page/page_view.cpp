@@ -123,11 +123,6 @@ std::map<std::pair<std::string, std::string>, DayOdds> OddsByDay(const CsvTable&
   return found;
 }
 
-bool Weekend(const std::string& date) {
-  const std::chrono::weekday day{DateOf(date)};
-  return day == std::chrono::Saturday || day == std::chrono::Sunday;
-}
-
 // Per variant a table of the forecast's days, with their odds; `weekendOnly`:
 // the coming weekend's days alone.
 list ForecastTables(const CsvTable& forecast, const CsvTable& odds, bool weekendOnly) {
@@ -136,19 +131,15 @@ list ForecastTables(const CsvTable& forecast, const CsvTable& odds, bool weekend
   list tables;
   for (const std::string& variant : variants) {
     list days;
-    std::optional<std::chrono::sys_days> firstWeekendDay;
+    std::vector<std::string> dates;
+    for (std::size_t row = 0; row < forecast.Rows(); ++row) {
+      if (forecast.At(row, "versie") == variant) dates.push_back(forecast.At(row, "datum"));
+    }
+    const std::vector<std::string> weekend = WeekendOf(dates);
     for (std::size_t row = 0; row < forecast.Rows(); ++row) {
       if (forecast.At(row, "versie") != variant) continue;
       const std::string& date = forecast.At(row, "datum");
-      if (weekendOnly) {
-        // The first Saturday and Sunday after it, or a Sunday alone.
-        if (!Weekend(date)) continue;
-        if (!firstWeekendDay) firstWeekendDay = DateOf(date);
-        if (DateOf(date) - *firstWeekendDay > std::chrono::days{1} ||
-            (std::chrono::weekday{*firstWeekendDay} == std::chrono::Sunday && DateOf(date) != *firstWeekendDay)) {
-          continue;
-        }
-      }
+      if (weekendOnly && std::find(weekend.begin(), weekend.end(), date) == weekend.end()) continue;
       const auto found = oddsOf.find({date, variant});
       const DayOdds dayOdds = found == oddsOf.end() ? DayOdds{} : found->second;
       data day;
@@ -161,7 +152,8 @@ list ForecastTables(const CsvTable& forecast, const CsvTable& odds, bool weekend
     }
     if (days.empty()) continue;
     data table;
-    table.set("caption", Caption(weekendOnly ? "Zaterdag en zondag" : "De verwachting", variant, variants.size() > 1));
+    const std::string lead = !weekendOnly ? "De verwachting" : weekend.size() == 1 ? "Zondag" : "Zaterdag en zondag";
+    table.set("caption", Caption(lead, variant, variants.size() > 1));
     table.set("days", days);
     tables.push_back(table);
   }
@@ -354,6 +346,22 @@ void SetPicture(data& view, const std::string& key, const Picture& picture, cons
 }
 
 }  // namespace
+
+std::vector<std::string> WeekendOf(const std::vector<std::string>& dates) {
+  std::vector<std::string> weekend;
+  for (const std::string& date : dates) {
+    const std::chrono::weekday day{DateOf(date)};
+    if (weekend.empty()) {
+      if (day == std::chrono::Saturday || (day == std::chrono::Sunday && date == dates.front())) {
+        weekend.push_back(date);
+      }
+    } else if (day == std::chrono::Sunday && DateOf(date) - DateOf(weekend.front()) == std::chrono::days{1}) {
+      weekend.push_back(date);
+    }
+    if (!weekend.empty() && std::chrono::weekday{DateOf(weekend.back())} == std::chrono::Sunday) break;
+  }
+  return weekend;
+}
 
 std::string GradesInWords(const CsvTable& days, const std::string& variant) {
   std::vector<std::string> words;

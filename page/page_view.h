@@ -54,6 +54,11 @@ struct PageView {
 // The page as HTML, from the template, every value escaped.
 [[nodiscard]] std::string RenderPage(const PageView& view);
 
+// Of the days `dates` ("2026-06-10", in order), those of the coming
+// weekend: the first Saturday and the Sunday after it, or the first day
+// alone when it is a Sunday.
+[[nodiscard]] std::vector<std::string> WeekendOf(const std::vector<std::string>& dates);
+
 // The words of the pictures' alt texts and the tables, for tests.
 // "wo 10 jun 2, do 11 jun 7": each day of `variant` and its grade.
 [[nodiscard]] std::string GradesInWords(const CsvTable& days, const std::string& variant);
