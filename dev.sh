@@ -27,7 +27,7 @@ TEST_PACKAGES=(
   xvfb xauth xdotool python3 python3-xlib librsvg2-bin python3-pil
   dbus at-spi2-core python3-pyatspi
   desktop-file-utils appstream dpkg-dev file lintian man-db bash-completion systemd tzdata
-  chromium chromium-driver python3-selenium
+  chromium chromium-driver python3-selenium default-jre-headless
 )
 # npm, for the browser's accessibility check (axe-core); a machine whose
 # Node.js brings its own npm keeps it.
@@ -80,9 +80,9 @@ fuzz() {  # SECONDS, for each target
   done
 }
 
-# axe-core from the npm registry, as the lock file names it and checked by
-# its checksum, for the page's test in the browser.
-install_axe() {  # BUILD_DIR
+# axe-core and the Nu HTML Checker (vnu-jar) from the npm registry, as the
+# lock file names them and checked by their checksums, for the page's tests.
+install_page_checks() {  # BUILD_DIR
   mkdir -p "$1/npm"
   cp tests/browser/package.json tests/browser/package-lock.json "$1/npm/"
   (cd "$1/npm" && npm ci --no-audit --no-fund --loglevel=error)
@@ -92,7 +92,7 @@ run_tests() {
   local log
   log=$(mktemp)
   build_release
-  install_axe build/release
+  install_page_checks build/release
   ctest --test-dir build/release --output-on-failure -j 2 | tee "$log"
   build_sanitized
   ctest --test-dir build/sanitize --output-on-failure -j 2 | tee -a "$log"

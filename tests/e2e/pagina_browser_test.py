@@ -4,15 +4,19 @@ Selenium. No console error and no request to any host; every picture
 loaded, with a text that says its grades; the grades, costs and odds shown
 equal the CSV rows of the runs the page is made of; no sideways scrolling
 at 390 px; every link reachable by keyboard; a place name with markup in
-it shown as text; axe-core finds no violation. Screenshots at phone and
-desktop width are left in SCREENSHOTS for a person to look at.
+it shown as text; axe-core finds no violation; the Nu HTML Checker (the
+W3C's validator) finds no error or warning, also in a page of all three
+variants. Screenshots at phone and desktop width are left in SCREENSHOTS
+for a person to look at.
 
-Usage: pagina_browser_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA AXE_MIN_JS SCREENSHOTS
+Usage: pagina_browser_test.py PATH_TO_DAGWAARDE_REEKS PATH_TO_TESTS_DATA NODE_MODULES SCREENSHOTS
+(NODE_MODULES: where npm installed tests/browser/package-lock.json)
 """
 import csv
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -24,7 +28,7 @@ from selenium.webdriver.common.keys import Keys
 
 import pagina_harness as harness
 
-PROGRAM = DATA = AXE = SCREENSHOTS = None
+PROGRAM = DATA = MODULES = SCREENSHOTS = None
 DAYS = ("ma", "di", "wo", "do", "vr", "za", "zo")
 MONTHS = ("jan", "feb", "mrt", "apr", "mei", "jun", "jul", "aug", "sep", "okt", "nov", "dec")
 
@@ -77,6 +81,10 @@ class InTheBrowser(unittest.TestCase):
                            "--plaats", harness.MARKUP_POSTCODE)
         assert done.returncode == 0, done.stderr.decode()
         cls.url = "file://" + os.path.join(cls.page, "index.html")
+        cls.all_variants = os.path.join(cls.folder, "alle-versies")
+        done = harness.run(PROGRAM, cls.services, env, "--pagina", cls.all_variants, "--station", "260",
+                           "--versie", "alle")
+        assert done.returncode == 0, done.stderr.decode()
         cls.phone = browser(390)
         cls.phone.get(cls.url)
 
@@ -191,7 +199,7 @@ class InTheBrowser(unittest.TestCase):
         self.assertTrue(self.phone.current_url.endswith("#plaats-2"))
 
     def test_axe_finds_no_violation_at_either_width(self):
-        with open(AXE, encoding="utf-8") as axe:
+        with open(os.path.join(MODULES, "axe-core", "axe.min.js"), encoding="utf-8") as axe:
             source = axe.read()
         desktop = browser(1280)
         self.addCleanup(desktop.quit)
@@ -205,6 +213,14 @@ class InTheBrowser(unittest.TestCase):
                 " 'best-practice']}}).then(r => done(r.violations.map(v => [v.id, v.help,"
                 " v.nodes.map(n => n.html).slice(0, 3)])))")
             self.assertEqual(result, [], json.dumps(result, indent=1, ensure_ascii=False))
+
+    def test_the_html_checker_accepts_the_pages(self):
+        checker = os.path.join(MODULES, "vnu-jar", "build", "dist", "vnu.jar")
+        for page in (self.page, self.all_variants):
+            checked = subprocess.run(["java", "-jar", checker, "--format", "json", os.path.join(page, "index.html")],
+                                     capture_output=True, text=True, timeout=300)
+            self.assertEqual(checked.returncode, 0, checked.stderr)
+            self.assertEqual(json.loads(checked.stderr)["messages"], [], page)
 
     def test_screenshots_at_phone_and_desktop_width(self):
         os.makedirs(SCREENSHOTS, exist_ok=True)
@@ -220,5 +236,5 @@ class InTheBrowser(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, DATA, AXE, SCREENSHOTS = sys.argv[1:5]
+    PROGRAM, DATA, MODULES, SCREENSHOTS = sys.argv[1:5]
     unittest.main(argv=sys.argv[:1], verbosity=2)
