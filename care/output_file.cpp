@@ -19,17 +19,6 @@
 namespace care {
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A temporary file's name beside its output: "." and the name's first 200
 // bytes (so that it stays within the 255 bytes a file name may have), six
 // letters or digits, the suffix.
@@ -88,6 +77,17 @@ int MakeTemporary(const std::string& folder, const std::string& name, std::strin
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::string FollowLinks(std::string path) {
   for (int depth = 0; depth < 40; ++depth) {

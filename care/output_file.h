@@ -41,6 +41,11 @@ class OutputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The folder a path names its file in ("." for a bare name), and the
+// file's name.
+[[nodiscard]] std::string FolderOf(const std::string& path);
+[[nodiscard]] std::string NameOf(const std::string& path);
+
 // The path with every symbolic link at its end followed, also to a target
 // that does not exist (yet); empty (errno ELOOP) for a loop of links.
 [[nodiscard]] std::string FollowLinks(std::string path);

@@ -21,16 +21,8 @@ namespace page {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using care::FolderOf;
+using care::NameOf;
 
 [[noreturn]] void Fail(const std::string& path, const std::string& why) {
   throw care::OutputError("'" + path + "': " + why);
