@@ -27,6 +27,7 @@ WHERE = [("--station", "260"), ("--plaats", "52.08,5.15"), ("--plaats", "52.12,5
 def parts(scratch):
     """The runs of the page, as a user would make them by hand."""
     today = harness.NOW.date()
+    year = ["--van", str(today - datetime.timedelta(days=365)), "--tot", str(today - datetime.timedelta(days=1))]
     runs = []
     for n, where in enumerate(WHERE, 1):
         out = lambda name: ["-o", os.path.join(scratch, name + "-%d.csv" % n)]  # noqa: E731
@@ -35,8 +36,8 @@ def parts(scratch):
                  ["--kansen", *where, *out("kansen"), *picture("kansen")],
                  ["--ophalen", "--station", "260", "--van", str(today - datetime.timedelta(days=30)),
                   "--tot", str(today - datetime.timedelta(days=1)), *out("waargenomen"), *picture("waargenomen")],
-                 ["--toets", "--kansen", *where, *out("toets")],
-                 ["--toets", "--kansen", "--per-dag", *where, *out("toets-dagen")]]
+                 ["--toets", "--kansen", *where, *year, *out("toets")],
+                 ["--toets", "--kansen", "--per-dag", *where, *year, *out("toets-dagen")]]
     grid = ["--verwachting", "--raster", "10", "--kaart"]
     runs += [[*grid, "--van", str(today), "--tot", str(today + datetime.timedelta(days=1)),
               "-o", os.path.join(scratch, "land.csv"), "--plaatje", os.path.join(scratch, "land.png")],

@@ -127,7 +127,7 @@ constexpr std::array kOptions{
            "Maak in deze map een pagina voor de browser (index.html en haar plaatjes) voor elk "
            "--station en elke --plaats: vandaag en de komende dagen met wat elk veld kostte, de "
            "kansen naast de normaal, het weekend, de afgelopen 30 dagen zoals het KNMI ze waarnam en "
-           "hoe goed de kansen tot nu toe waren; en de kaarten van het hele land voor vandaag, morgen "
+           "hoe goed de kansen het afgelopen jaar waren; en de kaarten van het hele land voor vandaag, morgen "
            "en het weekend. De oude pagina wordt in één keer vervangen, of blijft als iets mislukt. "
            "Alleen met --station, --plaats en --versie.",
            Completion::kFiles),

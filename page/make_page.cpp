@@ -36,6 +36,8 @@ constexpr std::size_t kMostPlaces = 10;
 // The grid of the country's field maps, in km.
 constexpr int kGridKm = 10;
 constexpr int kPastDays = 30;
+// How right the odds were: over the last year of the log.
+constexpr int kCheckedDays = 365;
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "dagwaarde-reeks: %s\n", care::Printable(line).c_str());
@@ -180,10 +182,14 @@ int MakePage(const cli::ParsedCommandLine& arguments, std::chrono::system_clock:
       place.observed = CsvTable::Read(file(observedCsv));
       place.observedPicture = PictureOf(aside, "waargenomen-" + n + ".png");
       const std::string recordCsv = "toets-" + n + ".csv";
-      if (!RunPart(Joined(Joined({"--toets", "--kansen"}, Where(one)), Joined(versie, {"-o", file(recordCsv)})))
+      const std::vector<std::string> checked{"--van", records::ShownDate(today - std::chrono::days{kCheckedDays}),
+                                             "--tot", records::ShownDate(today - std::chrono::days{1})};
+      if (!RunPart(Joined(Joined({"--toets", "--kansen"}, Where(one)),
+                          Joined(Joined(versie, checked), {"-o", file(recordCsv)})))
                .nothingFound) {
         const std::string daysCsv = "toets-dagen-" + n + ".csv";
-        RunPart(Joined(Joined({"--toets", "--kansen", "--per-dag"}, Where(one)), Joined(versie, {"-o", file(daysCsv)})));
+        RunPart(Joined(Joined({"--toets", "--kansen", "--per-dag"}, Where(one)),
+                       Joined(Joined(versie, checked), {"-o", file(daysCsv)})));
         place.record = CsvTable::Read(file(recordCsv));
         place.recordDays = CsvTable::Read(file(daysCsv));
       }

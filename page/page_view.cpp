@@ -301,7 +301,7 @@ list RecordTables(const CsvTable& summary, const CsvTable& perDay, std::string& 
                 ". Goed gezegd: een kans van 50 % of meer op een dag van 7 of hoger, of minder op een lagere.";
     }
     data table;
-    table.set("caption", Caption("Per aantal dagen vooruit", variant, variants.size() > 1));
+    table.set("caption", Caption("Het afgelopen jaar, per aantal dagen vooruit", variant, variants.size() > 1));
     table.set("leads", rows);
     tables.push_back(table);
   }

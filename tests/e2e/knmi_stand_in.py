@@ -68,6 +68,9 @@ class HourlyRecord:
             for (s, date), hours in sorted(self.lines.items()):
                 if s != (260 if every_station else station) or not start[:8] <= date <= end[:8]:
                     continue
+                shifted = int(date[:4]) + years_back
+                if date[4:] == "0229" and not (shifted % 4 == 0 and (shifted % 100 != 0 or shifted % 400 == 0)):
+                    continue  # a leap day moved into a year without one
                 for hour in hours:
                     stamp = date + f"{int(hour['HH']):02d}"
                     if start <= stamp <= end:

@@ -65,13 +65,14 @@ class Pagina(unittest.TestCase):
     def test_the_parts_are_the_runs_a_user_makes_by_hand(self):
         self.assertMade(self.make("--station", "260", "--plaats", harness.MARKUP_POSTCODE))
         today = harness.NOW.date()
+        year = ["--van", str(today - datetime.timedelta(days=365)), "--tot", str(today - datetime.timedelta(days=1))]
         by_hand = {
             "verwachting-1.csv": ["--verwachting", "--station", "260"],
             "kansen-2.csv": ["--kansen", "--plaats", harness.MARKUP_POSTCODE],
             "waargenomen-1.csv": ["--ophalen", "--station", "260", "--van", str(today - datetime.timedelta(days=30)),
                                   "--tot", str(today - datetime.timedelta(days=1))],
-            "toets-1.csv": ["--toets", "--kansen", "--station", "260"],
-            "toets-dagen-2.csv": ["--toets", "--kansen", "--per-dag", "--plaats", harness.MARKUP_POSTCODE],
+            "toets-1.csv": ["--toets", "--kansen", "--station", "260", *year],
+            "toets-dagen-2.csv": ["--toets", "--kansen", "--per-dag", "--plaats", harness.MARKUP_POSTCODE, *year],
             "land.csv": ["--verwachting", "--raster", "10", "--van", str(today),
                          "--tot", str(today + datetime.timedelta(days=1))],
             "weekend.csv": ["--verwachting", "--raster", "10", "--weekend"],
@@ -98,8 +99,9 @@ class Pagina(unittest.TestCase):
         scratch = os.path.join(self.folder, "los")
         os.mkdir(scratch)
         for n, where in enumerate((("--station", "260"), ("--plaats", harness.MARKUP_POSTCODE)), 1):
-            for arguments in (["--verwachting", *where], ["--kansen", *where], ["--toets", "--kansen", *where],
-                              ["--toets", "--kansen", "--per-dag", *where],
+            year = ["--van", str(today - datetime.timedelta(days=365)), "--tot", str(today - datetime.timedelta(days=1))]
+            for arguments in (["--verwachting", *where], ["--kansen", *where], ["--toets", "--kansen", *where, *year],
+                              ["--toets", "--kansen", "--per-dag", *where, *year],
                               ["--ophalen", "--station", "260", "--van", str(today - datetime.timedelta(days=30)),
                                "--tot", str(today - datetime.timedelta(days=1))]):
                 harness.run(PROGRAM, self.services, env, *arguments, "--plaatje", os.path.join(scratch, "p.png"))
