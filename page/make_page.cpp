@@ -49,8 +49,9 @@ struct Asked {
   std::string value;
 };
 
+// As one argument, so that no value is ever read as an option of its own.
 std::vector<std::string> Where(const Asked& asked) {
-  return {asked.station ? "--station" : "--plaats", asked.value};
+  return {(asked.station ? "--station=" : "--plaats=") + asked.value};
 }
 
 std::vector<std::string> Joined(std::vector<std::string> arguments, const std::vector<std::string>& more) {
