@@ -21,7 +21,7 @@
 #include "page_folder.h"
 #include "page_view.h"
 #include "part_run.h"
-#include "printable.h"
+#include "terminal.h"
 #include "option_values.h"
 #include "system_error.h"
 
@@ -39,9 +39,7 @@ constexpr int kPastDays = 30;
 // How right the odds were: over the last year of the log.
 constexpr int kCheckedDays = 365;
 
-void Say(const std::string& line) {
-  std::fprintf(stderr, "dagwaarde-reeks: %s\n", care::Printable(line).c_str());
-}
+void Say(const std::string& line) { run::Terminal().Say(line); }
 
 // A station or a place, as asked.
 struct Asked {
