@@ -42,6 +42,10 @@ std::string PictureFault(const std::string& path) {
   return "geen PNG of SVG";
 }
 
+// A row's fields, by the table's order.
+template <std::size_t N>
+using Fields = std::array<std::string, N>;
+
 // Hands `rows` to the drawer under `table`'s header, each row a line of
 // the fields `fill(row, fields)` set by name, the others left empty.
 template <std::size_t N, typename Rows, typename Fill>
@@ -99,7 +103,7 @@ void DrawPicture(const care::OutputFile& picture, const std::vector<PictureRow>&
   std::vector<std::string> arguments{"--naam", name};
   if (weekend) arguments.emplace_back("--weekend");
   using summaries::kDayRow;
-  HandRows(picture, arguments, kDayRow, rows, [](const PictureRow& row, auto& fields) {
+  HandRows(picture, arguments, kDayRow, rows, [](const PictureRow& row, Fields<kDayRow.names.size()>& fields) {
     fields[kDayRow["station"]] = std::to_string(row.station);
     fields[kDayRow["datum"]] = records::ShownDate(row.date);
     fields[kDayRow["versie"]] = records::VariantCode(row.variant);
@@ -126,7 +130,7 @@ void DrawBars(const care::OutputFile& picture, const std::vector<summaries::Peri
   HandRows(picture,
            {"--staven", "--station", std::to_string(rows.front().station), "--naam",
             StationName(rows.front().station, stations)},
-           kBarRow, rows, [](const summaries::PeriodRow& row, auto& fields) {
+           kBarRow, rows, [](const summaries::PeriodRow& row, Fields<kBarRow.names.size()>& fields) {
              fields[kBarRow["versie"]] = records::VariantCode(row.variant);
              fields[kBarRow["periode"]] = row.period;
              fields[kBarRow["gemiddelde"]] = row.mean;
@@ -173,7 +177,7 @@ void DrawCheck(const care::OutputFile& picture, const std::vector<summaries::Che
   HandRows(picture,
            {"--toets", "--station", std::to_string(rows.front().station), "--naam", stationName, "--van",
             records::ShownDate(from), "--tot", records::ShownDate(to)},
-           kCheckRow, rows, [](const summaries::CheckSummary& row, auto& fields) {
+           kCheckRow, rows, [](const summaries::CheckSummary& row, Fields<kCheckRow.names.size()>& fields) {
              fields[kCheckRow["versie"]] = records::VariantCode(row.variant);
              fields[kCheckRow["vooruit"]] = std::to_string(row.lead);
              fields[kCheckRow["bron"]] = row.reference ? "gisteren" : "verwachting";
@@ -200,7 +204,7 @@ void DrawOdds(const care::OutputFile& picture, const std::vector<OddsToDraw>& od
                                      stationName};
   if (weekend) arguments.emplace_back("--weekend");
   using summaries::kOddsRow;
-  HandRows(picture, arguments, kOddsRow, odds, [](const OddsToDraw& toDraw, auto& fields) {
+  HandRows(picture, arguments, kOddsRow, odds, [](const OddsToDraw& toDraw, Fields<kOddsRow.names.size()>& fields) {
     const auto& [day, normal, years] = toDraw;
     fields[kOddsRow["versie"]] = records::VariantCode(day.variant);
     fields[kOddsRow["datum"]] = records::ShownDate(day.date);
@@ -223,7 +227,7 @@ void DrawOddsCheck(const care::OutputFile& picture,
   HandRows(picture,
            {"--toets", "--kansen", "--station", std::to_string(rows.front().station), "--naam", stationName,
             "--van", records::ShownDate(from), "--tot", records::ShownDate(to)},
-           kOddsCheckRow, rows, [](const summaries::OddsSummary& row, auto& fields) {
+           kOddsCheckRow, rows, [](const summaries::OddsSummary& row, Fields<kOddsCheckRow.names.size()>& fields) {
              fields[kOddsCheckRow["versie"]] = records::VariantCode(row.variant);
              fields[kOddsCheckRow["vooruit"]] = std::to_string(row.lead);
              fields[kOddsCheckRow["bron"]] = summaries::OddsSourceName(row.source);
