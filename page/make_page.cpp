@@ -1,8 +1,5 @@
 #include "make_page.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -17,13 +14,13 @@
 #include "helper_process.h"
 #include "hour_record.h"
 #include "knmi_stations.h"
+#include "option_values.h"
 #include "output_file.h"
 #include "page_folder.h"
 #include "page_view.h"
 #include "part_run.h"
-#include "terminal.h"
-#include "option_values.h"
 #include "system_error.h"
+#include "terminal.h"
 
 namespace page {
 

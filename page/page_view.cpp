@@ -6,7 +6,6 @@
 #include <array>
 #include <charconv>
 #include <map>
-#include <set>
 #include <stdexcept>
 
 #include "blocks.h"
