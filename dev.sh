@@ -85,7 +85,10 @@ fuzz() {  # SECONDS, for each target
 install_page_checks() {  # BUILD_DIR
   mkdir -p "$1/npm"
   cp tests/browser/package.json tests/browser/package-lock.json "$1/npm/"
-  (cd "$1/npm" && npm ci --no-audit --no-fund --loglevel=error)
+  # Node.js trusts its own list of certificate authorities; npm is told to
+  # trust the system's as well (a proxy's own authority among them).
+  (cd "$1/npm" && NODE_EXTRA_CA_CERTS=${NODE_EXTRA_CA_CERTS:-/etc/ssl/certs/ca-certificates.crt} \
+    npm ci --no-audit --no-fund --loglevel=error)
 }
 
 run_tests() {
