@@ -101,11 +101,17 @@ class InTheBrowser(unittest.TestCase):
         return rows(os.path.join(self.page, name))
 
     def test_nothing_is_asked_of_any_host_and_nothing_fails(self):
+        # Only the page and its own pictures: no other file either (an <img
+        # src=x> made of a name would ask for one).
+        own = {"file://" + os.path.join(self.page, name) for name in os.listdir(self.page)
+               if name == "index.html" or name.endswith(".png")}
+        asked = set()
         for entry in self.phone.get_log("performance"):
             message = json.loads(entry["message"])["message"]
             if message["method"] == "Network.requestWillBeSent":
-                url = message["params"]["request"]["url"]
-                self.assertTrue(url.startswith("file://" + self.page + "/"), url)
+                asked.add(message["params"]["request"]["url"].split("#")[0])
+        self.assertTrue(asked)
+        self.assertLessEqual(asked, own)
         errors = [entry for entry in self.phone.get_log("browser") if entry["level"] == "SEVERE"]
         self.assertEqual(errors, [])
 
