@@ -140,10 +140,8 @@ void PageFolder::Commit() {
         ::renameat2(AT_FDCWD, aside_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
       Fail(path_, "kan de nieuwe pagina niet op haar plaats zetten: " + care::SystemErrorText(errno));
     }
-  } else {
-    aside_.clear();
+    RemovePage(aside_);  // the old page, now where the new one was
   }
-  if (!aside_.empty()) RemovePage(aside_);
   aside_.clear();
 }
 

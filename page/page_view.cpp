@@ -241,15 +241,6 @@ list ObservedTables(const CsvTable& observed) {
   return tables;
 }
 
-// Per lead: the days, how often the odds said rightly whether it would be
-// 7 or higher (50 % or more said it would), and the skill.
-struct LeadRecord {
-  int days = 0;
-  int hits = 0;
-  int counted = 0;
-  std::optional<int> skill;
-};
-
 std::string LeadName(int lead) {
   return lead == 0 ? "vandaag" : lead == 1 ? "1 dag" : std::to_string(lead) + " dagen";
 }
@@ -259,24 +250,7 @@ list RecordTables(const CsvTable& summary, const CsvTable& perDay, std::string& 
   list tables;
   int leastDays = -1;
   for (const std::string& variant : variants) {
-    std::map<int, LeadRecord> leads;
-    for (std::size_t row = 0; row < summary.Rows(); ++row) {
-      if (summary.At(row, "versie") != variant || summary.At(row, "bron") != "kansen") continue;
-      const std::optional<int> lead = Number(summary.At(row, "vooruit"));
-      if (!lead) continue;
-      leads[*lead].days = Number(summary.At(row, "dagen")).value_or(0);
-      leads[*lead].skill = Number(summary.At(row, "beter_dan_klimaat"));
-    }
-    for (std::size_t row = 0; row < perDay.Rows(); ++row) {
-      if (perDay.At(row, "versie") != variant) continue;
-      const std::optional<int> lead = Number(perDay.At(row, "vooruit"));
-      const std::optional<double> chance = Decimal(perDay.At(row, "kans_7_of_hoger"));
-      const std::optional<int> observed = Number(perDay.At(row, "waargenomen"));
-      if (!lead || !chance || !observed || leads.count(*lead) == 0) continue;
-      LeadRecord& record = leads[*lead];
-      ++record.counted;
-      if ((*chance >= 50) == (*observed >= 7)) ++record.hits;
-    }
+    std::map<int, LeadRecord> leads = RecordOf(summary, perDay, variant);
     list rows;
     for (const auto& [lead, record] : leads) {
       data row;
@@ -345,6 +319,29 @@ void SetPicture(data& view, const std::string& key, const Picture& picture, cons
 }
 
 }  // namespace
+
+std::map<int, LeadRecord> RecordOf(const CsvTable& summary, const CsvTable& perDay, const std::string& variant) {
+  std::map<int, LeadRecord> leads;
+  for (std::size_t row = 0; row < summary.Rows(); ++row) {
+    if (summary.At(row, "versie") != variant || summary.At(row, "bron") != "kansen") continue;
+    const std::optional<int> lead = Number(summary.At(row, "vooruit"));
+    if (!lead) continue;
+    leads[*lead].days = Number(summary.At(row, "dagen")).value_or(0);
+    leads[*lead].skill = Number(summary.At(row, "beter_dan_klimaat"));
+  }
+  for (std::size_t row = 0; row < perDay.Rows(); ++row) {
+    if (perDay.At(row, "versie") != variant) continue;
+    const std::optional<int> lead = Number(perDay.At(row, "vooruit"));
+    const std::optional<double> chance = Decimal(perDay.At(row, "kans_7_of_hoger"));
+    const std::optional<int> observed = Number(perDay.At(row, "waargenomen"));
+    if (!lead || !chance || !observed) continue;
+    const auto found = leads.find(*lead);
+    if (found == leads.end()) continue;
+    ++found->second.counted;
+    if ((*chance >= 50) == (*observed >= 7)) ++found->second.hits;
+  }
+  return leads;
+}
 
 std::vector<std::string> WeekendOf(const std::vector<std::string>& dates) {
   std::vector<std::string> weekend;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,20 @@ struct PageView {
 // weekend: the first Saturday and the Sunday after it, or the first day
 // alone when it is a Sunday.
 [[nodiscard]] std::vector<std::string> WeekendOf(const std::vector<std::string>& dates);
+
+// How right one variant's odds were at one lead: the days the check
+// counted, how often "7 of hoger" was said rightly (a chance of 50 % or
+// more on a day of 7 or higher, or less on a lower one) of the days that
+// were observed, and the skill against the climate.
+struct LeadRecord {
+  int days = 0;
+  int hits = 0;
+  int counted = 0;
+  std::optional<int> skill;
+};
+// Per lead, from the check's figures (`summary`) and its days (`perDay`).
+[[nodiscard]] std::map<int, LeadRecord> RecordOf(const CsvTable& summary, const CsvTable& perDay,
+                                                 const std::string& variant);
 
 // The words of the pictures' alt texts and the tables, for tests.
 // "wo 10 jun 2, do 11 jun 7": each day of `variant` and its grade.

@@ -86,6 +86,69 @@ TEST(WeekendOf, is_the_first_saturday_and_its_sunday_or_this_sunday) {
   }
 }
 
+// Whether the odds said "7 of hoger" rightly: 50 % or more on a day of 7
+// or higher, less on a lower day; a day not observed, or of a lead the
+// check did not figure, is not counted.
+TEST(RecordOf, counts_the_days_the_odds_said_rightly) {
+  const CsvTable summary = CsvTable::Parse(
+      "station,versie,vooruit,bron,dagen,rps,brier_7,beter_dan_klimaat\n"
+      "260,nmb,1,kansen,6,0.030,0.180,49\n"
+      "260,nmb,1,klimaat,6,0.059,0.235,0\n"
+      "260,wol,1,kansen,6,0.050,0.178,12\n",
+      "toets.csv");
+  const CsvTable perDay = CsvTable::Parse(
+      "station,versie,datum,vooruit,kans_7_of_hoger,waargenomen\n"
+      "260,nmb,2026-06-02,1,50.0,7\n"    // right: likely, and it was
+      "260,nmb,2026-06-03,1,49.9,7\n"    // wrong: unlikely, but it was
+      "260,nmb,2026-06-04,1,50.0,6\n"    // wrong: likely, but it was not
+      "260,nmb,2026-06-05,1,0.0,3\n"     // right: unlikely, and it was not
+      "260,nmb,2026-06-06,1,100.0,\n"    // not observed
+      "260,nmb,2026-06-07,2,100.0,9\n"   // a lead without figures
+      "260,wol,2026-06-02,1,100.0,3\n",  // another variant
+      "toets-dagen.csv");
+  const auto leads = RecordOf(summary, perDay, "nmb");
+  ASSERT_EQ(leads.size(), 1U);
+  const LeadRecord& tomorrow = leads.at(1);
+  EXPECT_EQ(tomorrow.days, 6);
+  EXPECT_EQ(tomorrow.counted, 4);
+  EXPECT_EQ(tomorrow.hits, 2);
+  EXPECT_EQ(tomorrow.skill, 49);
+  EXPECT_EQ(RecordOf(summary, perDay, "wol").at(1).hits, 0);
+}
+
+// The page's words from its parts' CSV: a name from outside shown as
+// text, and "te weinig" exactly below 30 days checked.
+TEST(RenderPage, escapes_what_comes_from_outside_and_warns_of_too_few_days) {
+  const char* const kDays =
+      "station,datum,versie,nbw,wind,neerslag,mist,dagwaarde,ontbreekt,aftrek_nbw,aftrek_wind,aftrek_neerslag,"
+      "aftrek_mist\n1,2026-06-13,nmb,8,4,0,0,5,,3,2,0,0\n";
+  for (const int days : {29, 30}) {
+    PageView view;
+    view.made = std::chrono::sys_days{std::chrono::year{2026} / 6 / 10} + std::chrono::hours{6};
+    PlaceView place;
+    place.name = "<b onclick=\"x()\">Zand & zee</b>";
+    place.forecast = CsvTable::Parse(kDays, "verwachting.csv");
+    place.observed = CsvTable::Parse(kDays, "waargenomen.csv");
+    place.odds = CsvTable::Parse("station,datum,versie,leden,kans_7_of_hoger,normaal_7_of_hoger\n"
+                                 "1,2026-06-13,nmb,18,61.1,\n",
+                                 "kansen.csv");
+    place.record = CsvTable::Parse("station,versie,vooruit,bron,dagen,beter_dan_klimaat\n1,nmb,1,kansen," +
+                                       std::to_string(days) + ",49\n",
+                                   "toets.csv");
+    place.recordDays = CsvTable::Parse("station,versie,vooruit,kans_7_of_hoger,waargenomen\n", "dagen.csv");
+    view.places.push_back(place);
+    view.country = CsvTable::Parse("station,datum,versie,dagwaarde\n1001,2026-06-10,nmb,6\n", "land.csv");
+    view.weekend = view.country;
+    const std::string html = RenderPage(view);
+    EXPECT_EQ(html.find("<b "), std::string::npos);
+    EXPECT_NE(html.find("&lt;b onclick=&quot;x()&quot;&gt;Zand &amp; zee&lt;/b&gt;"), std::string::npos);
+    EXPECT_NE(html.find("za 13 jun"), std::string::npos);
+    EXPECT_NE(html.find("61 %"), std::string::npos);
+    EXPECT_EQ(html.find("te weinig om op te vertrouwen") != std::string::npos, days < 30) << days;
+    EXPECT_EQ(html.find(std::to_string(days) + " (te weinig)") != std::string::npos, days < 30) << days;
+  }
+}
+
 class PageFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -186,6 +249,9 @@ TEST_F(PageFolderTest, refuses_what_is_no_page) {
   }
   EXPECT_EQ(Read(foreign / "brief.txt"), "bewaren");
   const PageFolder empty((root_ / "leeg").string());  // a new folder is fine
+  // A folder whose path only starts like the log's holds no log.
+  fs::create_directory(root_ / "gegevens" / "dag");
+  const PageFolder beside((root_ / "gegevens" / "dag").string());
 }
 
 }  // namespace
