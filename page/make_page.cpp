@@ -57,17 +57,17 @@ std::vector<std::string> Joined(std::vector<std::string> arguments, const std::v
 // The width and height of a PNG, from its header.
 Picture PictureOf(const std::string& folder, const std::string& file) {
   Picture picture{file};
-  std::FILE* png = std::fopen((folder + "/" + file).c_str(), "rb");
-  if (png == nullptr) return picture;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> png(std::fopen((folder + "/" + file).c_str(), "rb"),
+                                                            &std::fclose);
+  if (!png) return picture;
   unsigned char header[24] = {};
-  if (std::fread(header, 1, sizeof header, png) == sizeof header) {
+  if (std::fread(header, 1, sizeof header, png.get()) == sizeof header) {
     const auto big = [&](int at) {
       return static_cast<int>((header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]);
     };
     picture.width = big(16);
     picture.height = big(20);
   }
-  std::fclose(png);
   return picture;
 }
 
