@@ -122,6 +122,21 @@ class InTheBrowser(unittest.TestCase):
             self.assertTrue(self.phone.execute_script("return arguments[0].complete && arguments[0].naturalWidth > 0",
                                                       picture), picture.get_attribute("src"))
             self.assertGreater(len(picture.get_attribute("alt")), 40)
+            # Its size given as the picture's own, so that the page keeps its place while it loads.
+            self.assertEqual([int(picture.get_dom_attribute(side)) for side in ("width", "height")],
+                             self.phone.execute_script("return [arguments[0].naturalWidth, arguments[0].naturalHeight]",
+                                                       picture), picture.get_attribute("src"))
+        # A field map's text says per day its most frequent grade and its range.
+        for name in ("land", "weekend"):
+            alt = self.phone.find_element(By.CSS_SELECTOR, f'img[src="{name}.png"]').get_attribute("alt")
+            by_day = {}
+            for row in self.part(name + ".csv"):
+                if row["dagwaarde"].isdigit():
+                    by_day.setdefault(row["datum"], []).append(int(row["dagwaarde"]))
+            self.assertTrue(by_day)
+            for date, grades in by_day.items():
+                most = max(sorted(set(grades)), key=grades.count)
+                self.assertIn(f"{day_name(date)} meestal {most} (van {min(grades)} tot {max(grades)})", alt)
         for n in (1, 2):
             alt = self.phone.find_element(By.CSS_SELECTOR, f'img[src="verwachting-{n}.png"]').get_attribute("alt")
             for row in self.part(f"verwachting-{n}.csv"):
