@@ -144,6 +144,7 @@ TEST(RenderPage, escapes_what_comes_from_outside_and_warns_of_too_few_days) {
     EXPECT_NE(html.find("&lt;b onclick=&quot;x()&quot;&gt;Zand &amp; zee&lt;/b&gt;"), std::string::npos);
     EXPECT_NE(html.find("za 13 jun"), std::string::npos);
     EXPECT_NE(html.find("61 %"), std::string::npos);
+    EXPECT_NE(html.find("Gemiddeld 5,0 over 1 dag met een dagwaarde; de beste 5 (za 13 jun)."), std::string::npos);
     EXPECT_EQ(html.find("te weinig om op te vertrouwen") != std::string::npos, days < 30) << days;
     EXPECT_EQ(html.find(std::to_string(days) + " (te weinig)") != std::string::npos, days < 30) << days;
   }
