@@ -190,6 +190,16 @@ TEST_F(PageFolderTest, the_new_page_replaces_the_old_whole) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
 }
 
+// A folder given with a slash at its end is that folder.
+TEST_F(PageFolderTest, a_slash_at_the_end_names_the_same_folder) {
+  {
+    PageFolder folder((root_ / "pagina").string() + "//");
+    Write(fs::path(folder.Aside()) / "index.html", "nieuw");
+    folder.Commit();
+  }
+  EXPECT_EQ(Read(root_ / "pagina" / "index.html"), "nieuw");
+}
+
 // A run that fails leaves the old page and takes its new one away.
 TEST_F(PageFolderTest, a_page_not_put_in_place_leaves_nothing) {
   const fs::path page = root_ / "pagina";
@@ -239,6 +249,7 @@ TEST_F(PageFolderTest, refuses_what_is_no_page) {
       {log, "het logboek van de kansen staat erin; kies een andere map"},
       {root_ / "gegevens", "het logboek van de kansen staat erin; kies een andere map"},
       {root_ / "weg" / "pagina", "de map erboven is er niet"},
+      {"/", "het logboek van de kansen staat erin; kies een andere map"},
   };
   for (const auto& [path, reason] : cases) {
     try {
