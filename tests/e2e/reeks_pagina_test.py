@@ -87,6 +87,8 @@ class Pagina(unittest.TestCase):
             text = html.unescape(page.read())
         self.assertIn("station De Bilt (260), 1 km van " + harness.MARKUP_POSTCODE + " (" + harness.MARKUP + ")",
                       text)
+        # A place asked by its name or postcode names the gazetteer among the sources.
+        self.assertIn("<li>Plaatsnamen: GeoNames (CC BY 4.0).</li>", text)
 
     def test_a_page_asks_no_more_than_its_runs_one_by_one(self):
         self.services.clear()
@@ -171,6 +173,8 @@ class Pagina(unittest.TestCase):
         self.assertIn("verwachting-2.png", os.listdir(self.page))
         self.assertMade(self.make("--station", "260"))
         self.assertNotIn("verwachting-2.png", os.listdir(self.page))
+        with open(os.path.join(self.page, "index.html"), encoding="utf-8") as page:
+            self.assertNotIn("GeoNames", page.read())
         self.assertWhole(self.page)
 
     def test_a_link_to_the_page_is_followed(self):
